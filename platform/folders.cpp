@@ -1,0 +1,111 @@
+#include "platform/folders.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorv::platform {
+namespace {
+
+std::filesystem::path& ProgramFolderOverride() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+std::filesystem::path HomeFolder() {
+  const char* home = std::getenv("HOME");
+  return home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
+}
+
+// Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs.
+std::optional<std::filesystem::path> DocumentsFromUserDirs() {
+  std::ifstream in(ConfigHome() / "user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_DOCUMENTS_DIR=";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = HomeFolder().string() + value.substr(5);
+    if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path ProgramFolder() {
+  if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+void SetProgramFolderForTesting(const std::filesystem::path& folder) { ProgramFolderOverride() = folder; }
+
+std::filesystem::path ConfigHome() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return config;
+  return HomeFolder() / ".config";
+}
+
+std::filesystem::path DocumentsFolder() {
+  std::filesystem::path folder;
+  const char* env = std::getenv("XDG_DOCUMENTS_DIR");
+  if (env && *env == '/') folder = env;
+  else if (auto fromFile = DocumentsFromUserDirs()) folder = *fromFile;
+  else folder = HomeFolder() / "Documents";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
+}
+
+std::optional<std::filesystem::path> RuntimeFolder(std::string* error) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::filesystem::path folder = runtime && *runtime == '/'
+                                           ? std::filesystem::path(runtime) / "quorv"
+                                           : std::filesystem::path("/tmp") / ("quorv-" + std::to_string(getuid()));
+  std::error_code ec;
+  std::filesystem::create_directories(folder.parent_path(), ec);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (error) *error = "cannot create " + folder.string();
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error) *error = folder.string() + " is not a folder";
+    return std::nullopt;
+  }
+  if (st.st_uid != getuid()) {
+    if (error) *error = folder.string() + " belongs to another user";
+    return std::nullopt;
+  }
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+    if (error) *error = folder.string() + " is open to other users";
+    return std::nullopt;
+  }
+  return folder;
+}
+
+std::string NativePath(std::string_view windowsPath) {
+  std::string path(windowsPath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+std::string WithTrailingSeparator(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool CreateFolderOneLevel(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  return std::filesystem::create_directory(folder, ec) && !ec;
+}
+
+}  // namespace quorv::platform

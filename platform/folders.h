@@ -1,0 +1,37 @@
+#pragma once
+// Where the programs find their files: the program folder (beside the executable), the
+// user's Documents folder, the per-user runtime folder, and the one place where the
+// Windows-style paths of stored records and options ("\" separators) become native paths.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorv::platform {
+
+// The folder of the running executable. Tests may point it elsewhere.
+std::filesystem::path ProgramFolder();
+void SetProgramFolderForTesting(const std::filesystem::path& folder);
+
+// The XDG documents folder ($XDG_DOCUMENTS_DIR, else the user-dirs.dirs entry, else
+// ~/Documents), created when missing.
+std::filesystem::path DocumentsFolder();
+
+// $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path ConfigHome();
+
+// $XDG_RUNTIME_DIR/quorv, else /tmp/quorv-<uid>; created with mode 0700. A folder owned
+// by another user, or open to others, is refused (nullopt, reason in `error`).
+std::optional<std::filesystem::path> RuntimeFolder(std::string* error = nullptr);
+
+// "images\0409\icons" -> "images/0409/icons". Drive letters are not meaningful here and
+// are left as they are.
+std::string NativePath(std::string_view windowsPath);
+
+// Ensures a folder path text ends in the separator.
+std::string WithTrailingSeparator(std::string folder);
+
+// Creates `folder` when missing, one level only (its parent must exist).
+bool CreateFolderOneLevel(const std::filesystem::path& folder);
+
+}  // namespace quorv::platform

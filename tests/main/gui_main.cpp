@@ -1,0 +1,14 @@
+// Test entry for GUI suites: a private home and a widget application on the offscreen platform.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "tests/support/test_home.h"
+
+int main(int argc, char** argv) {
+  quorv::test::InstallProcessTestHome();
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,64 @@
+#include "tests/support/test_home.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorv::test {
+namespace {
+
+const char* const kVariables[5] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
+                                   "XDG_DATA_HOME"};
+
+std::filesystem::path MakeTempRoot() {
+  std::string templ = (std::filesystem::temp_directory_path() / "quorv-test-XXXXXX").string();
+  if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  return templ;
+}
+
+}  // namespace
+
+TestHome::TestHome() : root_(MakeTempRoot()) {
+  const std::filesystem::path values[5] = {root_, ConfigHome(), RuntimeDir(), Documents(), root_ / "data"};
+  for (int i = 0; i < 5; ++i) {
+    const char* old = std::getenv(kVariables[i]);
+    had_[i] = old != nullptr;
+    if (old) saved_[i] = old;
+    std::filesystem::create_directories(values[i]);
+    setenv(kVariables[i], values[i].c_str(), 1);
+  }
+  chmod(RuntimeDir().c_str(), 0700);
+}
+
+TestHome::~TestHome() {
+  for (int i = 0; i < 5; ++i) {
+    if (had_[i]) setenv(kVariables[i], saved_[i].c_str(), 1);
+    else unsetenv(kVariables[i]);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+void InstallProcessTestHome() {
+  // Deliberately leaked: the variables must stay valid until the process ends,
+  // and the folder is removed by the destructor of a static at exit.
+  static TestHome home;
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+}  // namespace quorv::test

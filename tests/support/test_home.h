@@ -1,0 +1,34 @@
+#pragma once
+// A private home for one test: HOME, the XDG folders and the documents folder all point
+// into a fresh temporary folder, so no test ever reads or writes the real user's files.
+#include <filesystem>
+#include <string>
+
+namespace quorv::test {
+
+class TestHome {
+ public:
+  TestHome();
+  ~TestHome();
+  TestHome(const TestHome&) = delete;
+  TestHome& operator=(const TestHome&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path ConfigHome() const { return root_ / "config"; }
+  std::filesystem::path RuntimeDir() const { return root_ / "runtime"; }
+  std::filesystem::path Documents() const { return root_ / "Documents"; }
+
+ private:
+  std::filesystem::path root_;
+  std::string saved_[5];
+  bool had_[5] = {};
+};
+
+// Points the process at a fresh home once, for the whole run of a test binary.
+void InstallProcessTestHome();
+
+// Writes bytes to a file, creating parent folders; for building fixtures in tests.
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+}  // namespace quorv::test
