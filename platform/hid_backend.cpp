@@ -51,4 +51,12 @@ std::unique_ptr<HidDevice> OpenHidInterface(const std::string& path, WinError& e
   return nullptr;
 }
 
+std::vector<std::unique_ptr<HidChangeMonitor>> CreateHidChangeMonitors() {
+  std::vector<std::unique_ptr<HidChangeMonitor>> monitors;
+  for (const auto& backend : Snapshot()) {
+    if (auto monitor = backend->CreateChangeMonitor()) monitors.push_back(std::move(monitor));
+  }
+  return monitors;
+}
+
 }  // namespace quorv::platform

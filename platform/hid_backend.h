@@ -50,6 +50,21 @@ class HidDevice {
   virtual std::vector<std::uint16_t> ButtonUsages(std::span<const std::uint8_t> report) const = 0;
 };
 
+// Arrival and removal of device interfaces, as one backend sees them.
+struct HidChange {
+  enum Kind { Arrival, Removal } kind;
+  std::string Path;  // the interface path; may be empty when the backend cannot tell which
+};
+
+// A subscription to a backend's changes: Fd() becomes readable when changes are waiting,
+// Drain() takes them. Closing the monitor ends the subscription.
+class HidChangeMonitor {
+ public:
+  virtual ~HidChangeMonitor() = default;
+  virtual int Fd() const = 0;
+  virtual std::vector<HidChange> Drain() = 0;
+};
+
 class HidBackend {
  public:
   virtual ~HidBackend() = default;
@@ -57,6 +72,8 @@ class HidBackend {
   // Whether `path` is one of this backend's.
   virtual bool Owns(const std::string& path) const = 0;
   virtual std::unique_ptr<HidDevice> Open(const std::string& path, WinError& error) = 0;
+  // nullptr when the backend cannot report changes.
+  virtual std::unique_ptr<HidChangeMonitor> CreateChangeMonitor() = 0;
 };
 
 // The process-wide set of backends. Programs install the real ones at start; tests may
@@ -65,5 +82,7 @@ void AddHidBackend(std::shared_ptr<HidBackend> backend);
 void RemoveHidBackend(const std::shared_ptr<HidBackend>& backend);
 std::vector<HidInterfaceInfo> EnumerateHidInterfaces();
 std::unique_ptr<HidDevice> OpenHidInterface(const std::string& path, WinError& error);
+// One monitor per backend that can report changes.
+std::vector<std::unique_ptr<HidChangeMonitor>> CreateHidChangeMonitors();
 
 }  // namespace quorv::platform

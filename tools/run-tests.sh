@@ -7,6 +7,20 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
+# Fuzz targets (clang + libFuzzer), each run for a bounded time from its seed corpus.
+CC=clang CXX=clang++ bash tools/setup.sh build-fuzz -DQUORV_BUILD_FUZZ=ON -DQUORV_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug
+for fuzzer in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer" | sed 's/^fuzz_//')
+  corpus="tests/fuzz/corpus/$name"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  echo "fuzzing $name for ${QUORV_FUZZ_SECONDS:-60} s"
+  "$fuzzer" -max_total_time="${QUORV_FUZZ_SECONDS:-60}" -rss_limit_mb=2048 "$work"
+  rm -rf "$work"
+done
+
 bash tools/setup.sh build-asan -DQUORV_SANITIZE=ON -DQUORV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
