@@ -27,7 +27,8 @@ TEST(Registry, NamesCannotLeaveTheStore) {
   test::TestHome home;
   auto key = RegistryKey::Open(HKEY_CURRENT_USER, "..\\..\\..\\escape", true);
   ASSERT_TRUE(key);
-  for (const char* name : {"../../evil", "..", ".", "a/b", std::string("nul\0x", 5).c_str()}) {
+  const std::vector<std::string> names = {"../../evil", "..", ".", "a/b", std::string("nul\0x", 5)};
+  for (const std::string& name : names) {
     ASSERT_TRUE(key->WriteBinary(name, Bytes({9}))) << name;
     EXPECT_EQ(*key->ReadBinary(name), Bytes({9})) << name;
   }
