@@ -18,6 +18,7 @@ TuiHIDEvent::TuiHIDEvent(QObject* AOwner) : QObject(AOwner) {
   RegisterDeviceInterfaceNotification();
   FTimerToStartMonitor = new QTimer(this);
   FTimerToStartMonitor->setSingleShot(true);
+  FTimerToStartMonitor->setTimerType(Qt::PreciseTimer);  // never before the full 1500 ms
   FTimerToStartMonitor->setInterval(kStartMonitorInterval);
   connect(FTimerToStartMonitor, &QTimer::timeout, this, [this] { TimerToStartMonitorTimer(); });
   FTimerToStartMonitor->start();
