@@ -66,7 +66,7 @@ std::string FrameBytes(MessageFrameKind kind, UINT message, WPARAM wParam, LPARA
 TEST(WindowMessages, PostSendAndRaiseReachThePeer) {
   test::TestHome home;
   const auto log = home.Root() / "peer.log";
-  BusPeer peer(PeerArgs("TQUORVCFGMAIN", log, {"--quit-on", "7036"}));
+  BusPeer peer(PeerArgs("TQUORVCFGMAIN", log, {"--quit-on", "7036", "--slow", "7037"}));
   ASSERT_TRUE(BusPeer::WaitForEndpoint("TQUORVCFGMAIN"));
 
   struct Case {
@@ -79,9 +79,11 @@ TEST(WindowMessages, PostSendAndRaiseReachThePeer) {
         << c.wParam << " " << c.lParam;
   }
 
-  // Posts return at once and arrive in the order they were posted, a burst of CPI levels too.
+  // Posts return at once and arrive in the order they were posted, also a burst of CPI
+  // levels that piles up while the peer is busy.
   std::vector<std::string> expected = {"7040 3 -5", "7040 0 0", "7040 18446744073709551615 -9223372036854775808",
-                                       "7040 1099511627776 7"};
+                                       "7040 1099511627776 7", "7037 0 0"};
+  EXPECT_TRUE(PostMessageTo("TQUORVCFGMAIN", WM_LANGUAGE_CHANGED, 0, 0));
   for (WPARAM level = 0; level < 100; ++level) {
     EXPECT_TRUE(PostMessageTo("TQUORVCFGMAIN", WM_SET_CURRENT_CPI, level % 5, 0));
     expected.push_back("7042 " + std::to_string(level % 5) + " 0");

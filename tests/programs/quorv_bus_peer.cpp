@@ -2,13 +2,14 @@
 // messages in the ways the test asks for on the command line.
 //
 //   quorv_bus_peer --class NAME [--lock NAME] [--log FILE] [--relay MSG=CLASS:MSG2]...
-//                  [--hang MSG] [--throw-on MSG] [--quit-on MSG]
+//                  [--hang MSG] [--slow MSG] [--throw-on MSG] [--quit-on MSG]
 //
 // Every handled message is appended to the log as "MSG WPARAM LPARAM", a raise request as
 // "raise". A sent message is answered with WPARAM * 1000 + LPARAM, unless:
 //   --relay    on MSG, sends MSG2 with the same parameters to CLASS and answers its
 //              result + 1 (logged as "relay MSG2 RESULT");
 //   --hang     on MSG, never answers (sleeps on the main thread);
+//   --slow     on MSG, takes 300 ms before it answers;
 //   --throw-on on MSG, the handler throws;
 //   --quit-on  on MSG, the program ends.
 // Exit codes: 0 normal end, 2 bad arguments or registration failed, 3 the lock is held
@@ -42,7 +43,7 @@ struct Options {
   std::string lockName;
   std::string logPath;
   std::map<UINT, Relay> relays;
-  std::map<UINT, int> hangs, throws, quits;
+  std::map<UINT, int> hangs, slows, throws, quits;
 };
 
 void Log(const Options& options, const std::string& line) {
@@ -61,6 +62,7 @@ bool Parse(int argc, char** argv, Options& options) {
     else if (flag == "--lock") options.lockName = value;
     else if (flag == "--log") options.logPath = value;
     else if (flag == "--hang") options.hangs[std::stoul(value)] = 1;
+    else if (flag == "--slow") options.slows[std::stoul(value)] = 1;
     else if (flag == "--throw-on") options.throws[std::stoul(value)] = 1;
     else if (flag == "--quit-on") options.quits[std::stoul(value)] = 1;
     else if (flag == "--relay") {
@@ -80,6 +82,7 @@ LRESULT Handle(const Options& options, UINT message, WPARAM wParam, LPARAM lPara
   if (options.hangs.count(message)) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
   }
+  if (options.slows.count(message)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
   if (options.throws.count(message)) throw std::runtime_error("handler asked to fail");
   if (options.quits.count(message)) {
     QCoreApplication::quit();
