@@ -113,7 +113,14 @@ void TDM::InitProfileStream(std::int32_t index) {
     if (!LoadWholeFromRegistry(stream, kProfileBytes)) stream.RestoreToDefault();
     return;
   }
-  const std::string path = platform::WithTrailingSeparator(platform::NativePath(ReadText(entry.ProfileFolder))) + fileName;
+  const std::string folder = platform::NativePath(ReadText(entry.ProfileFolder));
+  if (folder.empty() || fileName.empty()) {
+    // No place to keep it: a bare name would land in the root or the working folder.
+    stream.RestoreToDefault();
+    Report("profile " + std::to_string(index + 1) + " is kept in a file but its entry names no folder or file");
+    return;
+  }
+  const std::string path = platform::WithTrailingSeparator(folder) + fileName;
   if (!FileExists(path)) {
     stream.RestoreToDefault();
     if (!stream.SaveStreamToFile(path)) Report("cannot write the new profile file " + path + ": " + stream.LastError());

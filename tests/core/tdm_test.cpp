@@ -257,6 +257,8 @@ TEST_F(TDMTest, ProfilesKeptInFiles) {
   StoreSettingGroup([](TProfileSettingGroup& g) {
     g.ProfileSettingList[0].StoreInFile = 1;
     g.ProfileSettingList[1].StoreInFile = 1;
+    g.ProfileSettingList[4].StoreInFile = 1;
+    WriteText16(g.ProfileSettingList[4].ProfileFolder, u"");
   });
   const fs::path first = ProfileFolder() / "Profile1.pfd";
   const fs::path second = ProfileFolder() / "Profile2.pfd";
@@ -272,6 +274,10 @@ TEST_F(TDMTest, ProfilesKeptInFiles) {
   ASSERT_TRUE(dm->ReadProfileInfo(p, 1));
   EXPECT_EQ(p.ProfileHeader.FFileVersion, 261);
   EXPECT_FALSE(dm->Problems().empty());
+  // An entry that names no folder gives a profile in memory only.
+  ASSERT_TRUE(dm->ReadProfileInfo(p, 4));
+  EXPECT_EQ(p.ProfileHeader.FFileVersion, 261);
+  EXPECT_FALSE(fs::exists("/Profile5.pfd"));
 
   // A short file given to load into the current profile is refused the same way.
   const auto before = Bytes(dm->FCurrentProfileInfo);
