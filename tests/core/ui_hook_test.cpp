@@ -163,7 +163,7 @@ TEST_F(TuiHookTest, WheelRuleMatchesButtonsUpToItsOwn) {
   hook->AddMouseHookObject({WHEELDOWN, StateBit(MOUSEWHEEL), BUTTON_NONE, HOOK_DOWN});
   hook->StartHookMouse();
   Mouse(kWM_MOUSEWHEEL, 120, 10);   // away from the user: WHEELUP, and 7 >= 6 matches
-  Mouse(kWM_LBUTTONDOWN, 0, 20);    // no MOUSEWHEEL... state bit for LBUTTONDOWN not in the set
+  Mouse(kWM_LBUTTONDOWN, 0, 20);    // LBUTTONDOWN is not in the rule's state set
   hook->RemoveAllMouseHookObject();
   hook->AddMouseHookObject({WHEELDOWN, StateBit(MOUSEWHEEL), WHEELDOWN, HOOK_DOWN});
   Mouse(kWM_MOUSEWHEEL, -120, 30);  // the rule maps the button to itself: nothing fires
