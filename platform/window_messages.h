@@ -17,8 +17,8 @@
 //   if (platform::FindWindow("TQUORVCFGMAIN"))
 //     platform::SendMessageTo("TQUORVCFGMAIN", platform::WM_SELECT_PROFILE, 2, 0);
 //
-// All functions must be called on the main thread, except PostMessageTo and FindWindow,
-// which any thread may call.
+// All functions must be called on the main thread, except FindWindow, PostMessageTo and
+// ShowAndRaiseWindow, which any thread may call.
 #include <chrono>
 #include <cstdint>
 #include <exception>
