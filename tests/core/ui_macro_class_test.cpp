@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct IndexCase {
   int expectedCurrent;
   std::vector<std::string> expectedOrder;
 };
+
+void PrintTo(const IndexCase& c, std::ostream* os) {
+  static const char* ops[] = {"Delete", "MoveUp", "MoveDown"};
+  *os << ops[static_cast<int>(c.op)] << "(" << c.index << ") of " << c.count << " with current " << c.current;
+}
 
 class MacroIndexBookkeeping : public ::testing::TestWithParam<IndexCase> {};
 
@@ -357,6 +363,8 @@ struct CheckCase {
   std::vector<TMACROKEY> actions;
   int errors;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.what; }
 
 class CheckErrorsTable : public ::testing::TestWithParam<CheckCase> {};
 

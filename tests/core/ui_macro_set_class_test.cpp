@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,8 @@ struct SizeCase {
   long delta;
   int expectedSets;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << "image size " << (c.delta < 0 ? "" : "+") << c.delta; }
 
 class DatabaseFileSize : public TuiMacroSetClassTest, public ::testing::WithParamInterface<SizeCase> {};
 
