@@ -261,5 +261,23 @@ TEST_F(ProfileFileTest, AFolderNamedTmp2323DoesNotBlockSaving) {
   EXPECT_TRUE(QDir(folder_ + "/tmp2323").exists());
 }
 
+TEST_F(ProfileFileTest, RoundTripThroughTheDataModule) {
+  TDM dm(std::filesystem::path(QUORV_PROGRAM_DIR));
+  const std::int32_t index = dm.ProfileIndex();
+  dm.FCurrentProfileInfo.ConfigInfo.FireKeyCount = 42;
+  dm.SaveBackToCurrentProfileInfo();
+  const TMemoryStream saved = dm.ProfileGroup(index).Stream();
+  chooser_->answer = File("dm.pfd");
+  ASSERT_EQ(SaveProfileToFile(dm, folder_), kProfileSaved);
+
+  dm.FCurrentProfileInfo.ConfigInfo.FireKeyCount = 5;
+  dm.SaveBackToCurrentProfileInfo();
+  dm.SetProfileChanged(index, false);
+  ASSERT_EQ(LoadProfileFromFile(dm, folder_), kProfileLoaded);
+  EXPECT_EQ(dm.FCurrentProfileInfo.ConfigInfo.FireKeyCount, 42);
+  EXPECT_EQ(dm.ProfileGroup(index).Stream(), saved);
+  EXPECT_TRUE(dm.IsProfileChanged(index));
+}
+
 }  // namespace
 }  // namespace quorv
