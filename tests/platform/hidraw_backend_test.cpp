@@ -8,6 +8,7 @@
 #include <future>
 #include <gtest/gtest.h>
 
+#include "platform/hid_backends_setup.h"
 #include "platform/hidraw_backend.h"
 #include "tests/platform/hid_descriptor_fixtures.h"
 #include "tests/support/test_home.h"
@@ -263,6 +264,13 @@ TEST(HidrawBackend, ChangeMonitorOpensOrReportsUnavailable) {
     EXPECT_GE(monitor->Fd(), 0);
     EXPECT_TRUE(monitor->Drain().empty());
   }
+}
+
+TEST(HidrawBackend, ProgramsEnumerateHidrawBesideTheVirtualMouse) {
+  ::unsetenv(kVirtualHidOnlyVariable);  // as a program runs, outside the test mains
+  const bool udev = HidrawBackend().CreateChangeMonitor() != nullptr;
+  InstallDefaultHidBackends();
+  EXPECT_EQ(CreateHidChangeMonitors().size(), udev ? 2u : 1u);
 }
 
 }  // namespace
