@@ -1,0 +1,149 @@
+#pragma once
+// TuiLanguage, the language component that both programs place on their windows.
+//
+// It holds the source list (every text the windows show, in English) and the language list
+// (one table per language, lines "source=translation", named by a short id such as "0409").
+// At creation it reads "ui.local" from the program folder. Selecting a language with SetLang
+// translates every window that owns a language component: the texts, tool tips and tab
+// texts of its widgets. Data that the windows show (macro names, list rows, what the user
+// types) is never translated.
+//
+// Each translated text slot of a widget remembers the source text it came from, so switching
+// A -> B -> A always translates from the source and never from an earlier translation. A
+// program that sets a new text itself is noticed (the shown text no longer matches what the
+// walk last put there) and that text becomes the new source.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/language_stream.h"
+
+class QWidget;
+
+namespace quorv {
+
+class TuiLanguage : public QObject {
+  Q_OBJECT
+
+ public:
+  // One language of the list: its name and its table, sorted by code unit.
+  struct TLanguage {
+    QString Name;
+    QStringList Lines;
+  };
+
+  // Creates the component for `owner`. A window owner is registered, so language switches
+  // reach it; "ui.local" in the program folder is read when it exists (a damaged file is
+  // reported on the log and leaves the lists empty).
+  explicit TuiLanguage(QObject* owner);
+  ~TuiLanguage() override;
+  TuiLanguage(const TuiLanguage&) = delete;
+  TuiLanguage& operator=(const TuiLanguage&) = delete;
+
+  // --- selected language
+  // Selects the table named `value` ("en": the source texts; a name without a table keeps
+  // the table in force), translates every registered window, then raises OnLanguageChanged.
+  void SetLang(const QString& value);
+  const QString& Lang() const { return FLanguageName; }
+
+  // Translation of one text by the selected table: the text itself when it is empty, when no
+  // table is selected, or when the table has no non-empty entry for it.
+  QString Translate(const QString& text) const;
+
+  // --- lookups
+  int GetLanguageIndexByShortID(const QString& shortId) const;   // -1 when absent
+  QString GetLanguageShortIDByIndex(int index) const;            // "" outside the list
+  QString GetLanguageLongNameByLangID(const QString& shortId) const;   // native language name
+  QString GetLanguageLongNameByShortID(const QString& shortId) const;  // same, locales with a country only
+  // The system's default language id as four upper-case hexadecimal digits ("0409").
+  static QString GetOSDefaultLang();
+
+  // --- lists
+  const QStringList& SourceList() const { return FOriginal; }
+  const std::vector<TLanguage>& Languages() const { return FResources; }
+  int LanguageCount() const { return static_cast<int>(FResources.size()); }
+  // Adds an empty table named `name` unless a table of that name exists (names ignore case).
+  void AddLang(const QString& name);
+  // Frees all tables; no table is selected afterwards.
+  void ClearLanguages();
+
+  // Reads a language stream: the source list is replaced, the languages are appended. A
+  // damaged stream changes nothing; the reason goes to `error` and LastLoadError().
+  bool LoadFromStream(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+  bool LoadFromFile(const std::filesystem::path& path, std::string* error = nullptr);
+  std::vector<std::uint8_t> SaveToStream() const;
+  bool SaveToFile(const std::filesystem::path& path, std::string* error = nullptr) const;
+  const std::string& LastLoadError() const { return FLastLoadError; }
+
+  // --- the window walk
+  // Walks `form` and every object below it; collects each non-empty source text into
+  // `collected` (when given) and, when `apply` is set, shows the translations.
+  void TranslateForm(QWidget* form, QStringList* collected, bool apply);
+
+  // --- properties
+  bool Active() const { return FActive; }
+  // Text collection and the translation editor belong to design time; at run time the
+  // switch only keeps its value.
+  void SetActive(bool value) { FActive = value; }
+  bool ActiveLoadFromFile() const { return false; }
+  bool AutoSelect() const { return FAutoSelect; }
+  // Stores the flag; true also selects the user's language code ("en" shows the sources).
+  void SetAutoSelect(bool value);
+  // Class names (without namespace) that the walk leaves to themselves: the skinned menus
+  // translate their items when they show them, and the item lists hold data.
+  QStringList& SpecialClassName() { return FTranslateSpecialClassList; }
+  const QStringList& CustomClassList() const { return FTranslateCustomClassList; }
+  void SetCustomClassList(const QStringList& list) { FTranslateCustomClassList = list; }
+  const QStringList& TranslatePropertyList() const { return FTranslatePropertyList; }
+
+  // Number of windows that own a language component, program-wide.
+  static int uiParentFormCount();
+
+  // Raised for each object whose class is in CustomClassList; the walk does not go below it.
+  // Arguments: the object, the collected texts, the visited objects, the owner path, apply.
+  std::function<void(QObject* component, QStringList& textList, std::vector<QObject*>& visited,
+                     const QString& baseName, bool translate)>
+      OnCustomTranslate;
+  // Raised after every SetLang with the component, the short id and its native name.
+  std::function<void(TuiLanguage* component, const QString& languageShortId, const QString& languageLongName)>
+      OnLanguageChanged;
+
+  // The texts that the design-time collection always adds to the source list.
+  static const QStringList& FixedSourceTexts();
+
+ private:
+  struct WalkState {
+    QStringList* collected;
+    bool apply;
+    std::vector<QObject*> visited;
+  };
+
+  void TranslateComponentTree(QObject* component, WalkState& state, const QString& basePath);
+  void TranslateProperties(QObject* component, WalkState& state);
+  void TranslateSpecialClass(QObject* component, WalkState& state, const QString& basePath);
+  // Translates one text slot of `holder` from its remembered source.
+  void TranslateSlot(QObject* holder, const char* slotName, const QString& shown, WalkState& state,
+                     const std::function<void(const QString&)>& show);
+  const TLanguage* SelectedTable() const;
+
+  bool FActive = false;
+  bool FAutoSelect = false;
+  QString FLanguageName;
+  QStringList FTranslatePropertyList;
+  QStringList FTranslateSpecialClassList;
+  QStringList FTranslateCustomClassList;
+  QStringList FOriginal;
+  std::vector<TLanguage> FResources;
+  int FSelected = -1;  // index into FResources of the table in force, -1 for the sources
+  QPointer<QWidget> FForm;
+  std::string FLastLoadError;
+};
+
+}  // namespace quorv

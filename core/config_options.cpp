@@ -1,0 +1,38 @@
+#include "core/config_options.h"
+
+#include "platform/folders.h"
+#include "platform/ini_file.h"
+
+namespace quorv {
+
+std::filesystem::path ConfigFilePath() { return platform::ProgramFolder() / kConfigFileName; }
+
+void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions) { ReadOptionsFromConfigFile(AOptions, ConfigFilePath()); }
+
+void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions, const std::filesystem::path& configFile) {
+  const auto ini = platform::IniFile::Load(configFile);
+  AOptions.ProfileRegFolder = "software\\" + ini.ReadString("options", "ProfileRegFolder", kDefaultProfileRegFolder);
+  AOptions.ProfileFolder = ini.ReadString("options", "profileFolder", kDefaultProfileFolder);
+  AOptions.ProfileNamePrefix = ini.ReadString("options", "profilePrefix", kDefaultProfileNamePrefix);
+  AOptions.ProfileMacroFolder = ini.ReadString("options", "profileMacroFolder", kDefaultProfileMacroFolder);
+}
+
+void ReadOtherConfig(TOtherConfig& AOtherConfig) { ReadOtherConfig(AOtherConfig, ConfigFilePath()); }
+
+void ReadOtherConfig(TOtherConfig& AOtherConfig, const std::filesystem::path& configFile) {
+  const auto ini = platform::IniFile::Load(configFile);
+  AOtherConfig = TOtherConfig{};
+  AOtherConfig.Nologo = ini.ReadInteger("OtherConfig", "NoLogo", 0);
+  // A language whose help file text is empty has no help file: the help button then
+  // falls back to the "0409" entry instead of opening nothing.
+  for (auto& [language, file] : ini.ReadSectionValues("HelpFiles")) {
+    if (!file.empty()) AOtherConfig.HelpFile.emplace_back(language, file);
+  }
+  AOtherConfig.PASSWHQL = ini.ReadInteger("DEVICE", "WHQL", 0);
+  AOtherConfig.ProductWebSite = ini.ReadString("Websites", "ProductWebSite", "");
+  AOtherConfig.SupportWebSite = ini.ReadString("Websites", "SupportWebSite", "");
+  AOtherConfig.UpgradeWebSite = ini.ReadString("Websites", "UpgradeWebSite", "");
+  AOtherConfig.OfficialWebsite = ini.ReadString("OtherConfig", "OfficialWebsite", kDefaultOfficialWebsite);
+}
+
+}  // namespace quorv

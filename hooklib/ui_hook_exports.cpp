@@ -1,0 +1,228 @@
+// libuiHook.so: system-wide keyboard and mouse capture for the hook component. Events are
+// observed through X11 RECORD on a thread of the library's own and handed to the thread that
+// enabled the hook through its Qt event loop, so callbacks run where the component lives.
+// A callback never runs after the matching disable export has returned: pending deliveries
+// are bound to a receiver object that the disable deletes.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <mutex>
+
+#include "hooklib/ui_hook_api.h"
+#include "hooklib/x11_input_recorder.h"
+#include "hooklib/x11_key_map.h"
+
+namespace quorv::hook {
+namespace {
+
+struct THookSlot {
+  TUiHookCallback callback = nullptr;
+  void* context = nullptr;
+  QObject* receiver = nullptr;  // lives on the enabling thread
+};
+
+// X keycode of a pending release, kept back until we know it is not half of an auto-repeat
+// release/press pair; Windows reports auto-repeat as repeated presses only.
+struct TPendingRelease {
+  bool valid = false;
+  TRawInputEvent event{};
+};
+
+struct TLibraryState {
+  std::mutex lock;
+  THookSlot keyboard;
+  THookSlot mouse;
+  X11InputRecorder recorder;
+  std::uint32_t heldModifiers = 0;
+  TPendingRelease pending;
+};
+
+TLibraryState& State() {
+  static TLibraryState state;
+  return state;
+}
+
+std::uint32_t ModifierBit(std::uint8_t vk) {
+  switch (vk) {
+    case 0xA2: return kHeldLeftCtrl;
+    case 0xA3: return kHeldRightCtrl;
+    case 0xA0: return kHeldLeftShift;
+    case 0xA1: return kHeldRightShift;
+    case 0xA4: return kHeldLeftAlt;
+    case 0xA5: return kHeldRightAlt;
+    case 0x5B: return kHeldLeftWin;
+    case 0x5C: return kHeldRightWin;
+    default: return 0;
+  }
+}
+
+template <typename TRecord>
+void Deliver(const THookSlot& slot, std::uint32_t message, const TRecord& record) {
+  if (!slot.callback || !slot.receiver) return;
+  const TUiHookCallback callback = slot.callback;
+  void* context = slot.context;
+  QMetaObject::invokeMethod(
+      slot.receiver,
+      [callback, context, message, record] {
+        TRecord copy = record;
+        std::uint8_t blocked = 0;  // RECORD cannot withhold events; the flag is advisory here
+        callback(context, 0, message, &copy, &blocked);
+      },
+      Qt::QueuedConnection);
+}
+
+// Called with the state locked.
+void DeliverKey(TLibraryState& s, const TRawInputEvent& e) {
+  const TWindowsKey key = WindowsKeyFromXKeycode(e.detail);
+  if (key.vkCode == 0) return;
+  const bool released = e.type == 3;
+  const std::uint32_t bit = ModifierBit(key.vkCode);
+  if (released) s.heldModifiers &= ~bit;
+  else s.heldModifiers |= bit;
+  TKBDLLHOOKSTRUCT record{};
+  record.vkCode = key.vkCode;
+  record.scanCode = key.scanCode;
+  record.flags = (key.extended ? std::uint32_t{kLLKHF_EXTENDED} : 0u) | (released ? std::uint32_t{kLLKHF_UP} : 0u);
+  record.time = e.time;
+  record.heldModifiers = s.heldModifiers;
+  Deliver(s.keyboard, released ? 0x101u : 0x100u, record);
+}
+
+void DeliverPointer(TLibraryState& s, const TRawInputEvent& e) {
+  TMSLLHOOKSTRUCT record{};
+  record.pt = {e.rootX, e.rootY};
+  record.time = e.time;
+  std::uint32_t message = 0;
+  std::int16_t high = 0;
+  const bool press = e.type == 4;
+  if (e.type == 6) {
+    message = kWM_MOUSEMOVE;
+  } else {
+    switch (e.detail) {
+      case 1: message = press ? kWM_LBUTTONDOWN : kWM_LBUTTONUP; break;
+      case 2: message = press ? kWM_MBUTTONDOWN : kWM_MBUTTONUP; break;
+      case 3: message = press ? kWM_RBUTTONDOWN : kWM_RBUTTONUP; break;
+      case 4: case 5: case 6: case 7:
+        if (!press) return;  // a wheel step arrives as a press/release pair: report it once
+        message = e.detail <= 5 ? kWM_MOUSEWHEEL : kWM_MOUSEHWHEEL;
+        high = (e.detail == 4 || e.detail == 7) ? 120 : -120;
+        break;
+      case 8: case 9:
+        message = press ? kWM_XBUTTONDOWN : kWM_XBUTTONUP;
+        high = e.detail == 8 ? 1 : 2;
+        break;
+      default: return;
+    }
+  }
+  record.mouseData = static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
+  Deliver(s.mouse, message, record);
+}
+
+void FlushPendingRelease(TLibraryState& s) {
+  if (!s.pending.valid) return;
+  s.pending.valid = false;
+  DeliverKey(s, s.pending.event);
+}
+
+// Record thread.
+void OnRawEvent(const TRawInputEvent& e) {
+  TLibraryState& s = State();
+  std::lock_guard guard(s.lock);
+  if (e.type == 2 || e.type == 3) {
+    if (s.pending.valid && e.type == 2 && e.detail == s.pending.event.detail && e.time == s.pending.event.time) {
+      s.pending.valid = false;  // auto-repeat: drop the release, report the press as a repeat
+    } else {
+      FlushPendingRelease(s);
+    }
+    if (e.type == 3) {
+      s.pending = {true, e};
+      return;
+    }
+    DeliverKey(s, e);
+    return;
+  }
+  FlushPendingRelease(s);
+  DeliverPointer(s, e);
+}
+
+void OnInitialKeys(const std::uint8_t (&keymap)[32]) {
+  TLibraryState& s = State();
+  std::lock_guard guard(s.lock);
+  s.heldModifiers = 0;
+  for (unsigned keycode = 8; keycode < 256; ++keycode) {
+    if (keymap[keycode / 8] & (1u << (keycode % 8))) s.heldModifiers |= ModifierBit(WindowsKeyFromXKeycode(keycode).vkCode);
+  }
+}
+
+// A release that no press followed within this time is a real release.
+constexpr int kRepeatPairWindowMs = 25;
+
+int PendingTimeout() {
+  TLibraryState& s = State();
+  std::lock_guard guard(s.lock);
+  return s.pending.valid ? kRepeatPairWindowMs : -1;
+}
+
+void OnIdle() {
+  TLibraryState& s = State();
+  std::lock_guard guard(s.lock);
+  FlushPendingRelease(s);
+}
+
+std::int32_t Enable(THookSlot TLibraryState::*which, TUiHookCallback callback, void* context) {
+  TLibraryState& s = State();
+  QObject* old = nullptr;
+  {
+    std::lock_guard guard(s.lock);
+    old = (s.*which).receiver;
+    s.*which = THookSlot{callback, context, new QObject};
+  }
+  delete old;
+  // Started outside the lock: the initial-keys callback takes it.
+  if (!s.recorder.Running() && !s.recorder.Start(OnRawEvent, OnInitialKeys, PendingTimeout, OnIdle)) {
+    std::lock_guard guard(s.lock);
+    delete (s.*which).receiver;
+    s.*which = THookSlot{};
+    return 0;
+  }
+  return 1;
+}
+
+void Disable(THookSlot TLibraryState::*which) {
+  TLibraryState& s = State();
+  QObject* receiver = nullptr;
+  bool idle = false;
+  {
+    std::lock_guard guard(s.lock);
+    receiver = (s.*which).receiver;
+    s.*which = THookSlot{};
+    idle = !s.keyboard.callback && !s.mouse.callback;
+    if (idle) s.pending.valid = false;
+  }
+  delete receiver;  // drops every delivery still queued for it
+  if (idle) s.recorder.Stop();
+}
+
+}  // namespace
+}  // namespace quorv::hook
+
+using quorv::hook::TLibraryState;
+
+extern "C" {
+
+__attribute__((visibility("default"))) std::int32_t EnableKeyboardHook(TUiHookCallback callback, void* context,
+                                                                      std::int32_t) {
+  return quorv::hook::Enable(&TLibraryState::keyboard, callback, context);
+}
+
+__attribute__((visibility("default"))) void DisableKeyboardHook() {
+  quorv::hook::Disable(&TLibraryState::keyboard);
+}
+
+__attribute__((visibility("default"))) std::int32_t EnableMouseHook(TUiHookCallback callback, void* context,
+                                                                   std::int32_t) {
+  return quorv::hook::Enable(&TLibraryState::mouse, callback, context);
+}
+
+__attribute__((visibility("default"))) void DisableMouseHook() { quorv::hook::Disable(&TLibraryState::mouse); }
+}

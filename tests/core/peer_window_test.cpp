@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/peer_window.h"
+#include "core/program_constants.h"
+
+namespace quorv {
+namespace {
+
+TEST(FindPeerWindow, NoPeerUntilALookUpIsInstalled) {
+  EXPECT_EQ(FindPeerWindow(MonitorWindowClassName), 0u);
+  SetFindWindowFunction([](std::string_view className) -> TPeerWindowHandle {
+    return className == MonitorWindowClassName ? 42 : 0;
+  });
+  EXPECT_EQ(FindPeerWindow(MonitorWindowClassName), 42u);
+  EXPECT_EQ(FindPeerWindow(ConfigWindowClassName), 0u);
+  SetFindWindowFunction(nullptr);
+  EXPECT_EQ(FindPeerWindow(MonitorWindowClassName), 0u);
+}
+
+}  // namespace
+}  // namespace quorv

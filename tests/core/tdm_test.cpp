@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/factory_defaults.h"
+#include "core/range_error.h"
+#include "core/tdm.h"
+#include "core/text16.h"
+#include "core/usage_and_page.h"
+#include "platform/registry.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::HKEY_CURRENT_USER;
+using platform::RegistryKey;
+
+constexpr const char* kStoreKey = "software\\software\\QUORV";
+
+template <typename T>
+std::vector<std::uint8_t> Bytes(const T& record) {
+  std::vector<std::uint8_t> bytes(sizeof(T));
+  std::memcpy(bytes.data(), &record, sizeof(T));
+  return bytes;
+}
+
+template <typename T>
+std::unique_ptr<T> Decode(const std::vector<std::uint8_t>& bytes) {
+  auto record = std::make_unique<T>();
+  std::memset(record.get(), 0, sizeof(T));
+  std::memcpy(record.get(), bytes.data(), std::min(bytes.size(), sizeof(T)));
+  return record;
+}
+
+// Equal apart from the creation time, which every build stamps anew.
+bool SameExceptCreationTime(const TMouseProfileInfo& a, const TMouseProfileInfo& b) {
+  auto x = Bytes(a), y = Bytes(b);
+  std::fill(x.begin() + 64, x.begin() + 72, 0);
+  std::fill(y.begin() + 64, y.begin() + 72, 0);
+  return x == y;
+}
+
+std::unique_ptr<TMouseProfileInfo> FactoryProfile() {
+  TMemoryStream stream(sizeof(TMouseProfileInfo), 0);
+  uiProfileGame1RestoreToDefault(stream);
+  return Decode<TMouseProfileInfo>(stream);
+}
+
+class TDMTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TDM> Create() { return std::make_unique<TDM>(programFolder); }
+  RegistryKey Store(const char* key = kStoreKey) { return *RegistryKey::Open(HKEY_CURRENT_USER, key, true); }
+  std::optional<std::vector<std::uint8_t>> Value(const std::string& name) { return Store().ReadBinary(name); }
+  fs::path ProfileFolder() const { return home.Documents() / "Profile"; }
+
+  // Stores a setting group (and, given, an all-settings record) before the module starts.
+  void StoreSettingGroup(const std::function<void(TProfileSettingGroup&)>& edit) {
+    auto dm = Create();
+    auto group = std::make_unique<TProfileSettingGroup>(dm->FProfileSettingGroup);
+    edit(*group);
+    ASSERT_TRUE(Store().WriteBinary(kProfileSettingGroupValue, Bytes(*group)));
+  }
+  void StoreAllSettings(const std::function<void(TALLGAMESINFO&)>& edit) {
+    auto dm = Create();
+    auto all = std::make_unique<TALLGAMESINFO>(dm->FAllProfileSettingInfo);
+    edit(*all);
+    ASSERT_TRUE(Store().WriteBinary(kAllSettingsValue, Bytes(*all)));
+  }
+
+  test::TestHome home;
+  fs::path programFolder = home.Root() / "bin";
+};
+
+TEST_F(TDMTest, FreshStartBuildsTheStoreAndStartsOnTheThirdProfile) {
+  DefaultUsageAndPage = {0, 0};
+  auto dm = Create();
+
+  EXPECT_EQ(dm->ProfileIndex(), 2);
+  EXPECT_EQ(dm->ProfileGroupIndex(), 0);
+  EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentGame, 2);
+  EXPECT_TRUE(SameExceptCreationTime(dm->FCurrentProfileInfo, *FactoryProfile()));
+  EXPECT_EQ(UsageAndPageToValue(DefaultUsageAndPage), 0xFFA00001u);
+  EXPECT_TRUE(dm->Problems().empty());
+
+  // Only the setting group and the all-settings record are written at once; the
+  // registry profiles reach the store with the next save of all profiles.
+  ASSERT_TRUE(Value(kProfileSettingGroupValue));
+  EXPECT_EQ(Value(kProfileSettingGroupValue)->size(), sizeof(TProfileSettingGroup));
+  ASSERT_TRUE(Value(kAllSettingsValue));
+  EXPECT_EQ(Value(kAllSettingsValue)->size(), sizeof(TALLGAMESINFO));
+  for (const char* name : {"Profile1.pfd", "Profile5.pfd", kRecordMacroValue}) EXPECT_FALSE(Value(name)) << name;
+
+  EXPECT_TRUE(fs::is_directory(ProfileFolder()));
+  for (int n = 1; n <= 5; ++n) EXPECT_TRUE(fs::is_directory(ProfileFolder() / ("Profile" + std::to_string(n) + "_Macros")));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(dm->ProfileGroup(i).FileName(), "Profile" + std::to_string(i + 1) + ".pfd");
+    EXPECT_EQ(dm->ProfileGroup(i).KeyPath(), kStoreKey);
+    EXPECT_EQ(dm->ProfileGroup(i).FilePath(), ProfileFolder().string() + "/");
+    EXPECT_FALSE(dm->IsProfileChanged(i));
+  }
+  EXPECT_EQ(dm->GetPersonalDocumentMacroDatabasePath(), (ProfileFolder() / "MacroDB" / "MacroSet.MSDB").string());
+  EXPECT_TRUE(fs::is_directory(ProfileFolder() / "MacroDB"));
+}
+
+TEST_F(TDMTest, RestartReadsBackExactlyWhatWasSaved) {
+  auto first = Create();
+  ASSERT_TRUE(first->SwitchToProfile(3));
+  first->FCurrentProfileInfo.ConfigInfo.ReportRate = 1000;
+  WriteText(first->FCurrentProfileInfo.MacroKeyInfoList.MacroInfos[0].szMacroName, "Kept");
+  first->FAllProfileSettingInfo.CurrentLanguage = 4;
+  first->SaveCurrentProfileInfoToRegistry();
+  first->SaveBackAllProfileSettingInfo();
+  ASSERT_TRUE(first->SaveBackAllProfileInfo());
+  TMACROKEYINFO recorded{};
+  recorded.MacroListCount = 2;
+  first->SaveBackRecordMacroInfoToRegistry(recorded);
+
+  auto second = Create();
+  EXPECT_EQ(second->ProfileIndex(), 3);
+  EXPECT_EQ(second->FAllProfileSettingInfo.CurrentLanguage, 4);
+  EXPECT_EQ(Bytes(second->FCurrentProfileInfo), Bytes(first->FCurrentProfileInfo));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(second->ProfileGroup(i).Stream(), first->ProfileGroup(i).Stream()) << i;
+  EXPECT_EQ(second->FRecordMacroInfo.MacroListCount, 0);  // not loaded at creation
+  second->LoadRecordMacroInfoFromRegistry();
+  EXPECT_EQ(second->FRecordMacroInfo.MacroListCount, 2);
+}
+
+TEST_F(TDMTest, ConfigIniOptionsChooseKeyFoldersAndPrefix) {
+  test::WriteFileBytes(programFolder / "config.ini",
+                       "[options]\nProfileRegFolder=Vendor\\Mouse\nprofileFolder=Mine\nprofilePrefix=Game\n"
+                       "profileMacroFolder=Macros\n[HelpFiles]\n0409=en.chm\n");
+  auto dm = Create();
+  EXPECT_EQ(dm->FOptionsFromConfigFile.ProfileRegFolder, "software\\Vendor\\Mouse");
+  EXPECT_EQ(dm->FOtherConfig.HelpFile.size(), 1u);
+  EXPECT_TRUE(Store("software\\Vendor\\Mouse").ValueExists(kAllSettingsValue));
+  EXPECT_FALSE(Store().ValueExists(kAllSettingsValue));
+  const fs::path mine = home.Documents() / "Mine";
+  EXPECT_TRUE(fs::is_directory(mine / "Game3_Macros"));
+  EXPECT_EQ(dm->ProfileGroup(2).FileName(), "Game3.pfd");
+  EXPECT_EQ(ReadText(dm->FProfileSettingGroup.ProfileSettingList[4].MacroFolder), (mine / "Game5_Macros").string());
+  EXPECT_EQ(dm->GetPersonalDocumentMacroDatabasePath(), (mine / "Macros" / "MacroSet.MSDB").string());
+
+  ASSERT_TRUE(dm->SaveBackAllProfileInfo());
+  EXPECT_TRUE(Store("software\\Vendor\\Mouse").ValueExists("Game1.pfd"));
+}
+
+// Damaged or unexpected stored records: creation always finishes with an index in range
+// and a working record that is a real profile.
+struct StoredCase {
+  const char* name;
+  std::function<void(TProfileSettingGroup&)> group;
+  std::function<void(TALLGAMESINFO&)> all;
+  int profileIndex;
+  int groupIndex;
+};
+
+TEST_F(TDMTest, OutOfRangeStoredIndexesKeepTheModuleInRange) {
+  const StoredCase cases[] = {
+      {"CurrentGame 7", nullptr, [](TALLGAMESINFO& a) { a.CurrentGame = 7; }, 0, 0},
+      {"group 3", [](TProfileSettingGroup& g) { g.CurrentProfileGroup = 3; }, nullptr, 2, 0},
+      {"group -1, CurrentGame 9", [](TProfileSettingGroup& g) { g.CurrentProfileGroup = -1; g.ProfileIndexOfProfileGroup[0] = 3; },
+       [](TALLGAMESINFO& a) { a.CurrentGame = 9; }, 3, 0},
+      {"group's profile 9", [](TProfileSettingGroup& g) { g.ProfileIndexOfProfileGroup[0] = 9; },
+       [](TALLGAMESINFO& a) { a.CurrentGame = 65535; }, 4, 0},
+      {"group 1", [](TProfileSettingGroup& g) { g.CurrentProfileGroup = 1; g.ProfileIndexOfProfileGroup[1] = -5; },
+       [](TALLGAMESINFO& a) { a.CurrentGame = 5; }, 0, 1},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestHome caseHome;  // a fresh store for each case
+    if (c.group) StoreSettingGroup(c.group);
+    if (c.all) StoreAllSettings(c.all);
+    auto dm = Create();
+    EXPECT_EQ(dm->ProfileIndex(), c.profileIndex);
+    EXPECT_EQ(dm->ProfileGroupIndex(), c.groupIndex);
+    EXPECT_EQ(dm->FCurrentProfileInfo.ProfileHeader.FFileVersion, 261);
+    TMouseProfileInfo stored;
+    ASSERT_TRUE(dm->ReadProfileInfo(stored, dm->ProfileIndex()));
+    EXPECT_EQ(Bytes(stored), Bytes(dm->FCurrentProfileInfo));
+  }
+}
+
+TEST_F(TDMTest, OutOfRangeArgumentsChangeNothing) {
+  auto dm = Create();
+  dm->FProfileSettingGroup.ProfileIndexOfProfileGroup[1] = 7;
+  auto profile = std::make_unique<TMouseProfileInfo>(dm->FCurrentProfileInfo);
+  const auto before = Bytes(dm->FCurrentProfileInfo);
+
+  struct Refused {
+    const char* name;
+    std::function<bool()> call;
+  };
+  const Refused refused[] = {
+      {"SwitchToProfile(5)", [&] { return dm->SwitchToProfile(5); }},
+      {"SwitchToProfile(-1)", [&] { return dm->SwitchToProfile(-1); }},
+      {"SwitchToProfileGroup(2)", [&] { return dm->SwitchToProfileGroup(2); }},
+      {"SwitchToProfileGroup(-1)", [&] { return dm->SwitchToProfileGroup(-1); }},
+      {"SwitchToProfileGroup(1) naming profile 7", [&] { return dm->SwitchToProfileGroup(1); }},
+      {"ReadProfileInfo(5)", [&] { return dm->ReadProfileInfo(*profile, 5); }},
+      {"SaveBackToProfileInfo(5)", [&] { return dm->SaveBackToProfileInfo(*profile, 5); }},
+      {"SaveProfileInfoToRegistry(-1)", [&] { return dm->SaveProfileInfoToRegistry(-1); }},
+      {"RestoreProfileInfoToDefault(5)", [&] { return dm->RestoreProfileInfoToDefault(5); }},
+      {"RestoreProfileGroupToDefault(2)", [&] { return dm->RestoreProfileGroupToDefault(2); }},
+      {"RestoreProfileGroupToDefault(1) naming profile 7", [&] { return dm->RestoreProfileGroupToDefault(1); }},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.name);
+    EXPECT_FALSE(r.call());
+    EXPECT_EQ(dm->ProfileIndex(), 2);
+    EXPECT_EQ(dm->ProfileGroupIndex(), 0);
+    EXPECT_EQ(dm->FProfileSettingGroup.CurrentProfileGroup, 0);
+    EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentGame, 2);
+    EXPECT_EQ(Bytes(dm->FCurrentProfileInfo), before);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(dm->IsProfileChanged(i));
+  }
+  EXPECT_FALSE(Value("Profile1.pfd"));
+
+  const std::function<void()> raising[] = {
+      [&] { dm->SetProfileChanged(5, true); },  [&] { dm->IsProfileChanged(-1); },
+      [&] { dm->LoadProfileInfoFromRegistry(5); }, [&] { dm->ProfileGroup(5); },
+  };
+  for (const auto& call : raising) EXPECT_THROW(call(), ERangeError);
+}
+
+TEST_F(TDMTest, StoredValuesOfTheWrongSizeOrPlace) {
+  // A profile value cut short is not taken: the profile is built over zeros in memory and
+  // the stored value is left alone. A short all-settings record is rebuilt and saved.
+  auto profile = FactoryProfile();
+  profile->ConfigInfo.ReportRate = 125;
+  auto bytes = Bytes(*profile);
+  bytes.resize(100);
+  ASSERT_TRUE(Store().WriteBinary("Profile3.pfd", bytes));
+  ASSERT_TRUE(Store().WriteBinary(kAllSettingsValue, std::vector<std::uint8_t>(10, 1)));
+  // StoreInFile values other than 0 and 1 mean the registry.
+  profile->ConfigInfo.ReportRate = 250;
+  ASSERT_TRUE(Store().WriteBinary("Profile2.pfd", Bytes(*profile)));
+  StoreSettingGroup([](TProfileSettingGroup& g) { g.ProfileSettingList[1].StoreInFile = 7; });
+
+  auto dm = Create();
+  EXPECT_EQ(dm->ProfileIndex(), 2);
+  EXPECT_EQ(dm->ProfileGroup(2).Stream().size(), sizeof(TMouseProfileInfo));
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 500);
+  EXPECT_EQ(Value("Profile3.pfd")->size(), 100u);
+  EXPECT_EQ(Value(kAllSettingsValue)->size(), sizeof(TALLGAMESINFO));
+  TMouseProfileInfo second;
+  ASSERT_TRUE(dm->ReadProfileInfo(second, 1));
+  EXPECT_EQ(second.ConfigInfo.ReportRate, 250);
+  EXPECT_FALSE(dm->Problems().empty());
+}
+
+TEST_F(TDMTest, ProfilesKeptInFiles) {
+  StoreSettingGroup([](TProfileSettingGroup& g) {
+    g.ProfileSettingList[0].StoreInFile = 1;
+    g.ProfileSettingList[1].StoreInFile = 1;
+    g.ProfileSettingList[4].StoreInFile = 1;
+    WriteText16(g.ProfileSettingList[4].ProfileFolder, u"");
+  });
+  const fs::path first = ProfileFolder() / "Profile1.pfd";
+  const fs::path second = ProfileFolder() / "Profile2.pfd";
+  test::WriteFileBytes(second, std::string(100, 'x'));  // exists but is no profile
+
+  auto dm = Create();
+  // A missing file is built and written at once.
+  ASSERT_TRUE(fs::exists(first));
+  EXPECT_EQ(fs::file_size(first), sizeof(TMouseProfileInfo));
+  // An unreadable one is rebuilt in memory and left on disk as it was.
+  EXPECT_EQ(test::ReadFileBytes(second), std::string(100, 'x'));
+  TMouseProfileInfo p;
+  ASSERT_TRUE(dm->ReadProfileInfo(p, 1));
+  EXPECT_EQ(p.ProfileHeader.FFileVersion, 261);
+  EXPECT_FALSE(dm->Problems().empty());
+  // An entry that names no folder gives a profile in memory only.
+  ASSERT_TRUE(dm->ReadProfileInfo(p, 4));
+  EXPECT_EQ(p.ProfileHeader.FFileVersion, 261);
+  EXPECT_FALSE(fs::exists("/Profile5.pfd"));
+
+  // A short file given to load into the current profile is refused the same way.
+  const auto before = Bytes(dm->FCurrentProfileInfo);
+  EXPECT_FALSE(dm->LoadCurrentProfileInfoFromFile(second.string()));
+  EXPECT_EQ(Bytes(dm->FCurrentProfileInfo), before);
+  ASSERT_TRUE(dm->SwitchToProfile(0));
+  dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed = 3;
+  dm->SaveBackToCurrentProfileInfo();
+  ASSERT_TRUE(dm->SaveCurrentProfileInfoToFile());
+  const std::string fileBytes = test::ReadFileBytes(first);
+  auto onDisk = Decode<TMouseProfileInfo>(std::vector<std::uint8_t>(fileBytes.begin(), fileBytes.end()));
+  EXPECT_EQ(onDisk->ConfigInfo.PointerSpeed, 3);
+  ASSERT_TRUE(dm->LoadCurrentProfileInfoFromFile(first.string()));
+}
+
+TEST_F(TDMTest, ResetsKeepTheMacroListAndMarkChanged) {
+  auto dm = Create();
+  dm->FCurrentProfileInfo.MacroKeyInfoList.nMacroInfoCount = 3;
+  dm->FCurrentProfileInfo.ConfigInfo.ReportRate = 1000;
+  dm->FCurrentProfileInfo.ConfigInfo.CPIState[6].CPIX = 777;
+  dm->FCurrentProfileInfo.ConfigInfo.LEDConfig.LIGHT_MODE = 5;
+  dm->SaveBackToCurrentProfileInfo();
+  dm->SetProfileChanged(2, false);
+
+  dm->RestoreCurrentProfileInfoToDefault();
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 500);
+  EXPECT_EQ(dm->FCurrentProfileInfo.MacroKeyInfoList.nMacroInfoCount, 3);
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CPIState[6].CPIX, 777);
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.LEDConfig.LIGHT_MODE, 5);
+  EXPECT_TRUE(dm->IsProfileChanged(2));
+  EXPECT_FALSE(Value("Profile3.pfd"));  // nothing saved
+
+  // The group reset of a profile that is not current does not mark it.
+  ASSERT_TRUE(dm->RestoreProfileGroupToDefault(1));
+  EXPECT_FALSE(dm->IsProfileChanged(1));
+  ASSERT_TRUE(dm->RestoreProfileInfoToDefault(0));
+  EXPECT_TRUE(dm->IsProfileChanged(0));
+
+  dm->FCurrentProfileInfo.ConfigInfo.ReportRate = 125;  // an unsaved edit is dropped
+  dm->RestoreAllProfileInfoToDefault();
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 500);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(dm->IsProfileChanged(i));
+
+  dm->RestoreToDefaultCPISetting();
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 1);
+  dm->RestoreToDefaultLightAndReportAdvancedSetting();
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 125);
+}
+
+TEST_F(TDMTest, SetAllDpiTouchesTheFourOtherProfilesOnly) {
+  auto dm = Create();
+  ASSERT_EQ(dm->ProfileIndex(), 2);
+  TMOUSECONFIGINFO& c = dm->FCurrentProfileInfo.ConfigInfo;
+  c.CPIState[0].CPIX = 1234;
+  c.CPIState[9].CPIY = 99;
+  c.UseDiffentXY[0] = 0;
+  c.UseDiffentXY[10] = 1;
+  c.CurrentCPIIndex = 3;
+  c.ReportRate = 1000;
+  dm->SETALLDPILikeThisProfile();
+
+  for (int i : {0, 1, 3, 4}) {
+    SCOPED_TRACE(i);
+    TMouseProfileInfo p;
+    ASSERT_TRUE(dm->ReadProfileInfo(p, i));
+    EXPECT_EQ(0, std::memcmp(p.ConfigInfo.CPIState, c.CPIState, sizeof c.CPIState));
+    EXPECT_EQ(0, std::memcmp(p.ConfigInfo.UseDiffentXY, c.UseDiffentXY, sizeof c.UseDiffentXY));
+    EXPECT_EQ(p.ConfigInfo.CurrentCPIIndex, 0);
+    EXPECT_EQ(p.ConfigInfo.ReportRate, 500);
+    EXPECT_TRUE(dm->IsProfileChanged(i));
+    const std::string name = "Profile" + std::to_string(i + 1) + ".pfd";
+    EXPECT_EQ(*Value(name), Bytes(p));
+    EXPECT_EQ(test::ReadFileBytes(ProfileFolder() / name).size(), sizeof p);
+  }
+  TMouseProfileInfo current;
+  ASSERT_TRUE(dm->ReadProfileInfo(current, 2));
+  EXPECT_EQ(current.ConfigInfo.CPIState[0].CPIX, 1000);
+  EXPECT_FALSE(dm->IsProfileChanged(2));
+  EXPECT_FALSE(Value("Profile3.pfd"));
+}
+
+TEST_F(TDMTest, SwitchingAndTheStoredCurrentProfile) {
+  auto dm = Create();
+  ASSERT_TRUE(dm->SwitchToProfile(4));
+  EXPECT_EQ(dm->FAllProfileSettingInfo.CurrentGame, 4);
+  EXPECT_FALSE(Value("Profile5.pfd"));  // a switch saves nothing
+
+  dm->FProfileSettingGroup.ProfileIndexOfProfileGroup[1] = 1;
+  ASSERT_TRUE(dm->SwitchToProfileGroup(1));
+  EXPECT_EQ(dm->ProfileIndex(), 1);
+  EXPECT_EQ(dm->ProfileGroupIndex(), 1);
+  EXPECT_EQ(dm->FProfileSettingGroup.CurrentProfileGroup, 1);
+  dm->FAllProfileSettingInfo.CurrentGame = 0;
+  ASSERT_TRUE(dm->SaveBackAllProfileSettingInfo());
+  EXPECT_EQ(Decode<TALLGAMESINFO>(*Value(kAllSettingsValue))->CurrentGame, 1);
+
+  // The monitor's road: another instance saved, this one rereads.
+  auto monitor = Create();
+  EXPECT_EQ(monitor->ProfileIndex(), 1);
+  dm->FCurrentProfileInfo.ConfigInfo.DoubleClickSpeed = 300;
+  ASSERT_TRUE(dm->SaveCurrentProfileInfoToRegistry());
+  ASSERT_TRUE(dm->SwitchToProfile(3));
+  dm->FCurrentProfileInfo.ConfigInfo.DoubleClickSpeed = 200;
+  ASSERT_TRUE(dm->SaveCurrentProfileInfoToRegistry());
+  ASSERT_TRUE(dm->SaveBackAllProfileSettingInfo());
+  monitor->LoadAllProfileInfoFromRegistry();
+  ASSERT_TRUE(monitor->SwitchToProfile(monitor->FAllProfileSettingInfo.CurrentGame));
+  EXPECT_TRUE(monitor->LoadCurrentProfileInfoFromRegistry());
+  EXPECT_EQ(monitor->FCurrentProfileInfo.ConfigInfo.DoubleClickSpeed, 200);
+  EXPECT_TRUE(monitor->LoadProfileInfoFromRegistry(1));
+  TMouseProfileInfo p;
+  ASSERT_TRUE(monitor->ReadProfileInfo(p, 1));
+  EXPECT_EQ(p.ConfigInfo.DoubleClickSpeed, 300);
+}
+
+TEST_F(TDMTest, MacroIndexListOfAllProfiles) {
+  auto dm = Create();
+  auto setMacro = [&](int profile, int button, int macro) {
+    TMouseProfileInfo p;
+    ASSERT_TRUE(dm->ReadProfileInfo(p, profile));
+    p.ConfigInfo.ButtonFuncInfo[button].FunctionGroup = fgMacro;
+    p.ConfigInfo.ButtonFuncInfo[button].MacroKeyInfo.nMacroIndex = static_cast<std::uint16_t>(macro);
+    ASSERT_TRUE(dm->SaveBackToProfileInfo(p, profile));
+  };
+  setMacro(0, 3, 2);
+  setMacro(1, 1, 2);
+  setMacro(3, 6, 0);
+  // An unsaved edit of the working record is not seen.
+  dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[0].FunctionGroup = fgMacro;
+  dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[0].MacroKeyInfo.nMacroIndex = 9;
+  EXPECT_EQ(dm->GetAllProfilesMacroIndexList(), (std::vector<std::int32_t>{2, 0}));
+
+  TMouseProfileInfo p;
+  ASSERT_TRUE(dm->ReadProfileInfo(p, 4));
+  p.ConfigInfo.ButtonCount = 8;
+  ASSERT_TRUE(dm->SaveBackToProfileInfo(p, 4));
+  EXPECT_THROW(dm->GetAllProfilesMacroIndexList(), ERangeError);
+}
+
+TEST_F(TDMTest, RebindingTheCurrentProfileFile) {
+  auto dm = Create();
+  const fs::path folder = home.Root() / "elsewhere";
+  fs::create_directories(folder);
+  ASSERT_TRUE(dm->ChangeCurrentProfileFileNameAndPath((folder / "Mine.pfd").string()));
+  EXPECT_EQ(dm->ProfileGroup(2).FileName(), "Mine.pfd");
+  EXPECT_EQ(dm->ProfileGroup(2).FilePath(), folder.string() + "/");
+  EXPECT_EQ(ReadText(dm->FProfileSettingGroup.ProfileSettingList[2].ProfileFileName), "Mine.pfd");
+  EXPECT_EQ(ReadText(dm->FProfileSettingGroup.ProfileSettingList[2].ProfileFolder), folder.string() + "/");
+  ASSERT_TRUE(dm->SaveCurrentProfileInfoToFile());
+  EXPECT_TRUE(fs::exists(folder / "Mine.pfd"));
+
+  // A name the entry cannot hold whole is refused rather than cut.
+  EXPECT_FALSE(dm->ChangeCurrentProfileFileNameAndPath((folder / "ABCDEFGHIJKLMNOPQ.pfd").string()));
+  EXPECT_EQ(dm->ProfileGroup(2).FileName(), "Mine.pfd");
+}
+
+TEST_F(TDMTest, TestValuesAreBuiltButNeverStored) {
+  auto dm = Create();
+  dm->InitTestDefaultValue();
+  EXPECT_EQ(dm->FTestProfileInfo.ConfigInfo.ButtonCount, 15);
+  EXPECT_TRUE(SameExceptCreationTime(dm->FDefaultProfileInfo, *FactoryProfile()));
+  EXPECT_FALSE(Value(kTestProfileValue));
+  EXPECT_FALSE(Value(kDefaultProfileValue));
+}
+
+}  // namespace
+}  // namespace quorv

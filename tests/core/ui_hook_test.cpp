@@ -1,0 +1,236 @@
+// The hook component driven through the scripted hook library: events are played straight
+// into the enabled callbacks, so every capture mode can be checked event by event.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <memory>
+#include <vector>
+
+#include "core/ui_hook.h"
+
+namespace quorv {
+namespace {
+
+constexpr const char* kScriptLibrary = QUORV_TEST_PROGRAM_DIR "/libuiHookScript.so";
+
+using TScriptKeyboard = int (*)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT);
+using TScriptMouse = int (*)(std::uint32_t, TMSLLHOOKSTRUCT);
+
+class TuiHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TuiHook::SetLibraryPath(kScriptLibrary);
+    TuiHook::SetErrorReporter([this](const std::string& text, const std::string& caption) {
+      errors.push_back(caption + ": " + text);
+    });
+    script = dlopen(kScriptLibrary, RTLD_NOW);
+    ASSERT_NE(script, nullptr) << dlerror();
+    playKey = reinterpret_cast<TScriptKeyboard>(dlsym(script, "ScriptKeyboard"));
+    playMouse = reinterpret_cast<TScriptMouse>(dlsym(script, "ScriptMouse"));
+    hook = std::make_unique<TuiHook>();
+    ASSERT_TRUE(hook->DLLLoaded());
+  }
+  void TearDown() override {
+    hook.reset();
+    if (script) dlclose(script);
+    TuiHook::SetErrorReporter(nullptr);
+    TuiHook::SetLibraryPath("");
+  }
+
+  // Plays a key; returns the blocked flag (-1 when no keyboard hook is enabled).
+  int Key(std::uint32_t vk, bool down, std::uint32_t time, std::uint32_t held = 0, bool extended = false) {
+    TKBDLLHOOKSTRUCT k{};
+    k.vkCode = vk;
+    k.scanCode = vk;  // any distinct value
+    k.flags = (extended ? kLLKHF_EXTENDED : 0u) | (down ? 0u : kLLKHF_UP);
+    k.time = time;
+    k.heldModifiers = held;
+    return playKey(0, down ? 0x100 : 0x101, k);
+  }
+  int Mouse(std::uint32_t message, std::int16_t high, std::uint32_t time, std::int32_t x = 5, std::int32_t y = 6) {
+    TMSLLHOOKSTRUCT m{};
+    m.pt = {x, y};
+    m.mouseData = static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
+    m.time = time;
+    return playMouse(message, m);
+  }
+
+  void* script = nullptr;
+  TScriptKeyboard playKey = nullptr;
+  TScriptMouse playMouse = nullptr;
+  std::unique_ptr<TuiHook> hook;
+  std::vector<std::string> errors;
+};
+
+struct TCombo {
+  std::uint16_t key1, key2, modifier;
+  std::string text;
+};
+
+TEST_F(TuiHookTest, CombinationCaptureJoinsKeysWithinOneHundredMilliseconds) {
+  std::vector<TCombo> combos;
+  hook->OnRecordKeyboardComboKey = [&](auto k1, auto, auto k2, auto, auto mod, const std::string& text) {
+    combos.push_back({k1, k2, mod, text});
+  };
+  hook->RecordKeyboardComboKey();
+  EXPECT_EQ(Key('A', true, 1000), 1);  // swallowed
+  EXPECT_EQ(Key('B', true, 1060), 1);
+  EXPECT_EQ(Key('A', false, 1070), 0);  // releases pass
+  EXPECT_EQ(Key('C', true, 2000), 1);
+  EXPECT_EQ(Key('D', true, 2150), 1);  // 150 ms later: a new combination
+  EXPECT_EQ(Key('D', true, 2180), 1);  // auto-repeat restarts key 1 with the same key
+  EXPECT_EQ(Key(0xA2, true, 3000, kHeldLeftCtrl), 0);  // the Ctrl key itself is not swallowed
+  EXPECT_EQ(Key('A', true, 3010, kHeldLeftCtrl), 1);
+  ASSERT_EQ(combos.size(), 6u);
+  EXPECT_EQ(combos[0].key1, 'A');
+  EXPECT_EQ(combos[1].key1, 'A');
+  EXPECT_EQ(combos[1].key2, 'B');
+  EXPECT_EQ(combos[1].text, "A+B");
+  EXPECT_EQ(combos[3].key1, 'D');
+  EXPECT_EQ(combos[3].key2, 0);
+  EXPECT_EQ(combos[4].key1, 'D');
+  EXPECT_EQ(combos[4].key2, 0);
+  EXPECT_EQ(combos[5].modifier, 2);
+  EXPECT_EQ(combos[5].text, "Ctrl+A");
+}
+
+TEST_F(TuiHookTest, TimedRecordingFiltersAutoRepeatAndTimesTheGaps) {
+  std::vector<std::uint32_t> totals;
+  hook->OnRecordKeyboardMacroKeyEx = [&](auto, auto, auto, auto, double, std::uint32_t total, const auto&,
+                                         const auto&, const TMacroKeyList&) { totals.push_back(total); };
+  hook->RecordKeyboardMacroKeyEx();
+  Key('A', true, 1000);
+  for (std::uint32_t t = 1030; t < 1300; t += 30) EXPECT_EQ(Key('A', true, t), 1);  // auto-repeat
+  Key('A', false, 1300);
+  Key('B', true, 1420);
+  const auto& items = hook->MacroKeyList();
+  ASSERT_EQ(items.size(), 5u);
+  struct {
+    std::uint16_t type, state, value;
+  } expected[] = {{1, 1, 'A'}, {0, 0, 300}, {1, 0, 'A'}, {0, 0, 120}, {1, 1, 'B'}};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].Item.nKeyType, expected[i].type) << i;
+    EXPECT_EQ(items[i].Item.nKeyState, expected[i].state) << i;
+    EXPECT_EQ(items[i].Item.nKeyValue, expected[i].value) << i;
+    EXPECT_EQ(items[i].Text, std::to_string(i));
+  }
+  EXPECT_EQ(totals, (std::vector<std::uint32_t>{0, 300, 120}));
+}
+
+TEST_F(TuiHookTest, TimedRecordingStopsPastFiveHundredItemsAndCapsLongPauses) {
+  hook->OnRecordKeyboardMacroKeyEx = [](auto...) {};
+  hook->RecordKeyboardMacroKeyEx();
+  Key('A', true, 1);
+  Key('A', false, 100000);  // a pause beyond 65.535 s
+  EXPECT_EQ(hook->MacroKeyList()[1].Item.nKeyValue, 65535);
+  std::uint32_t t = 100000;
+  int lastBlocked = 1;
+  for (int i = 0; i < 400; ++i) {
+    Key('B', true, t += 5);
+    lastBlocked = Key('B', false, t += 5);
+  }
+  EXPECT_LE(hook->MacroKeyList().size(), 502u);
+  EXPECT_GT(hook->MacroKeyList().size(), 500u);
+  EXPECT_EQ(lastBlocked, 0);  // once full, keys reach other programs
+  EXPECT_EQ(Key(300, true, t + 5), 0);  // codes beyond the held-key table are ignored
+}
+
+TEST_F(TuiHookTest, PlainRecordingKeepsPausesBetweenTenAndTwoThousandMilliseconds) {
+  hook->OnRecordKeyboardMacroKey = [](auto...) {};
+  hook->RecordKeyboardMacroKey();
+  Key('A', true, 1000);
+  Key('A', false, 1010);   // 10 ms: no delay
+  Key('B', true, 1021);    // 11 ms: delay
+  Key('B', false, 3021);   // 2000 ms: no delay
+  std::vector<std::uint16_t> delays;
+  for (const auto& item : hook->MacroKeyList()) {
+    if (item.Item.nKeyType == 0) delays.push_back(item.Item.nKeyValue);
+  }
+  EXPECT_EQ(delays, (std::vector<std::uint16_t>{11}));
+  std::size_t stopped = 0;
+  hook->OnStopRecordKeyboardMacroKey = [&](const TMacroKeyList& list) { stopped = list.size(); };
+  hook->StopRecordKeyboardMacroKey();
+  EXPECT_EQ(stopped, 5u);
+  EXPECT_TRUE(hook->MacroKeyList().empty());
+}
+
+TEST_F(TuiHookTest, WheelRuleMatchesButtonsUpToItsOwn) {
+  std::vector<TMouseButtons> raised;
+  hook->OnHookMouseButton = [&](TMouseButtons b, std::uint16_t state, std::uint8_t&) {
+    raised.push_back(b);
+    EXPECT_EQ(state, 1);
+  };
+  hook->AddMouseHookObject({WHEELDOWN, StateBit(MOUSEWHEEL), BUTTON_NONE, HOOK_DOWN});
+  hook->StartHookMouse();
+  Mouse(kWM_MOUSEWHEEL, 120, 10);   // away from the user: WHEELUP, and 7 >= 6 matches
+  Mouse(kWM_LBUTTONDOWN, 0, 20);    // LBUTTONDOWN is not in the rule's state set
+  hook->RemoveAllMouseHookObject();
+  hook->AddMouseHookObject({WHEELDOWN, StateBit(MOUSEWHEEL), WHEELDOWN, HOOK_DOWN});
+  Mouse(kWM_MOUSEWHEEL, -120, 30);  // the rule maps the button to itself: nothing fires
+  EXPECT_EQ(raised, (std::vector<TMouseButtons>{WHEELUP}));
+}
+
+TEST_F(TuiHookTest, NoHandlersSwallowNothing) {
+  hook->AddKeyboardHookObject({'A', 0, 0, 1});
+  hook->StartHookKeyboard();
+  hook->StartHookMouse();
+  EXPECT_EQ(Key('A', true, 1), 0);
+  EXPECT_EQ(Mouse(kWM_LBUTTONDOWN, 0, 2), 0);
+  hook->RecordKeyboardComboKey();
+  EXPECT_EQ(Key('A', true, 3), 0);
+  hook->OnHookKeyboardKey = [](auto...) {};
+  hook->StartHookKeyboard();
+  EXPECT_EQ(Key('A', true, 4), 1);  // with a handler the blocking rule swallows
+}
+
+TEST_F(TuiHookTest, MouseRecordingCapsGapsAndClampsPositions) {
+  hook->OnRecordMouseMacroKey = [](auto...) {};
+  hook->RecordMouseMacro();
+  Mouse(kWM_LBUTTONDOWN, 0, 1000, -40, 70000);
+  Mouse(kWM_LBUTTONUP, 0, 101000);  // 100 s later
+  Mouse(kWM_MOUSEMOVE, 0, 50);     // clock went backwards: dropped
+  const auto& items = hook->MouseMacroKeyList();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].Item.X, 0);
+  EXPECT_EQ(items[0].Item.Y, 65535);
+  EXPECT_EQ(items[1].Item.TimeValue, 65535);
+  EXPECT_EQ(items[2].Item.MouseButton, LCLICK);
+  EXPECT_EQ(items[2].Item.nKeyState, 0);
+  EXPECT_EQ(GetMouseButtonString(4), "Backward(Mouse) ");
+  EXPECT_EQ(GetMouseButtonString(0), "");
+}
+
+TEST_F(TuiHookTest, DestroyingOneComponentLeavesTheOtherWorking) {
+  auto other = std::make_unique<TuiHook>();
+  int seen = 0;
+  hook->OnHookKeyboardAllKey = [&](auto...) { ++seen; };
+  hook->StartHookKeyboard();
+  other.reset();  // its own hooks go, the library stays for us
+  hook->StartHookKeyboard();
+  Key('A', true, 1);
+  EXPECT_EQ(seen, 1);
+}
+
+TEST(TuiHookMissingLibrary, ReportsOncePerComponentAndCapturesNothing) {
+  std::vector<std::string> errors;
+  TuiHook::SetLibraryPath("/nonexistent/libuiHook.so");
+  TuiHook::SetErrorReporter([&](const std::string& text, const std::string& caption) {
+    errors.push_back(caption + ": " + text);
+  });
+  {
+    TuiHook a, b;
+    EXPECT_FALSE(a.DLLLoaded());
+    std::size_t stopped = 99;
+    a.OnStopRecordKeyboardMacroKey = [&](const TMacroKeyList& list) { stopped = list.size(); };
+    a.RecordKeyboardMacroKeyEx();
+    a.StopRecordKeyboardMacroKey();
+    EXPECT_EQ(stopped, 0u);  // the stop event still fires
+  }
+  EXPECT_EQ(errors, (std::vector<std::string>{"Error: libuiHook.so can not be found!",
+                                              "Error: libuiHook.so can not be found!"}));
+  TuiHook::SetErrorReporter(nullptr);
+  TuiHook::SetLibraryPath("");
+}
+
+}  // namespace
+}  // namespace quorv
