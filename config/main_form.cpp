@@ -1,5 +1,6 @@
 #include "config/main_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -68,6 +69,9 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   CreateRefreshCommands();
   ConnectEditingHandlers();
   ApplySkinStyle(this);
+  // Controls below a window with a style sheet start from the application's palette, not
+  // the window's: the whole program wears the skin's dark colours.
+  QApplication::setPalette(palette());
   RegisterOnMessageBus();
   uiHIDEvent1->RegisterDeviceInterfaceNotification();
 

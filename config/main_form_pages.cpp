@@ -285,7 +285,7 @@ void TQUORVCFGMAIN::BuildPointerSettings(QWidget* page) {
        376, 150, 200, 900, 1},
   };
   for (const Row& row : rows) {
-    NewCaption(page, QString::fromLatin1(row.caption), QPoint(row.x, row.y), row.width);
+    NewCaption(page, QString::fromLatin1(row.caption), QPoint(row.x, row.y), 220);
     *row.image = NewImage(page, QString::fromLatin1(row.imageName), QRect(row.x, row.y + 28, row.width, 24));
     *row.track = NewTrackBar(page, QString::fromLatin1(row.trackName), Qt::Horizontal,
                              QRect(row.x, row.y + 28, row.width, 24), row.minimum, row.maximum, row.frequency);
@@ -425,6 +425,7 @@ void TQUORVCFGMAIN::BuildInfoPage(QWidget* page) {
   LabelVersion->setObjectName(QStringLiteral("LabelVersion"));
   lblwebsite = NewLabel(panel, QStringLiteral("https://quorv.example"), QRect(0, 160, 400, 22), 13, true, Qt::AlignCenter);
   lblwebsite->setObjectName(QStringLiteral("lblwebsite"));
+  lblwebsite->SetStyleLookup(QStringLiteral("weblink"));
   lblwebsite->setCursor(Qt::PointingHandCursor);
   QPalette link = lblwebsite->palette();
   link.setColor(QPalette::WindowText, skin::kAccentHot);

@@ -49,6 +49,7 @@ void TQUORVCFGMAIN::LoadSkinImages() {
     style()->unpolish(this);
     style()->polish(this);
   }
+
   LoadApplicationIcon();
 
   TImageDataBase& store = ImageDataBase();
