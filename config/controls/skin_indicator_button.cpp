@@ -51,7 +51,7 @@ void TSkinIndicatorButton::paintEvent(QPaintEvent*) {
   }
   if (text().isEmpty()) return;
   painter.setFont(font());
-  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setPen(palette().color(QPalette::ButtonText));
   const QRect textBox = rect().adjusted(kIndicatorSize + 7, 0, 0, 0);
   painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
   if (hasFocus()) {

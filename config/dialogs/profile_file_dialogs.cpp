@@ -97,4 +97,14 @@ int SaveProfileToFile(TProfileFileHost& host, const QString& folder) {
   return kProfileSaved;
 }
 
+int LoadProfileFromFile(TDM& dm, const QString& folder) {
+  TDMProfileFileHost host(dm);
+  return LoadProfileFromFile(host, folder);
+}
+
+int SaveProfileToFile(TDM& dm, const QString& folder) {
+  TDMProfileFileHost host(dm);
+  return SaveProfileToFile(host, folder);
+}
+
 }  // namespace quorv

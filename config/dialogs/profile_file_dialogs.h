@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/records.h"
+#include "core/tdm.h"
 #include "core/ui_profile.h"
 
 namespace quorv {
@@ -48,6 +49,20 @@ class TProfileFileHost {
   virtual void SaveProfileGroupSettingInfoToRegistry() = 0;
 };
 
+// The data module's side of the file routines.
+class TDMProfileFileHost : public TProfileFileHost {
+ public:
+  explicit TDMProfileFileHost(TDM& dm) : FDM(dm) {}
+  TMouseProfileInfo& CurrentProfileInfo() override { return FDM.FCurrentProfileInfo; }
+  const TMemoryStream& CurrentProfileStream() const override { return FDM.ProfileGroup(FDM.ProfileIndex()).Stream(); }
+  void SaveCurrentProfileInfoToRegistry() override { FDM.SaveCurrentProfileInfoToRegistry(); }
+  void SaveBackToProfileGroupSettingInfo() override { FDM.SaveBackToProfileGroupSettingInfo(); }
+  void SaveProfileGroupSettingInfoToRegistry() override { FDM.SaveProfileGroupSettingInfoToRegistry(); }
+
+ private:
+  TDM& FDM;
+};
+
 inline constexpr int kProfileLoaded = 1;
 inline constexpr int kProfileLoadCancelled = 2;
 inline constexpr int kProfileNotAProfile = 3;
@@ -67,5 +82,9 @@ int LoadProfileFromFile(TProfileFileHost& host, const QString& folder);
 // replacing the file atomically: 1 saved, 0 cancelled or not written (the permission
 // message is shown then).
 int SaveProfileToFile(TProfileFileHost& host, const QString& folder);
+
+// The same on the data module.
+int LoadProfileFromFile(TDM& dm, const QString& folder);
+int SaveProfileToFile(TDM& dm, const QString& folder);
 
 }  // namespace quorv

@@ -446,12 +446,15 @@ void MouseFront(QPainter& p, QRectF r) {
     const QPointF elbow(222, y);
     QPainterPath lead;
     lead.moveTo(anchors[i]);
-    const double midX = i == 3 || i == 4 ? cx - 120 : anchors[i].x();
+    const double midX = i == 3 ? cx - 110 : (i == 4 ? cx - 106 : anchors[i].x());
     if (i == 3 || i == 4) {
+      // The flank buttons lead round under the base, each to its own riser.
+      const double under = i == 3 ? 238 : 245;
+      const double riser = i == 3 ? 230 : 237;
       lead.lineTo(midX, anchors[i].y());
-      lead.lineTo(midX, i == 3 ? 208 : 232);
-      lead.lineTo(222, i == 3 ? 208 : 232);
-      lead.lineTo(222, y);
+      lead.lineTo(midX, under);
+      lead.lineTo(riser, under);
+      lead.lineTo(riser, y);
     } else {
       lead.lineTo(anchors[i].x(), std::min(anchors[i].y(), y));
       lead.lineTo(elbow.x(), std::min(anchors[i].y(), y));
