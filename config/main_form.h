@@ -238,6 +238,8 @@ class TQUORVCFGMAIN : public QWidget {
   void SpinBox1Change() {}
   void BTNFrontViewClick() { ShowMouseView(0); }
   void BTNSIDEVIEWClick() { ShowMouseView(1); }
+  // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
+  void BtnProfile1Click(TSkinButton* sender);
 
   // ---- window messages (numbers of platform/window_messages.h)
   platform::LRESULT WindowMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);

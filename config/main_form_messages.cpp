@@ -56,16 +56,7 @@ void TQUORVCFGMAIN::WMQuitRequest() {
 
 void TQUORVCFGMAIN::WMSelectProfile(platform::WPARAM wParam) {
   if (wParam > 4) throw ERangeError("Range check error: profile " + std::to_string(wParam) + " outside 0..4");
-  TSkinButton* sender = BtnProfile[static_cast<std::size_t>(wParam)];
-  // The profile switch of the profile buttons (BtnProfile1Click) runs here with the
-  // button as sender once the profile page is in; until then the monitor's choice is
-  // taken as far as this window can: the stored profile becomes current and is shown.
-  FDM.SwitchToProfile(sender->Tag());
-  FDM.SaveBackAllProfileSettingInfo();
-  WindowsMouseSettings.PointerSpeed = FDM.FCurrentProfileInfo.ConfigInfo.PointerSpeed;
-  WindowsMouseSettings.WheelScrollLines = FDM.FCurrentProfileInfo.ConfigInfo.VWheelSpeed;
-  WindowsMouseSettings.AccelerationLevel = FDM.FCurrentProfileInfo.ConfigInfo.PointerAcceleration;
-  uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
+  BtnProfile1Click(BtnProfile[static_cast<std::size_t>(wParam)]);
 }
 
 void TQUORVCFGMAIN::WMSetCurrentCPI(platform::WPARAM wParam) {

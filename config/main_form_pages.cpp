@@ -452,6 +452,8 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));
   connect(BTNFrontView, &QAbstractButton::clicked, this, Guarded([this] { BTNFrontViewClick(); }));
   connect(BTNSIDEVIEW, &QAbstractButton::clicked, this, Guarded([this] { BTNSIDEVIEWClick(); }));
+  for (TSkinButton* profile : BtnProfile)
+    connect(profile, &QAbstractButton::clicked, this, Guarded([this, profile] { BtnProfile1Click(profile); }));
   connect(ImageTest, &TSkinImage::doubleClicked, this, Guarded([this] { ImageTestDblClick(); }));
   connect(SpinBox1, &QSpinBox::valueChanged, this, Guarded([this] { SpinBox1Change(); }));
   connect(FloatAnimationTest, &QVariantAnimation::valueChanged, this,
@@ -465,8 +467,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   // The editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
   //   apply:            BtnApply, BtnOK clicked -> BtnApplyClick, BtnOKClick; TimerProcess, Timer2
-  //   profiles:         BtnProfile1..5 clicked -> BtnProfile1Click; BtnRestor, BtnRestoreall
-  //                     clicked; BtnLoad, BtnSave released -> BtnLoadMouseUp, BtnSaveMouseUp
+  //   profiles:         BtnRestor, BtnRestoreall clicked -> BtnRestorClick, BtnRestoreallClick; BtnLoad, BtnSave released -> BtnLoadMouseUp, BtnSaveMouseUp
   //   CPI and pointer:  BtnCPILevel released -> BtnCPI1MouseUp; CheckCPI toggled -> CheckCPI1Change;
   //                     TrackCPIX/Y valueChanged -> TrackCPI1XChange; DPIL toggled ->
   //                     doSetDPIIndexchanged; Radio125..1000 toggled -> Radio125Change; the

@@ -133,6 +133,24 @@ TEST(MainForm, SelectProfileInRangeShowsThatProfile) {
   EXPECT_TRUE(f.Reports.empty());
 }
 
+TEST(MainForm, ProfileButtonSwitchesAndTellsTheMonitor) {
+  std::vector<std::array<std::int64_t, 3>> received;
+  platform::WindowEndpoint monitor(MonitorWindowClassName);
+  monitor.OnMessage = [&](platform::UINT message, platform::WPARAM w, platform::LPARAM l) -> platform::LRESULT {
+    received.push_back({message, static_cast<std::int64_t>(w), l});
+    return 0;
+  };
+  ASSERT_TRUE(monitor.Register());
+  MainFormFixture f;
+  f.Window->BtnProfile[3]->click();
+  EXPECT_EQ(f.DM->ProfileIndex(), 3);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Window->BtnProfile[i]->IsPressed(), i == 3);
+  EXPECT_TRUE(WaitFor([&] { return !received.empty(); }));
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], (std::array<std::int64_t, 3>{platform::WM_PROFILE_CHANGED, 1, 3}));
+  EXPECT_EQ(TDM(QUORV_PROGRAM_DIR).ProfileIndex(), 3) << "the choice is saved at once";
+}
+
 TEST(MainForm, CurrentCpiMessageIsStoredUncheckedAndStylesNoLevelWhenOutside) {
   MainFormFixture f;
   platform::SendMessageTo(ConfigWindowClassName, platform::WM_SET_CURRENT_CPI, 9, 0);
