@@ -1,0 +1,151 @@
+// The HID transport against the virtual mouse: the cost of one feature-report transfer
+// through TuiHIDData (enumerate, open, transfer, close) next to the same transfer on a
+// handle kept open, and the wake-ups of an idle reader thread (should be 0).
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/ui_hid_data.h"
+#include "platform/folders.h"
+#include "platform/hid_backend.h"
+#include "platform/hid_backends_setup.h"
+
+namespace {
+
+using namespace quorv;
+
+// `virtual-mouse serve` in a private runtime folder for the whole run.
+class VirtualMouse {
+ public:
+  VirtualMouse() {
+    std::string folder = (std::filesystem::temp_directory_path() / "quorv-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp");
+    root_ = folder;
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    const std::string program = std::string(QUORV_PROGRAM_DIR) + "/virtual-mouse";
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      execl(program.c_str(), program.c_str(), "serve", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    char buffer[16] = {};
+    pollfd wait{out[0], POLLIN, 0};
+    if (poll(&wait, 1, 10000) <= 0 || read(out[0], buffer, sizeof buffer - 1) <= 0) {
+      throw std::runtime_error("virtual-mouse did not start");
+    }
+    close(out[0]);
+  }
+  ~VirtualMouse() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    std::filesystem::remove_all(root_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path root_;
+};
+
+VirtualMouse& Mouse() {
+  static VirtualMouse mouse;
+  return mouse;
+}
+
+THIDDataParam SessionReport() {
+  THIDDataParam p;
+  p.UsageAndPage = {0x0001, 0xFFA0};
+  p.DeviceID = "*";
+  p.Data.ReportID = 2;
+  p.Data.DATASIZE = 16;
+  p.Data.DATAReally[0] = 11;  // command 11, argument 0
+  return p;
+}
+
+void BM_FeatureTransferThroughTuiHIDData(benchmark::State& state) {
+  Mouse();
+  TuiHIDData hid;
+  auto report = std::make_unique<THIDDataParam>(SessionReport());
+  for (auto _ : state) {
+    if (hid.HidFindAndSetFeatureReport(*report) != 0) state.SkipWithError("transfer failed");
+  }
+}
+BENCHMARK(BM_FeatureTransferThroughTuiHIDData)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same report on a handle that stays open (no enumeration, no open).
+void BM_FeatureTransferOnAnOpenHandle(benchmark::State& state) {
+  Mouse();
+  std::string path;
+  for (const auto& info : platform::EnumerateHidInterfaces()) {
+    if (info.Caps.UsagePage == 0xFFA0) path = info.Path;
+  }
+  platform::WinError error = 0;
+  auto device = platform::OpenHidInterface(path, error);
+  if (!device) return state.SkipWithError("no virtual mouse");
+  auto report = std::make_unique<THIDDataParam>(SessionReport());
+  for (auto _ : state) {
+    if (device->SetFeature(std::span(report->Data.Buffer(), 16)) != 0) state.SkipWithError("transfer failed");
+  }
+}
+BENCHMARK(BM_FeatureTransferOnAnOpenHandle)->Unit(benchmark::kMicrosecond);
+
+// Context switches of every thread but the main one: an idle reader should add none.
+long OtherThreadSwitches() {
+  long total = 0;
+  const std::string self = std::to_string(getpid());
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (entry.path().filename() == self) continue;
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        total += std::stol(line.substr(line.find(':') + 1));
+      }
+    }
+  }
+  return total;
+}
+
+void BM_IdleReaderWakeupsPerSecond(benchmark::State& state) {
+  Mouse();
+  TuiHIDData hid;
+  hid.HidFindAndReadDevice({0x0001, 0xFFA0}, "*");
+  if (hid.RunningReaderCount() != 1) return state.SkipWithError("no reader started");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it settle into its wait
+  long switches = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    const long before = OtherThreadSwitches();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    switches += OtherThreadSwitches() - before;
+  }
+  state.counters["wakeups_per_second"] = seconds > 0 ? switches / seconds : 0;
+}
+BENCHMARK(BM_IdleReaderWakeupsPerSecond)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  quorv::platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);
+  quorv::platform::InstallDefaultHidBackends();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// TuiHIDData: the component through which both programs reach the mouse's HID collections.
+// Nothing stays open between operations: each one enumerates the present collections,
+// picks those that match, opens each, does its one transfer and closes it. Reading runs
+// one reader thread per matching collection and hands every input report to the main
+// thread, waiting until it has been handled there.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win_error.h"
+
+namespace quorv {
+
+using platform::WinError;
+
+// Which top-level collection to use. As one 32-bit value the usage is the low word and
+// the usage page the high word: 0xFFA00001 is usage page 0xFFA0, usage 1.
+struct USAGE_AND_PAGE {
+  std::uint16_t Usage = 0;
+  std::uint16_t UsagePage = 0;
+
+  constexpr std::uint32_t AsUint32() const { return std::uint32_t{UsagePage} << 16 | Usage; }
+  static constexpr USAGE_AND_PAGE FromUint32(std::uint32_t value) {
+    return {static_cast<std::uint16_t>(value & 0xFFFF), static_cast<std::uint16_t>(value >> 16)};
+  }
+  friend constexpr bool operator==(const USAGE_AND_PAGE&, const USAGE_AND_PAGE&) = default;
+};
+static_assert(sizeof(USAGE_AND_PAGE) == 4);
+
+// One report buffer: ReportID and DATAReally are contiguous and together form the buffer
+// handed to the device; DATASIZE is how many of its bytes a transfer uses, from ReportID on.
+struct THidReallyData {
+  static constexpr std::size_t kBufferBytes = 65536;
+
+  std::uint8_t ReportID = 0;
+  std::uint8_t DATAReally[65535] = {};
+  std::uint32_t DATASIZE = 0;
+
+  // The report buffer, ReportID first.
+  std::uint8_t* Buffer() { return reinterpret_cast<std::uint8_t*>(this); }
+  const std::uint8_t* Buffer() const { return reinterpret_cast<const std::uint8_t*>(this); }
+};
+
+// One transfer. DeviceHandle receives a number for the handle the feature write used
+// (closed again before the call returns); nothing reads it.
+struct THIDDataParam {
+  USAGE_AND_PAGE UsageAndPage;
+  std::string DeviceID;
+  THidReallyData Data;
+  std::uint32_t DeviceHandle = 0;
+};
+
+// The device test of the find operations. Reading starts readers by different rules
+// from the other operations (transfers, writes, presence), so both live here side by side:
+// - other operations: a device id other than "" and "*" must be one of the hardware ids;
+//   otherwise an empty include list takes every device, a non-empty one those that carry
+//   one of its entries;
+// - reading: an empty include list takes every device; else a device id other than "*"
+//   must be one of the hardware ids ("" therefore takes none); else ("*") the include list
+//   decides as above.
+// Ids compare whole, ignoring case.
+enum class THidMatchRule { Read, Transfer };
+bool HidDeviceMatches(THidMatchRule rule, std::string_view deviceId, const std::vector<std::string>& includeList,
+                      const std::vector<std::string>& hardwareIds);
+
+// The button usages of successive input reports of one collection, turned into one value:
+// the first released usage, else the first newly pressed usage shifted left by 16, else 0.
+// Each reader keeps its own lists, so two collections never mix their buttons.
+class TButtonUsageTracker {
+ public:
+  static constexpr std::size_t kMaxUsages = 100;
+  // `usages`: the usages set in this report; `maxUsageListLength`: the most the
+  // collection's reports can hold (clamped to the list size).
+  std::uint32_t ParseButtonUsages(std::span<const std::uint16_t> usages, std::size_t maxUsageListLength);
+
+ private:
+  std::uint16_t previous_[kMaxUsages] = {};
+};
+
+using TuiHIDDataReceived = std::function<void(const std::string& ADeviceID, const std::string& ADevicePath,
+                                              std::uint8_t ReportID, const std::uint8_t* Data, std::uint16_t Size)>;
+using TuiHIDParsedDataReceived = std::function<void(const std::string& ADeviceID, const std::string& ADevicePath,
+                                                    std::uint8_t ReportID, std::uint32_t ButtonData)>;
+using TuiHIDDeviceNotConnected = std::function<void(const std::string& ADeviceID, const std::string& ADevicePath)>;
+
+class TuiHidDeviceReadThread;
+
+class TuiHIDData {
+ public:
+  // Loads the include list from "config.ini" beside the program.
+  TuiHIDData();
+  // Stops and joins this component's readers; reports they had queued for the main
+  // thread are dropped. Readers of other components keep running.
+  ~TuiHIDData();
+  TuiHIDData(const TuiHIDData&) = delete;
+  TuiHIDData& operator=(const TuiHIDData&) = delete;
+
+  // The include list ("IncludeHIDDeviceList" id1..id101 up to the first missing or empty).
+  std::vector<std::string>& GetHIDDeviceList() { return includeList_; }
+  const std::vector<std::string>& GetHIDDeviceList() const { return includeList_; }
+  void LoadIncludeDeviceList();
+
+  void SetUsageAndPage(USAGE_AND_PAGE usageAndPage) { usageAndPage_ = usageAndPage; }
+  USAGE_AND_PAGE GetUsageAndPage() const { return usageAndPage_; }
+  // The device id the command layer copies into every transfer it builds.
+  const std::string& DeviceID() const { return deviceId_; }
+  void SetDeviceID(std::string deviceId) { deviceId_ = std::move(deviceId); }
+
+  // Starts one reader per matching collection. Each has opened its collection before this
+  // returns, so it sees every input report sent afterwards.
+  void HidFindAndReadDevice(USAGE_AND_PAGE UsageAndPage, const std::string& HIDID);
+  // Every matching collection is served; the result is the last one's, 1167 when none matched.
+  WinError HidFindAndSetFeatureReport(THIDDataParam& ReportData);
+  WinError HidFindAndGetFeatureReport(THIDDataParam& ReportData);
+  bool HidFindAndWriteDevice(const THIDDataParam& ReportData);
+  bool HidFindAndWriteDeviceBYHID(const THIDDataParam& ReportData);
+  bool IsDeviceExist(const THIDDataParam& ReportData);
+  // Ends every reader of the process that was started before the call, whichever
+  // component started it; readers started afterwards are not affected.
+  void HidStopRead();
+
+  // Readers of this component that are still running.
+  std::size_t RunningReaderCount();
+
+  // Delivery on the reader thread instead of the main thread (read when a reader starts).
+  bool FastOnData = false;
+  TuiHIDDataReceived OnData;
+  TuiHIDParsedDataReceived OnParsedData;
+  // Runs on the reader thread: a handler must bring its own synchronisation.
+  TuiHIDDeviceNotConnected OnDeviceNotConnected;
+
+ private:
+  friend class TuiHidDeviceReadThread;
+  void ReapFinishedReaders();
+
+  USAGE_AND_PAGE usageAndPage_;
+  std::string deviceId_;
+  std::vector<std::string> includeList_;
+  std::mutex readersLock_;
+  std::vector<std::unique_ptr<TuiHidDeviceReadThread>> readers_;
+};
+
+}  // namespace quorv
