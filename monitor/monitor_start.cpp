@@ -13,6 +13,7 @@
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"
+#include "platform/hid_backends_setup.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
 
@@ -65,6 +66,7 @@ int StartMonitorProgram(int argc, char** argv) {
     qCWarning(lcStart) << "single-instance lock unavailable, running anyway:" << lock.Error().c_str();
   InstallPlatformReports();
   InstallBusPeerLookup();
+  platform::InstallDefaultHidBackends();
   const auto signalWatch = InstallTerminationSignals();
 
   // The data module comes first: the tray window reads the profiles it holds.
