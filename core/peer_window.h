@@ -1,9 +1,7 @@
 #pragma once
 // FindPeerWindow: the other program's main window, looked up by its window class name
 // (the configuration program asks for MonitorWindowClassName, the monitor for
-// ConfigWindowClassName). The look-up itself belongs to the window message layer; until
-// a program installs it with SetFindWindowFunction, no peer is ever found, which is what
-// callers already handle: a message to a program that is not running is lost.
+// ConfigWindowClassName) on the window message bus. Tests may put another look-up in its place.
 #include <cstdint>
 #include <string_view>
 
@@ -15,7 +13,7 @@ using TFindWindowFunction = TPeerWindowHandle (*)(std::string_view className);
 
 TPeerWindowHandle FindPeerWindow(std::string_view className);
 
-// Installs the window message layer's look-up; nullptr restores "no peer".
+// Replaces the look-up; nullptr restores the message bus look-up.
 void SetFindWindowFunction(TFindWindowFunction function);
 
 }  // namespace quorv

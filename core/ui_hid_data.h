@@ -14,25 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/usage_and_page.h"
 #include "platform/win_error.h"
+
+namespace quorv::platform {
+class HidDevice;
+}
 
 namespace quorv {
 
 using platform::WinError;
 
-// Which top-level collection to use. As one 32-bit value the usage is the low word and
-// the usage page the high word: 0xFFA00001 is usage page 0xFFA0, usage 1.
-struct USAGE_AND_PAGE {
-  std::uint16_t Usage = 0;
-  std::uint16_t UsagePage = 0;
-
-  constexpr std::uint32_t AsUint32() const { return std::uint32_t{UsagePage} << 16 | Usage; }
-  static constexpr USAGE_AND_PAGE FromUint32(std::uint32_t value) {
-    return {static_cast<std::uint16_t>(value & 0xFFFF), static_cast<std::uint16_t>(value >> 16)};
-  }
-  friend constexpr bool operator==(const USAGE_AND_PAGE&, const USAGE_AND_PAGE&) = default;
-};
-static_assert(sizeof(USAGE_AND_PAGE) == 4);
 
 // One report buffer: ReportID and DATAReally are contiguous and together form the buffer
 // handed to the device; DATASIZE is how many of its bytes a transfer uses, from ReportID on.
@@ -137,6 +129,8 @@ class TuiHIDData {
   TuiHIDDeviceNotConnected OnDeviceNotConnected;
 
  private:
+  WinError ForEachFeatureTarget(const THIDDataParam& ReportData,
+                                const std::function<WinError(platform::HidDevice&)>& transfer);
   friend class TuiHidDeviceReadThread;
   void ReapFinishedReaders();
 

@@ -8,8 +8,8 @@
 namespace quorv {
 namespace {
 
-TEST(FindPeerWindow, NoPeerUntilALookUpIsInstalled) {
-  EXPECT_EQ(FindPeerWindow(MonitorWindowClassName), 0u);
+TEST(FindPeerWindow, LooksOnTheMessageBusUnlessReplaced) {
+  EXPECT_EQ(FindPeerWindow(MonitorWindowClassName), 0u);  // nobody registered in this private home
   SetFindWindowFunction([](std::string_view className) -> TPeerWindowHandle {
     return className == MonitorWindowClassName ? 42 : 0;
   });

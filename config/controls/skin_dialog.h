@@ -1,0 +1,69 @@
+#pragma once
+// TSkinDialog, the base of every skinned window that is shown modally: borderless, of a
+// fixed client size, centred on the window that was active when it opened, dragged by any
+// spot that is not a control, closed by buttons with a modal result. The result is 1 (OK)
+// or 2 (CANCEL) and nothing else: closing it any other way counts as CANCEL.
+//
+// There is no default button and Escape does nothing: dialogs that capture keys need
+// Enter and Escape as keys. The background picture (ImageBack) fills the client area
+// with a margin of 5; without a picture a dark panel with a red edge is drawn.
+#include <QDialog>
+#include <QPoint>
+
+namespace quorv {
+
+class TSkinButton;
+class TSkinImage;
+class TSkinLabel;
+class TImageDataBase;
+
+class TSkinDialog : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kModalOk = 1;
+  static constexpr int kModalCancel = 2;
+
+  explicit TSkinDialog(const QSize& clientSize, QWidget* parent = nullptr);
+
+  // Shows the dialog modally and returns 1 or 2.
+  int ShowModal();
+  void done(int result) override;
+
+  TSkinImage* BackgroundImage() const { return FBackground; }
+  // The close button of the title area: modal result 2, hidden unless a window shows it.
+  TSkinButton* CloseButton() const { return FCloseButton; }
+
+  // A button of the skin's standard look: style "MyStateBtn", bold 14, the "ok" pictures
+  // of `store`, its text translated; a modal result of 0 closes nothing.
+  TSkinButton* AddSkinButton(const QString& text, int modalResult, const QRect& geometry,
+                             TImageDataBase& store);
+  // A centred title in the skin's title style ("wlabel"), translated.
+  TSkinLabel* AddTitle(const QString& text, const QRect& geometry);
+  // Fills ImageBack from `store`: picture `name` of the sub-folder "background".
+  void LoadBackground(TImageDataBase& store, const QString& name);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CentreOnOpener();
+
+  TSkinImage* FBackground = nullptr;
+  TSkinButton* FCloseButton = nullptr;
+  QWidget* FOpener = nullptr;
+  QPoint FDragOffset;
+  bool FDragging = false;
+  bool FPlaced = false;
+};
+
+// Brings `window` to the front and gives it the input focus: a minimised window is
+// restored first. True when the window is the active one afterwards.
+bool ForceForegroundWindow(QWidget* window);
+
+}  // namespace quorv

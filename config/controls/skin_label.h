@@ -1,0 +1,17 @@
+#pragma once
+// TSkinLabel: fixed text of a window with the skin's style name ("wlabel" for titles,
+// "mylabel" for message text). A QLabel, which lets mouse presses through to the window
+// (so a borderless dialog can be dragged by its texts) and names itself to the
+// accessibility layer by its text.
+#include <QLabel>
+
+namespace quorv {
+
+class TSkinLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TSkinLabel(const QString& text = QString(), QWidget* parent = nullptr);
+  void SetStyleLookup(const QString& styleName);
+};
+
+}  // namespace quorv

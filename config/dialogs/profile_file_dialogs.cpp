@@ -1,0 +1,110 @@
+#include "config/dialogs/profile_file_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/atomic_file.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::int32_t kProfileVersion = 261;
+const QString kProfileFilter = QStringLiteral("pfd (*.pfd)");
+
+std::shared_ptr<TProfileFileChooser>& InstalledChooser() {
+  static std::shared_ptr<TProfileFileChooser> chooser;
+  return chooser;
+}
+
+QString StartFolder(const QString& folder) {
+  QString start = folder;
+  start.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (!start.isEmpty() && !start.endsWith(QLatin1Char('/'))) start += QLatin1Char('/');
+  return start;
+}
+
+std::filesystem::path PathOf(const QString& file) { return std::filesystem::path(file.toStdString()); }
+
+// The record in `file`, when the file is exactly one profile record long and carries the
+// version of a valid profile. The size is checked before reading, so a huge file is never
+// read, and the bytes read are the ones used.
+std::optional<TMouseProfileInfo> ReadProfileFile(const QString& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(PathOf(file), error);
+  if (error || size != sizeof(TMouseProfileInfo)) return std::nullopt;
+  const auto bytes = platform::ReadWholeFile(PathOf(file));
+  if (!bytes || bytes->size() != sizeof(TMouseProfileInfo)) return std::nullopt;
+  TMouseProfileInfo record;
+  std::memcpy(&record, bytes->data(), sizeof record);
+  if (record.ProfileHeader.FFileVersion != kProfileVersion) return std::nullopt;
+  return record;
+}
+
+void ShowNoPermission() {
+  QMessageBox::warning(nullptr, QString(), QString::fromLatin1(kNoPermissionText));
+}
+
+}  // namespace
+
+QString TQtFileChooser::GetOpenFileName(const QString& folder, const QString& filter) {
+  return QFileDialog::getOpenFileName(nullptr, QString(), folder, filter);
+}
+
+QString TQtFileChooser::GetSaveFileName(const QString& folder, const QString& filter, const QString& defaultSuffix) {
+  QFileDialog dialog(nullptr, QString(), folder, filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+TProfileFileChooser& ProfileFileChooser() {
+  auto& chooser = InstalledChooser();
+  if (!chooser) chooser = std::make_shared<TQtFileChooser>();
+  return *chooser;
+}
+
+void SetProfileFileChooser(std::shared_ptr<TProfileFileChooser> chooser) { InstalledChooser() = std::move(chooser); }
+
+int LoadProfileFromFile(TProfileFileHost& host, const QString& folder) {
+  const QString file = ProfileFileChooser().GetOpenFileName(StartFolder(folder), kProfileFilter);
+  if (file.isEmpty()) return kProfileLoadCancelled;
+  const std::optional<TMouseProfileInfo> record = ReadProfileFile(file);
+  if (!record) return kProfileNotAProfile;
+  // The loaded profile takes the current profile's place (and keeps its own creation
+  // time); saving it back marks it changed, so the next apply sends it to the mouse.
+  host.CurrentProfileInfo() = *record;
+  host.SaveCurrentProfileInfoToRegistry();
+  host.SaveBackToProfileGroupSettingInfo();
+  host.SaveProfileGroupSettingInfoToRegistry();
+  return kProfileLoaded;
+}
+
+int SaveProfileToFile(TProfileFileHost& host, const QString& folder) {
+  const QString file = ProfileFileChooser().GetSaveFileName(StartFolder(folder), kProfileFilter, QStringLiteral("pfd"));
+  if (file.isEmpty()) return kProfileNotSaved;
+  const TMemoryStream& stream = host.CurrentProfileStream();
+  // As the data module does for its own files, a missing folder is created first.
+  std::error_code ignored;
+  std::filesystem::create_directories(PathOf(file).parent_path(), ignored);
+  if (!platform::WriteFileAtomically(PathOf(file), stream)) {
+    ShowNoPermission();
+    return kProfileNotSaved;
+  }
+  return kProfileSaved;
+}
+
+int LoadProfileFromFile(TDM& dm, const QString& folder) {
+  TDMProfileFileHost host(dm);
+  return LoadProfileFromFile(host, folder);
+}
+
+int SaveProfileToFile(TDM& dm, const QString& folder) {
+  TDMProfileFileHost host(dm);
+  return SaveProfileToFile(host, folder);
+}
+
+}  // namespace quorv

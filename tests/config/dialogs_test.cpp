@@ -1,0 +1,283 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "config/controls/skin_edit.h"
+#include "config/controls/skin_label.h"
+#include "config/dialogs/macro_name_dialog.h"
+#include "config/dialogs/message_dialog.h"
+#include "config/dialogs/profile_file_dialogs.h"
+#include "platform/atomic_file.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+using test::ClickButton;
+using test::Inspect;
+using test::ModalAnswers;
+
+QString LabelText(QWidget* dialog, const char* name) { return dialog->findChild<QLabel*>(name)->text(); }
+
+TEST(MessageDialogs, TextIsFollowedByTheDetailOnItsOwnIndentedLine) {
+  EXPECT_EQ(MessageDialogText("FILE ERROR!", ""), "FILE ERROR!");
+  EXPECT_EQ(MessageDialogText("FILE ERROR!", "x.rom"), "FILE ERROR!\n    x.rom");
+}
+
+TEST(MessageDialogs, ShowCallerTextsAndReturnOneOrTwo) {
+  ModalAnswers answers;
+  QString title, text;
+  answers.Then(Inspect(
+                   [&](QWidget* w) {
+                     title = LabelText(w, "LabelTitle");
+                     text = LabelText(w, "LabelText");
+                   },
+                   ClickButton("OK")))
+      .Then(ClickButton("CANCEL"))
+      .Then([](QWidget* w) { w->close(); });
+  EXPECT_EQ(ShowMessageDialog("WARNING", "THE SETTINGS WAS CHANGED", "detail"), 1);
+  EXPECT_EQ(title, "WARNING");
+  EXPECT_EQ(text, "THE SETTINGS WAS CHANGED\n    detail");
+  EXPECT_EQ(ShowMessageDialog("WARNING", "TEXT"), 2);
+  EXPECT_EQ(ShowMessageDialog("WARNING", "TEXT"), 2);
+  EXPECT_TRUE(answers.AllUsed());
+}
+
+TEST(MessageDialogs, ConfirmationShowsQuestionAndExplanation) {
+  ModalAnswers answers;
+  QString second;
+  answers.Then(Inspect([&](QWidget* w) { second = LabelText(w, "LabelText2"); }, ClickButton("OK")))
+      .Then(ClickButton("CANCEL"));
+  EXPECT_EQ(ShowConfirmDialog("WARNING!", "DELETE THE MACRO?", "It cannot be undone."), 1);
+  EXPECT_EQ(second, "It cannot be undone.");
+  EXPECT_EQ(ShowConfirmDialog("WARNING!", "DELETE THE MACRO?", ""), 2);
+}
+
+TEST(MacroNameDialog, LimitKeepsFiftyUnitsWithoutSplittingAPair) {
+  EXPECT_EQ(LimitMacroName(QString(60, 'a')), QString(50, 'a'));
+  EXPECT_EQ(LimitMacroName(" "), " ");
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
+  EXPECT_EQ(LimitMacroName(QString(49, 'a') + emoji), QString(49, 'a'));
+}
+
+TEST(MacroNameDialog, AnswersByButtonOrEnter) {
+  const struct {
+    const char* how;
+    test::ModalAction action;
+    int result;
+    QString name;
+  } cases[] = {
+      {"Enter", test::TypeText("Combo A", test::PressKey(Qt::Key_Return)), 1, "Combo A"},
+      {"keypad Enter", test::TypeText("B", test::PressKey(Qt::Key_Enter)), 1, "B"},
+      {"OK with 60 characters", test::TypeText(QString(60, 'x'), ClickButton("OK")), 1, QString(50, 'x')},
+      {"OK with an empty box", ClickButton("OK"), 1, ""},
+      {"CANCEL after typing", test::TypeText("typed", ClickButton("CANCEL")), 2, ""},
+  };
+  for (const auto& c : cases) {
+    ModalAnswers answers;
+    answers.Then(c.action);
+    QString name = "before";
+    EXPECT_EQ(AskMacroName(name), c.result) << c.how;
+    EXPECT_EQ(name, c.name) << c.how;
+  }
+}
+
+TEST(MacroNameDialog, NameBoxHasTheFocusWhenShownAndWhenActivatedAgain) {
+  ModalAnswers answers;
+  bool focusedAtShow = false, focusedAgain = false;
+  answers.Then([&](QWidget* w) {
+    auto* box = w->findChild<TSkinEdit*>("TextboxMacroName");
+    focusedAtShow = w->focusWidget() == box;
+    test::FindButton(w, "OK")->setFocus();
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(w, &activation);
+    focusedAgain = !w->isActiveWindow() || w->focusWidget() == box;
+    test::FindButton(w, "CANCEL")->click();
+  });
+  QString name;
+  AskMacroName(name);
+  EXPECT_TRUE(focusedAtShow);
+  EXPECT_TRUE(focusedAgain);
+}
+
+// The data module's side, as the file routines use it: a working copy and its stored copy.
+class FakeDataModule : public TProfileFileHost {
+ public:
+  FakeDataModule() : current(std::make_unique<TMouseProfileInfo>()) {
+    std::memset(current.get(), 0, sizeof(TMouseProfileInfo));
+    current->ProfileHeader.FFileVersion = 261;
+    for (std::size_t i = 0; i < sizeof(current->OtherConfig); ++i) current->OtherConfig[i] = static_cast<std::uint8_t>(i);
+    current->ConfigInfo.FireKeyCount = 7;
+    SaveBack();
+    changed = false;
+  }
+  TMouseProfileInfo& CurrentProfileInfo() override { return *current; }
+  const TMemoryStream& CurrentProfileStream() const override { return stream; }
+  void SaveCurrentProfileInfoToRegistry() override {
+    SaveBack();
+    ++registrySaves;
+  }
+  void SaveBackToProfileGroupSettingInfo() override { ++groupSaves; }
+  void SaveProfileGroupSettingInfoToRegistry() override { ++groupSaves; }
+
+  void SaveBack() {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(current.get());
+    stream.assign(bytes, bytes + sizeof(TMouseProfileInfo));
+    changed = true;
+  }
+
+  std::unique_ptr<TMouseProfileInfo> current;
+  TMemoryStream stream;
+  bool changed = false;
+  int registrySaves = 0;
+  int groupSaves = 0;
+};
+
+class ScriptedChooser : public TProfileFileChooser {
+ public:
+  QString GetOpenFileName(const QString& folder, const QString& filter) override {
+    seenFolder = folder;
+    seenFilter = filter;
+    return answer;
+  }
+  QString GetSaveFileName(const QString& folder, const QString& filter, const QString& suffix) override {
+    seenFolder = folder;
+    seenFilter = filter;
+    seenSuffix = suffix;
+    return answer;
+  }
+  QString answer, seenFolder, seenFilter, seenSuffix;
+};
+
+class ProfileFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chooser_ = std::make_shared<ScriptedChooser>();
+    SetProfileFileChooser(chooser_);
+    folder_ = QString::fromStdString((home_.Documents() / "Profile").string());
+    QDir().mkpath(folder_);
+  }
+  void TearDown() override {
+    SetProfileFileChooser(nullptr);
+    platform::SetBeforeRenameHookForTesting({});
+  }
+  QString File(const char* name) const { return folder_ + "/" + name; }
+
+  test::TestHome home_;
+  std::shared_ptr<ScriptedChooser> chooser_;
+  QString folder_;
+  FakeDataModule dm_;
+};
+
+TEST_F(ProfileFileTest, SaveThenLoadGivesAnIdenticalProfileMarkedChanged) {
+  chooser_->answer = File("mine.pfd");
+  ASSERT_EQ(SaveProfileToFile(dm_, folder_), kProfileSaved);
+  EXPECT_EQ(chooser_->seenFolder, folder_ + "/");
+  EXPECT_EQ(chooser_->seenFilter, "pfd (*.pfd)");
+  EXPECT_EQ(chooser_->seenSuffix, "pfd");
+  const TMemoryStream saved = dm_.stream;
+
+  dm_.current->ConfigInfo.FireKeyCount = 99;  // edited after saving
+  dm_.SaveBack();
+  dm_.changed = false;
+  ASSERT_EQ(LoadProfileFromFile(dm_, folder_), kProfileLoaded);
+  EXPECT_EQ(dm_.stream, saved);
+  EXPECT_EQ(std::memcmp(dm_.current.get(), saved.data(), saved.size()), 0);
+  EXPECT_TRUE(dm_.changed);
+  EXPECT_EQ(dm_.registrySaves, 1);
+  EXPECT_EQ(dm_.groupSaves, 2);
+}
+
+TEST_F(ProfileFileTest, FileThatIsNoWholeProfileChangesNothing) {
+  std::string shortFile(100, '\0');
+  const std::int32_t version = 261;
+  std::memcpy(shortFile.data(), &version, 4);
+  std::string wrongVersion(sizeof(TMouseProfileInfo), '\0');
+  std::string longFile(sizeof(TMouseProfileInfo) + 1, '\0');
+  std::memcpy(longFile.data(), &version, 4);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"short.pfd", shortFile}, {"version.pfd", wrongVersion}, {"long.pfd", longFile}, {"empty.pfd", ""}};
+  const TMemoryStream before = dm_.stream;
+  for (const auto& c : cases) {
+    test::WriteFileBytes(std::filesystem::path(File(c.name).toStdString()), c.bytes);
+    chooser_->answer = File(c.name);
+    EXPECT_EQ(LoadProfileFromFile(dm_, folder_), kProfileNotAProfile) << c.name;
+  }
+  chooser_->answer = File("missing.pfd");
+  EXPECT_EQ(LoadProfileFromFile(dm_, folder_), kProfileNotAProfile);
+  EXPECT_EQ(dm_.stream, before);
+  EXPECT_EQ(std::memcmp(dm_.current.get(), before.data(), before.size()), 0);
+  EXPECT_FALSE(dm_.changed);
+  EXPECT_EQ(dm_.registrySaves + dm_.groupSaves, 0);
+}
+
+TEST_F(ProfileFileTest, CancellingEitherChooserChangesNothing) {
+  chooser_->answer.clear();
+  EXPECT_EQ(LoadProfileFromFile(dm_, folder_), kProfileLoadCancelled);
+  EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileNotSaved);
+  EXPECT_FALSE(dm_.changed);
+  EXPECT_TRUE(QDir(folder_).isEmpty());
+}
+
+TEST_F(ProfileFileTest, FailedWriteShowsThePermissionMessageAndKeepsTheOldFile) {
+  test::WriteFileBytes(std::filesystem::path(File("old.pfd").toStdString()), "old");
+  chooser_->answer = File("old.pfd");
+  platform::SetBeforeRenameHookForTesting([] { return false; });
+  ModalAnswers answers;
+  QString message;
+  answers.Then(Inspect([&](QWidget* w) { message = static_cast<QMessageBox*>(w)->text(); }, ClickButton("OK")));
+  EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileNotSaved);
+  EXPECT_EQ(message, "No permission to save file!please change directory!");
+  EXPECT_EQ(test::ReadFileBytes(std::filesystem::path(File("old.pfd").toStdString())), "old");
+}
+
+TEST_F(ProfileFileTest, ReadOnlyFolderIsReportedAndNothingIsWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ASSERT_EQ(::chmod(folder_.toLocal8Bit().constData(), 0555), 0);
+  chooser_->answer = File("mine.pfd");
+  ModalAnswers answers;
+  answers.Then(ClickButton("OK"));
+  EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileNotSaved);
+  EXPECT_EQ(answers.Answered(), 1);
+  ::chmod(folder_.toLocal8Bit().constData(), 0755);
+  EXPECT_FALSE(QFile::exists(File("mine.pfd")));
+}
+
+TEST_F(ProfileFileTest, AFolderNamedTmp2323DoesNotBlockSaving) {
+  QDir(folder_).mkdir("tmp2323");
+  chooser_->answer = File("mine.pfd");
+  EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileSaved);
+  EXPECT_EQ(QFileInfo(File("mine.pfd")).size(), static_cast<qint64>(sizeof(TMouseProfileInfo)));
+  EXPECT_TRUE(QDir(folder_ + "/tmp2323").exists());
+}
+
+TEST_F(ProfileFileTest, RoundTripThroughTheDataModule) {
+  TDM dm(std::filesystem::path(QUORV_PROGRAM_DIR));
+  const std::int32_t index = dm.ProfileIndex();
+  dm.FCurrentProfileInfo.ConfigInfo.FireKeyCount = 42;
+  dm.SaveBackToCurrentProfileInfo();
+  const TMemoryStream saved = dm.ProfileGroup(index).Stream();
+  chooser_->answer = File("dm.pfd");
+  ASSERT_EQ(SaveProfileToFile(dm, folder_), kProfileSaved);
+
+  dm.FCurrentProfileInfo.ConfigInfo.FireKeyCount = 5;
+  dm.SaveBackToCurrentProfileInfo();
+  dm.SetProfileChanged(index, false);
+  ASSERT_EQ(LoadProfileFromFile(dm, folder_), kProfileLoaded);
+  EXPECT_EQ(dm.FCurrentProfileInfo.ConfigInfo.FireKeyCount, 42);
+  EXPECT_EQ(dm.ProfileGroup(index).Stream(), saved);
+  EXPECT_TRUE(dm.IsProfileChanged(index));
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/in_out_error.h"
+#include "core/ui_macro_set_class.h"
+#include "platform/atomic_file.h"
+#include "tests/core/macro_test_support.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::size_t kImageSize = 584644;
+constexpr std::size_t kSetSize = 27840;
+
+std::size_t SetOffset(int set) { return 4 + kSetSize * set; }
+std::size_t MacroOffset(int set, int macro) { return SetOffset(set) + 64 + 896 * macro; }
+
+void PutU16(std::string& bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+void PutText(std::string& bytes, std::size_t at, std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) PutU16(bytes, at + 2 * i, text[i]);
+}
+
+class TuiMacroSetClassTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetBeforeRenameHookForTesting(nullptr); }
+
+  // The start-up sequence of the configuration window on a store without the default set.
+  void CreateDefaultSet(TuiMacroSetClass& store) {
+    store.LoadMacrosetDB(dbFile);
+    if (!store.MacroSetExist("DefaultMacroSet")) {
+      store.CreateNewMacroSet("DefaultMacroSet");
+      store.SwitchToMacroSet("DefaultMacroSet");
+      store.CreateNewMacro("Macro1");
+      store.CreateNewMacro("Macro2");
+      store.SaveMacroSetDB();
+    }
+    store.SwitchToMacroSet("DefaultMacroSet");
+  }
+
+  test::TestHome home;
+  std::filesystem::path dbFile = home.Root() / "MacroSet.MSDB";
+};
+
+TEST_F(TuiMacroSetClassTest, MissingFileIsCreatedAsZeros) {
+  TuiMacroSetClass store;
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 0);
+  store.LoadMacrosetDB(dbFile);
+  EXPECT_EQ(test::ReadFileBytes(dbFile), std::string(kImageSize, '\0'));
+  EXPECT_EQ(store.MacroSetCount(), 0);
+  EXPECT_FALSE(store.MacroSetExist("DefaultMacroSet"));
+
+  TuiMacroSetClass noFolder;
+  EXPECT_THROW(noFolder.LoadMacrosetDB(home.Root() / "absent" / "MacroSet.MSDB"), EInOutError);
+}
+
+TEST_F(TuiMacroSetClassTest, ExactBytesOfANewDefaultMacroSet) {
+  TuiMacroSetClass store;
+  CreateDefaultSet(store);
+
+  std::string expected(kImageSize, '\0');
+  PutU16(expected, 0, 1);
+  PutText(expected, SetOffset(0), u"DefaultMacroSet");
+  PutU16(expected, SetOffset(0) + 60, 2);
+  PutU16(expected, MacroOffset(0, 1) + 778, 1);  // nMacroIndex of the second macro
+  PutText(expected, MacroOffset(0, 0) + 782, u"Macro1");
+  PutText(expected, MacroOffset(0, 1) + 782, u"Macro2");
+  EXPECT_TRUE(test::ReadFileBytes(dbFile) == expected);
+
+  TuiMacroSetClass reopened;
+  CreateDefaultSet(reopened);
+  EXPECT_EQ(reopened.MacroSetCount(), 1);
+  EXPECT_EQ(reopened.CurrentMacroSetName(), "DefaultMacroSet");
+  EXPECT_EQ(reopened.GetMacroListNamesByMacroSetName("defaultmacroset"), (std::vector<std::string>{"Macro1", "Macro2"}));
+  EXPECT_EQ(reopened.CurrentMacroClass().MacroListIndex(), 0);
+  EXPECT_EQ(test::ReadFileBytes(dbFile), expected);  // nothing written by a plain start
+}
+
+struct SizeCase {
+  long delta;
+  int expectedSets;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << "image size " << (c.delta < 0 ? "" : "+") << c.delta; }
+
+class DatabaseFileSize : public TuiMacroSetClassTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(DatabaseFileSize, ShortFilesAreIgnoredAndLongOnesCut) {
+  std::string image(kImageSize, '\0');
+  PutU16(image, 0, 1);
+  PutText(image, SetOffset(0), u"Loaded");
+  image.resize(kImageSize + GetParam().delta, '\x7F');
+  test::WriteFileBytes(dbFile, image);
+
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  EXPECT_EQ(store.MacroSetCount(), GetParam().expectedSets);
+  EXPECT_EQ(store.MacroSetExist("Loaded"), GetParam().expectedSets == 1);
+  EXPECT_EQ(test::ReadFileBytes(dbFile), image);  // loading never rewrites an existing file
+
+  store.SaveMacroSetDB();
+  EXPECT_EQ(std::filesystem::file_size(dbFile), kImageSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DatabaseFileSize,
+                         ::testing::Values(SizeCase{-1, 0}, SizeCase{0, 1}, SizeCase{1, 1}));
+
+TEST_F(TuiMacroSetClassTest, SetNamesFoldOnlyAToZ) {
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  ASSERT_TRUE(store.CreateNewMacroSet("défaut"));
+  EXPECT_TRUE(store.CreateNewMacroSet("DÉFAUT"));  // É is not folded
+  EXPECT_TRUE(store.CreateNewMacroSet("Other"));
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 2);
+  EXPECT_FALSE(store.CreateNewMacroSet("DéFAUT"));  // only A to Z differ: switches to it
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 0);
+  EXPECT_EQ(store.CurrentMacroSetName(), "défaut");
+  EXPECT_EQ(store.GetMacroSetListNames(), (std::vector<std::string>{"défaut", "DÉFAUT", "Other"}));
+  EXPECT_EQ(store.IndexOfMacroSet("OTHER"), 2);
+
+  EXPECT_FALSE(store.ReNameMacroSet("other", "Défaut"));
+  EXPECT_TRUE(store.ReNameMacroSet("défaut", "Renamed"));
+  EXPECT_EQ(store.CurrentMacroSetName(), "défaut");  // the remembered name stays
+  EXPECT_EQ(store.GetMacroSetListNames()[0], "Renamed");
+}
+
+TEST_F(TuiMacroSetClassTest, ThirtyUnitNamesFillTheFieldAndLongerOnesAreCut) {
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  const std::string thirty(30, 'n');
+  ASSERT_TRUE(store.CreateNewMacroSet(thirty + "-one"));
+  EXPECT_FALSE(store.CreateNewMacroSet(thirty + "-two"));
+  EXPECT_EQ(store.GetMacroSetListNames(), (std::vector<std::string>{thirty}));
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 0);
+  store.SaveMacroSetDB();
+  const std::string bytes = test::ReadFileBytes(dbFile);
+  EXPECT_EQ(bytes[SetOffset(0) + 58], 'n');
+  EXPECT_EQ(bytes[SetOffset(0) + 60], 0);  // the count follows the full name directly
+}
+
+TEST_F(TuiMacroSetClassTest, ATwentySecondSetIsRefused) {
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  for (int i = 0; i < 21; ++i) ASSERT_TRUE(store.CreateNewMacroSet("Set" + std::to_string(i)));
+  EXPECT_FALSE(store.CreateNewMacroSet("Set21"));
+  EXPECT_EQ(store.MacroSetCount(), 21);
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 20);
+  store.SaveMacroSetDB();
+
+  TuiMacroSetClass reopened;
+  reopened.LoadMacrosetDB(dbFile);
+  EXPECT_EQ(reopened.MacroSetCount(), 21);
+  EXPECT_EQ(reopened.GetMacroSetListNames().back(), "Set20");
+}
+
+TEST_F(TuiMacroSetClassTest, DeletedMacroSlotKeepsItsBytesAndIsIgnored) {
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  store.CreateNewMacroSet("S");
+  for (const char* name : {"A", "B", "C"}) store.CreateNewMacro(name);
+  store.SaveMacroSetDB();
+  store.DeleteMacro("B");
+  EXPECT_EQ(store.CurrentMacroKeyInfoList().size(), 2u);
+  store.SaveMacroSetDB();
+
+  const std::string bytes = test::ReadFileBytes(dbFile);
+  EXPECT_EQ(bytes[SetOffset(0) + 60], 2);
+  EXPECT_EQ(bytes[MacroOffset(0, 1) + 782], 'C');
+  EXPECT_EQ(bytes[MacroOffset(0, 1) + 778], 1);
+  EXPECT_EQ(bytes[MacroOffset(0, 2) + 782], 'C');  // the old third macro, out of use
+
+  TuiMacroSetClass reopened;
+  reopened.LoadMacrosetDB(dbFile);
+  reopened.SwitchToMacroSet("S");
+  EXPECT_EQ(reopened.CurrentMacroClass().MacroListCount(), 2);
+  EXPECT_EQ(reopened.GetMacroListNamesByMacroSetIndex(0), (std::vector<std::string>{"A", "C"}));
+  EXPECT_FALSE(reopened.GetMacroListNamesByMacroSetIndex(1).has_value());
+}
+
+TEST_F(TuiMacroSetClassTest, CountsInTheFileAreClamped) {
+  std::string image(kImageSize, '\0');
+  PutU16(image, 0, 0xFFFF);
+  PutText(image, SetOffset(0), u"Full");
+  PutU16(image, SetOffset(0) + 60, 0xFFFF);
+  for (int m = 0; m < 31; ++m) {
+    PutText(image, MacroOffset(0, m) + 782, u"M" + std::u16string(1, char16_t(u'A' + m)));
+    PutU16(image, MacroOffset(0, m) + 768, 0xFFFF);  // MacroListCount 65535
+  }
+  test::WriteFileBytes(dbFile, image);
+
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  EXPECT_EQ(store.MacroSetCount(), 21);
+  EXPECT_EQ(store.GetMacroListNamesByMacroSetIndex(0)->size(), 31u);
+  store.SwitchToMacroSet(0);
+  EXPECT_EQ(store.CurrentMacroKeyInfoList().size(), 31u);
+  EXPECT_EQ(store.CurrentMacroClass().MacroListCount(), 30);
+  EXPECT_EQ(store.CurrentMacroClass().CurrentMacroAction()->MacroListCount(), 128);
+}
+
+TEST_F(TuiMacroSetClassTest, SwitchingAndDeletingSets) {
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  store.CreateNewMacroSet("One");
+  store.CreateNewMacro("in one");
+  store.CreateNewMacroSet("Two");
+  store.CreateNewMacro("in two");
+  EXPECT_EQ(store.CurrentMacroClass().MacroListCount(), 1);
+
+  store.SwitchToMacroSet(5);  // out of range: nothing
+  EXPECT_EQ(store.CurrentMacroSetName(), "Two");
+  store.SwitchToMacroSet("ONE");
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 0);
+  EXPECT_EQ(store.GetMacroListNamesByMacroSetIndex(0), (std::vector<std::string>{"in one"}));
+
+  store.DeleteMacroSet("two");
+  EXPECT_EQ(store.CurrentMacroSetIndex(), 0);
+  store.DeleteMacroSet(0);
+  EXPECT_EQ(store.MacroSetCount(), 0);
+  EXPECT_EQ(store.CurrentMacroSetIndex(), -1);
+  EXPECT_EQ(store.CurrentMacroSetName(), "");
+  EXPECT_TRUE(store.CurrentMacroKeyInfoList().empty());
+  // No set is current: macro edits stay in the class and touch no set.
+  EXPECT_TRUE(store.CreateNewMacro("orphan"));
+  EXPECT_EQ(store.MacroSetCount(), 0);
+  store.SaveMacroSetDB();
+  EXPECT_EQ(test::ReadFileBytes(dbFile).substr(0, 2), std::string(2, '\0'));
+}
+
+TEST_F(TuiMacroSetClassTest, SetsOfTheSameNameKeepTheirOwnMacros) {
+  std::string image(kImageSize, '\0');
+  PutU16(image, 0, 2);
+  for (int s = 0; s < 2; ++s) {
+    PutText(image, SetOffset(s), u"Twin");
+    PutU16(image, SetOffset(s) + 60, 1);
+    PutText(image, MacroOffset(s, 0) + 782, s == 0 ? u"first" : u"second");
+  }
+  test::WriteFileBytes(dbFile, image);
+
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);
+  store.SwitchToMacroSet(1);
+  EXPECT_EQ(ReadText(store.CurrentMacroClass().GetMacroKeyItem(0).szMacroName), "second");
+  store.CreateNewMacro("added");
+  store.SaveMacroSetDB();
+  TuiMacroSetClass reopened;
+  reopened.LoadMacrosetDB(dbFile);
+  EXPECT_EQ(reopened.GetMacroListNamesByMacroSetIndex(0), (std::vector<std::string>{"first"}));
+  EXPECT_EQ(reopened.GetMacroListNamesByMacroSetIndex(1), (std::vector<std::string>{"second", "added"}));
+}
+
+TEST_F(TuiMacroSetClassTest, AnInterruptedSaveLeavesThePreviousFile) {
+  TuiMacroSetClass store;
+  CreateDefaultSet(store);
+  const std::string before = test::ReadFileBytes(dbFile);
+  store.CreateNewMacro("Macro3");
+  platform::SetBeforeRenameHookForTesting([] { return false; });
+  EXPECT_THROW(store.SaveMacroSetDB(), EInOutError);
+  platform::SetBeforeRenameHookForTesting(nullptr);
+  EXPECT_EQ(test::ReadFileBytes(dbFile), before);
+
+  TuiMacroSetClass reopened;
+  CreateDefaultSet(reopened);
+  EXPECT_EQ(reopened.CurrentMacroClass().MacroListCount(), 2);
+}
+
+TEST_F(TuiMacroSetClassTest, MacroOperationsReachTheSetList) {
+  TuiMacroSetClass store;
+  CreateDefaultSet(store);
+  EXPECT_FALSE(store.CreateNewMacro("Macro1"));
+  EXPECT_TRUE(store.ReNameMacro("Macro2", "Second"));
+  EXPECT_FALSE(store.ReNameMacro("Macro1", "Second"));
+  store.DeleteMacro(0);
+  EXPECT_EQ(store.GetMacroListNamesByMacroSetIndex(0), (std::vector<std::string>{"Second"}));
+  EXPECT_EQ(store.MacroSetList()[0].MacroArrays[0].nMacroIndex, 0);
+  EXPECT_TRUE(store.GetMacroListNamesByMacroSetName("nothing").empty());
+
+  // Action edits reach the set list through the explicit save-back.
+  TuiActionsClass* editor = store.CurrentMacroClass().CurrentMacroAction();
+  ASSERT_NE(editor, nullptr);
+  editor->InsertActionAfter(test::Key('A', true), 0);
+  store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+  EXPECT_EQ(store.MacroSetList()[0].MacroArrays[0].MacroListCount, 1);
+}
+
+}  // namespace
+}  // namespace quorv
