@@ -1,8 +1,11 @@
 #include "monitor/monitor_device.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "core/device_commands.h"
+#include "core/usage_and_page.h"
 #include "platform/driver_channel.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
@@ -30,60 +33,23 @@ platform::WinError DeviceRW(const std::string& deviceName, std::uint8_t* buffer,
   return result;
 }
 
-// ---- the two device commands the monitor sends, in the mouse's feature-report wire format
-
-constexpr std::uint8_t kSessionCommand = 11;
-constexpr std::uint8_t kReadMemoryCommand = 8;
-constexpr std::uint16_t kCpiBlockBase = 64;
-constexpr std::uint16_t kCpiBlockStride = 208;
-constexpr std::uint16_t kCpiBlockBytes = 44;
-
-THIDDataParam CommandParam(const TuiHIDData& hid, std::uint8_t reportId, std::uint32_t size) {
-  THIDDataParam param;
-  const USAGE_AND_PAGE own = hid.GetUsageAndPage();
-  param.UsageAndPage = own.UsagePage != 0 ? own : MouseVendorCollection();
-  param.DeviceID = hid.DeviceID();
-  param.Data.ReportID = reportId;
-  param.Data.DATASIZE = size;
-  return param;
-}
-
-platform::WinError SessionCommand(TuiHIDData& hid, std::uint8_t phase) {
-  THIDDataParam param = CommandParam(hid, 2, 16);
-  const std::uint8_t header[7] = {kSessionCommand, phase, 0, 0, 0, 0, 0};
-  std::memcpy(param.Data.DATAReally, header, sizeof header);
-  return hid.HidFindAndSetFeatureReport(param);
-}
-
-platform::WinError CurrentCpiIndex(TuiHIDData& hid, std::int32_t profile, std::int32_t& level) {
-  const std::int32_t address = kCpiBlockBase + kCpiBlockStride * profile;
-  if (profile < 0 || address > 0xFFFF) return platform::ERROR_INVALID_PARAMETER;
-  const std::uint8_t header[7] = {kReadMemoryCommand, static_cast<std::uint8_t>(address & 0xFF),
-                                  static_cast<std::uint8_t>(address >> 8), kCpiBlockBytes, 0, 0xFA, 0xFA};
-  THIDDataParam request = CommandParam(hid, 2, 16);
-  std::memcpy(request.Data.DATAReally, header, sizeof header);
-  if (const auto error = hid.HidFindAndSetFeatureReport(request)) return error;
-  // 44 + 8 bytes of content travel in report 3 (64 bytes); the data starts at byte 8.
-  THIDDataParam reply = CommandParam(hid, 3, 64);
-  std::memcpy(reply.Data.DATAReally, header, sizeof header);
-  if (const auto error = hid.HidFindAndGetFeatureReport(reply)) return error;
-  const std::uint8_t* block = reply.Data.Buffer() + 8;
-  level = block[2] | block[3] << 8;  // the block's second 16-bit word
-  return platform::ERROR_SUCCESS;
-}
-
 }  // namespace
 
 TMonitorDevice CoreMonitorDevice() {
   TMonitorDevice device;
-  device.SendSessionCommand = SessionCommand;
-  device.ReadCurrentCPIIndex = CurrentCpiIndex;
+  device.SendSessionCommand = [](TuiHIDData& hid, std::uint8_t phase) { return SendSessionCommand(hid, phase); };
+  device.ReadCurrentCPIIndex = [](TuiHIDData& hid, std::int32_t profile, std::int32_t& level) {
+    return ReadCurrentCPIIndex(hid, profile, level);
+  };
   device.DriverRequest = [name = DriverDeviceName()](std::uint8_t* buffer, std::int32_t count, std::uint32_t code) {
     return DeviceRW(name, buffer, count, code);
   };
   return device;
 }
 
-USAGE_AND_PAGE MouseVendorCollection() { return USAGE_AND_PAGE::FromUint32(DefaultUsageAndPageValue()); }
+USAGE_AND_PAGE MouseVendorCollection() {
+  // Before a data module exists the address is 0; the mouse's vendor collection is meant.
+  return DefaultUsageAndPage.UsagePage != 0 ? DefaultUsageAndPage : kVendorCollection;
+}
 
 }  // namespace quorv

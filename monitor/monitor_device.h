@@ -26,8 +26,5 @@ TMonitorDevice CoreMonitorDevice();
 
 // The mouse's vendor collection as the data module set it (usage page 0xFFA0, usage 1).
 USAGE_AND_PAGE MouseVendorCollection();
-// The same as one 32-bit value (the page in the high word); kept in a file of its own,
-// apart from the HID component's header.
-std::uint32_t DefaultUsageAndPageValue();
 
 }  // namespace quorv
