@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QPushButton>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "config/controls/skin_button.h"
+#include "config/controls/skin_label.h"
 #include "config/ui_language.h"
 #include "core/function_tables.h"
 #include "core/peer_window.h"
@@ -50,11 +52,21 @@ void PostToConfigProgram(platform::UINT message, platform::WPARAM wParam) {
 }
 
 QLabel* PanelText(QWidget* parent, const QString& text, int points, bool bold) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new TSkinLabel(text, parent);
   QFont font(QStringLiteral("Myriad Pro"), points);
   font.setBold(bold);
   label->setFont(font);
   return label;
+}
+
+// The skin's OK button pictures (normal, hot, down) when the program folder has them.
+void LoadOkPictures(TSkinButton& button) {
+  const auto folder = platform::ProgramFolder() / "images" / "0409" / "buttons";
+  TvgBitmap* states[3] = {&button.Bitmap(), &button.BitmapHot(), &button.BitmapDown()};
+  for (int i = 0; i < 3; ++i) {
+    const QImage picture(QString::fromStdString((folder / ("ok-" + std::to_string(i + 1) + ".png")).string()));
+    if (!picture.isNull()) states[i]->Assign(picture);
+  }
 }
 
 }  // namespace
@@ -140,18 +152,20 @@ void TQUORVMONMAIN::BuildAboutPanel() {
   auto* web = new QHBoxLayout;
   TextWeb = PanelText(this, QString::fromLatin1(kMakerWebSite), 13, false);
   TextWeb->setObjectName(QStringLiteral("TextWeb"));
-  BtnGoWeb = new QPushButton(QStringLiteral(">"), this);
+  BtnGoWeb = new TSkinButton(QStringLiteral(">"), this);
   BtnGoWeb->setObjectName(QStringLiteral("BtnGoWeb"));
   BtnGoWeb->setAccessibleName(QStringLiteral("Software Update Website"));
   web->addWidget(TextWeb, 1);
   web->addWidget(BtnGoWeb);
   layout->addLayout(web);
   layout->addStretch(1);
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new TSkinButton(QStringLiteral("OK"), this);
+  LoadOkPictures(*ok);
+  BtnOK = ok;
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
   layout->addWidget(BtnOK, 0, Qt::AlignRight);
-  connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
-  connect(BtnGoWeb, &QPushButton::clicked, this, [this] { BtnGoWebClick(); });
+  connect(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
+  connect(BtnGoWeb, &QAbstractButton::clicked, this, [this] { BtnGoWebClick(); });
 }
 
 void TQUORVMONMAIN::BuildMenu() {

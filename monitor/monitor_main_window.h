@@ -19,7 +19,7 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPushButton;
+class QAbstractButton;
 class QTimer;
 
 namespace quorv {
@@ -136,8 +136,8 @@ class TQUORVMONMAIN : public QWidget {
 
   // the about panel
   QLabel* TextWeb = nullptr;
-  QPushButton* BtnOK = nullptr;
-  QPushButton* BtnGoWeb = nullptr;
+  QAbstractButton* BtnOK = nullptr;
+  QAbstractButton* BtnGoWeb = nullptr;
 
   CPI_UNIT FCPIUNIT{};
   std::int32_t FCurrentcpiindex = 0;

@@ -3,6 +3,7 @@
 // present) the virtual mouse.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
 #include <chrono>
@@ -147,6 +148,17 @@ TEST_F(MonitorWindowTest, StartsHiddenWithTrayHintAndMenu) {
   EXPECT_FALSE(actions[1]->isVisible());  // About is hidden
   EXPECT_EQ(actions[2]->text(), QString("Exit"));
   EXPECT_TRUE(rec_.driver.empty());  // nothing reaches the driver before a device check
+}
+
+TEST_F(MonitorWindowTest, AboutPanelShowsAndItsOkButtonHidesIt) {
+  auto w = MakeWindow();
+  w->About1Click();
+  EXPECT_TRUE(w->isVisible());
+  auto* ok = w->findChild<QAbstractButton*>("BtnOK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->text(), QString("OK"));
+  ok->click();
+  EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(MonitorWindowTest, MenuFollowsTheStoredLanguage) {
