@@ -80,11 +80,14 @@ TEST(CpiTable, OneHardwareStepForBothAxesAndTheRatesOfEach) {
     config.CPIState[0] = {c.x, c.y, 0x0101, {0, 0}};
     CPI_UNIT unit{};
     BuildCpiUnit(config, 0, unit);
-    EXPECT_EQ(unit.HWCpi[0].X, c.hw);
-    EXPECT_EQ(unit.HWCpi[0].Y, c.hw);
-    EXPECT_EQ(unit.HWCpi[0].Flag, 1);  // the low byte of Enabled
-    EXPECT_EQ(unit.XYCpiRate[0].X, c.rx) << c.x;
-    EXPECT_EQ(unit.XYCpiRate[0].Y, c.ry) << c.y;
+    // Copies: the packed fields cannot be bound to references.
+    const CPI_VALUE hw = unit.HWCpi[0];
+    const CPI_RATE rate = unit.XYCpiRate[0];
+    EXPECT_EQ(std::uint32_t{hw.X}, c.hw);
+    EXPECT_EQ(std::uint32_t{hw.Y}, c.hw);
+    EXPECT_EQ(hw.Flag, 1);  // the low byte of Enabled
+    EXPECT_EQ(std::int16_t{rate.X}, c.rx) << c.x;
+    EXPECT_EQ(std::int16_t{rate.Y}, c.ry) << c.y;
   }
 }
 
@@ -93,7 +96,7 @@ TEST(CpiTable, CurrentLevelOutsideTheTableGoesOutAsZero) {
   for (const auto [index, sent] : {std::pair{10, 10}, {11, 0}, {-1, 0}, {3, 3}}) {
     CPI_UNIT unit{};
     BuildCpiUnit(config, index, unit);
-    EXPECT_EQ(unit.CurrentCpi, sent) << index;
+    EXPECT_EQ(std::uint16_t{unit.CurrentCpi}, sent) << index;
   }
 }
 

@@ -183,7 +183,7 @@ TEST_F(MonitorWindowTest, CpiLevelBurstPostsEachLevelAndSendsOneToTheDriver) {
   PumpEvents(300ms);
   ASSERT_EQ(rec_.Count(IOCTL_SET_CURRENT_CPI), 1);
   EXPECT_EQ(rec_.driver.back().bytes, (std::vector<std::uint8_t>{3, 0}));
-  EXPECT_EQ(w->CpiUnit().CurrentCpi, 3);
+  EXPECT_EQ(std::uint16_t{w->CpiUnit().CurrentCpi}, 3);
 }
 
 TEST_F(MonitorWindowTest, ReportRateAndKind7GoToTheConfigurationProgram) {
