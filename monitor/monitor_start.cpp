@@ -1,0 +1,82 @@
+#include "monitor/monitor_start.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+#include "config/platform_reports.h"
+#include "core/peer_window.h"
+#include "core/program_constants.h"
+#include "core/tdm.h"
+#include "monitor/monitor_main_window.h"
+#include "platform/hid_backends_setup.h"
+#include "platform/single_instance.h"
+#include "platform/window_messages.h"
+
+namespace quorv {
+namespace {
+
+Q_LOGGING_CATEGORY(lcStart, "quorv.monitor.start")
+
+TPeerWindowHandle BusFindWindow(std::string_view className) { return platform::FindWindow(className) ? 1 : 0; }
+
+// SIGTERM and SIGINT end the event loop like Exit does (without the quit request to the
+// configuration program), so the window's shutdown still releases the CPI table.
+int gSignalPipe[2] = {-1, -1};
+
+void SignalArrived(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
+  struct sigaction action {};
+  action.sa_handler = SignalArrived;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  auto notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
+    char drained[16];
+    while (::read(gSignalPipe[0], drained, sizeof drained) > 0) {
+    }
+    QCoreApplication::quit();
+  });
+  return notifier;
+}
+
+}  // namespace
+
+void InstallBusPeerLookup() { SetFindWindowFunction(BusFindWindow); }
+
+int StartMonitorProgram(int argc, char** argv) {
+  platform::SingleInstanceLock lock(MonitorWindowClassName);
+  if (lock.State() == platform::SingleInstanceLock::HeldByAnother) return 0;
+
+  QApplication app(argc, argv);
+  // The window stays hidden and the about panel may close: only Exit and the signals end it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (lock.State() == platform::SingleInstanceLock::Unavailable)
+    qCWarning(lcStart) << "single-instance lock unavailable, running anyway:" << lock.Error().c_str();
+  InstallPlatformReports();
+  InstallBusPeerLookup();
+  platform::InstallDefaultHidBackends();
+  const auto signalWatch = InstallTerminationSignals();
+
+  // The data module comes first: the tray window reads the profiles it holds.
+  TDM dm;
+  int status = 0;
+  {
+    TQUORVMONMAIN window(dm);
+    status = QApplication::exec();
+  }  // the window's shutdown runs here, before the lock goes
+  return status;
+}
+
+}  // namespace quorv

@@ -1,0 +1,112 @@
+// QUORVMON as a program beside the virtual mouse: start, the stand-in driver's table, the
+// mouse's reports, the microphone key, the nested profile-switch messages, and its ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "core/function_tables.h"
+#include "core/program_constants.h"
+#include "core/tdm.h"
+#include "platform/window_messages.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pulse_server.h"
+#include "tests/support/virtual_mouse_process.h"
+
+namespace quorv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::WaitFor;
+
+std::string Program(const char* name) { return (std::filesystem::path(QUORV_PROGRAM_DIR) / name).string(); }
+
+bool DriverHoldsTable(test::VirtualMouseProcess& mouse, const std::string& prefix = "cpi-unit 99 14 01 00") {
+  return mouse.Driver().rfind(prefix, 0) == 0;
+}
+
+std::string CurrentCpiLine(test::VirtualMouseProcess& mouse) {
+  std::istringstream in(mouse.Driver());
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("current-cpi", 0) == 0) return line;
+  return "";
+}
+
+class MonitorProgramTest : public ::testing::Test {
+ protected:
+  void StartMonitor() {
+    log_ = (std::filesystem::temp_directory_path() / ("quorvmon-" + std::to_string(::getpid()) + ".log")).string();
+    monitor_ = std::make_unique<ChildProcess>(std::vector<std::string>{Program("QUORVMON")}, log_);
+    ASSERT_TRUE(WaitFor([] { return platform::FindWindow(MonitorWindowClassName); }, 10s)) << test::ReadTextFile(log_);
+  }
+  void TearDown() override {
+    monitor_.reset();
+    if (!log_.empty()) std::filesystem::remove(log_);
+  }
+
+  test::VirtualMouseProcess mouse_;
+  std::unique_ptr<ChildProcess> monitor_;
+  std::string log_;
+};
+
+TEST_F(MonitorProgramTest, KeepsTheDriverTableAndLevelAndReleasesItOnSigterm) {
+  StartMonitor();
+  // The first check comes about 3 s after start.
+  ASSERT_TRUE(WaitFor([&] { return DriverHoldsTable(mouse_); }, 8s)) << mouse_.Driver();
+  mouse_.Event(2, 3);
+  EXPECT_TRUE(WaitFor([&] { return CurrentCpiLine(mouse_) == "current-cpi 3"; }, 1500ms)) << mouse_.Driver();
+  EXPECT_EQ(monitor_->Stop(SIGTERM), 0);
+  EXPECT_TRUE(DriverHoldsTable(mouse_, "cpi-unit 99 14 00 00")) << mouse_.Driver();
+}
+
+TEST_F(MonitorProgramTest, ASecondStartEndsAtOnce) {
+  StartMonitor();
+  ChildProcess second({Program("QUORVMON")});
+  EXPECT_EQ(second.Wait(5s), 0);
+  EXPECT_TRUE(monitor_->Running());
+  EXPECT_TRUE(platform::FindWindow(MonitorWindowClassName));
+}
+
+TEST_F(MonitorProgramTest, MuteKeyTogglesTheMicrophone) {
+  test::PulseServer sound;  // PULSE_SERVER reaches the monitor through the environment
+  if (!sound.Started()) GTEST_SKIP() << "no private sound server: " << sound.Error();
+  {
+    TDM store(std::filesystem::path(QUORV_PROGRAM_DIR));  // what the configuration program saved
+    store.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[0].FunctionIndex = bfMicrophoneMute;
+    store.SaveBackToCurrentProfileInfo();
+    ASSERT_TRUE(store.SaveCurrentProfileInfoToRegistry());
+  }
+  StartMonitor();
+  ASSERT_TRUE(WaitFor([&] { return DriverHoldsTable(mouse_); }, 8s));
+  ASSERT_EQ(sound.SourceMute(), false);
+  mouse_.Keys("000001");
+  EXPECT_TRUE(WaitFor([&] { return sound.SourceMute() == true; }, 3s));
+  mouse_.Keys("000001");
+  EXPECT_TRUE(WaitFor([&] { return sound.SourceMute() == false; }, 3s));
+}
+
+TEST_F(MonitorProgramTest, ProfileSwitchAnsweredWithANestedProfileChangeDoesNotHang) {
+  const std::string peerLog = log_ + ".peer";
+  const auto peerPath = (std::filesystem::path(QUORV_TEST_PROGRAM_DIR) / "quorv_bus_peer").string();
+  StartMonitor();
+  ASSERT_TRUE(WaitFor([&] { return DriverHoldsTable(mouse_); }, 8s));
+  // A configuration program that answers 7040 by sending 7035 back while the monitor waits.
+  ChildProcess peer({peerPath, "--class", ConfigWindowClassName, "--log", peerLog, "--relay",
+                     "7040=" + std::string(MonitorWindowClassName) + ":7035"});
+  ASSERT_TRUE(WaitFor([] { return platform::FindWindow(ConfigWindowClassName); }, 10s));
+  mouse_.Event(1, 4);
+  EXPECT_TRUE(WaitFor([&] { return test::ReadTextFile(peerLog).find("relay 7035 0") != std::string::npos; }, 5s))
+      << test::ReadTextFile(peerLog);
+  // Still serving: a level report right after reaches the driver.
+  mouse_.Event(2, 1);
+  EXPECT_TRUE(WaitFor([&] { return CurrentCpiLine(mouse_) == "current-cpi 1"; }, 2s)) << mouse_.Driver();
+  EXPECT_TRUE(monitor_->Running());
+  std::filesystem::remove(peerLog);
+}
+
+}  // namespace
+}  // namespace quorv

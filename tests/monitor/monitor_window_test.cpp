@@ -1,0 +1,300 @@
+// The monitor window against a recording device and driver, a stand-in tray, the real
+// message bus with a stand-in configuration program, and (where the device must be
+// present) the virtual mouse.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+#include "config/ui_language.h"
+#include "core/program_constants.h"
+#include "core/tdm.h"
+#include "monitor/monitor_main_window.h"
+#include "monitor/monitor_start.h"
+#include "platform/hid_backends_setup.h"
+#include "platform/window_messages.h"
+#include "tests/support/child_process.h"
+#include "tests/support/virtual_mouse_process.h"
+
+namespace quorv {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::PumpEvents;
+using test::WaitFor;
+
+class FakeTray : public TTrayIcon {
+ public:
+  void SetIcon(const QIcon& icon) override { icon_ = icon; }
+  QIcon Icon() const override { return icon_; }
+  void SetHint(const QString& hint) override { hint_ = hint; }
+  QString Hint() const override { return hint_; }
+  void SetMenu(QMenu* menu) override { menu_ = menu; }
+  void SetVisible(bool) override {}
+  bool InNotificationArea() const override { return false; }
+  QMenu* menu_ = nullptr;
+
+ private:
+  QIcon icon_;
+  QString hint_;
+};
+
+struct DriverCall {
+  std::uint32_t code;
+  std::vector<std::uint8_t> bytes;
+};
+
+// Records what the window sends to the mouse and the driver.
+struct Recorder {
+  std::vector<int> sessions;
+  int reads = 0;
+  std::int32_t level = 2;
+  std::vector<DriverCall> driver;
+  int mutes = 0;
+
+  int Count(std::uint32_t code) const {
+    int n = 0;
+    for (const auto& c : driver) n += c.code == code;
+    return n;
+  }
+};
+
+TQUORVMONMAIN::TParts RecordingParts(Recorder& r) {
+  TQUORVMONMAIN::TParts parts;
+  parts.Tray = std::make_unique<FakeTray>();
+  parts.Device.SendSessionCommand = [&r](TuiHIDData&, std::uint8_t phase) {
+    r.sessions.push_back(phase);
+    return platform::ERROR_SUCCESS;
+  };
+  parts.Device.ReadCurrentCPIIndex = [&r](TuiHIDData&, std::int32_t, std::int32_t& level) {
+    ++r.reads;
+    level = r.level;
+    return platform::ERROR_SUCCESS;
+  };
+  parts.Device.DriverRequest = [&r](std::uint8_t* buffer, std::int32_t count, std::uint32_t code) {
+    r.driver.push_back({code, std::vector<std::uint8_t>(buffer, buffer + count)});
+    return platform::ERROR_SUCCESS;
+  };
+  parts.MicrophoneMute = [&r] { ++r.mutes; };
+  return parts;
+}
+
+std::filesystem::path BusPeer() { return std::filesystem::path(QUORV_TEST_PROGRAM_DIR) / "quorv_bus_peer"; }
+
+// A configuration program that logs what it gets as "MSG WPARAM LPARAM" lines.
+class ConfigPeer {
+ public:
+  explicit ConfigPeer(std::vector<std::string> extra = {}) {
+    log_ = (std::filesystem::temp_directory_path() / ("quorv-peer-" + std::to_string(::getpid()) + ".log")).string();
+    std::filesystem::remove(log_);
+    std::vector<std::string> args{BusPeer().string(), "--class", ConfigWindowClassName, "--log", log_};
+    args.insert(args.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<ChildProcess>(args);
+    if (!WaitFor([] { return platform::FindWindow(ConfigWindowClassName); }, 10s))
+      throw std::runtime_error("the stand-in configuration program did not come up");
+  }
+  ~ConfigPeer() { std::filesystem::remove(log_); }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(test::ReadTextFile(log_));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : Lines()) n += l == line;
+    return n;
+  }
+
+ private:
+  std::string log_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+class MonitorWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallBusPeerLookup();
+    dm_ = std::make_unique<TDM>(std::filesystem::path(QUORV_PROGRAM_DIR));
+  }
+  std::unique_ptr<TQUORVMONMAIN> MakeWindow() {
+    return std::make_unique<TQUORVMONMAIN>(*dm_, RecordingParts(rec_));
+  }
+  static void Report(TQUORVMONMAIN& w, std::uint8_t id, std::vector<std::uint8_t> data) {
+    w.uiHIDData1Data("", "", id, data.data(), static_cast<std::uint16_t>(data.size()));
+  }
+
+  Recorder rec_;
+  std::unique_ptr<TDM> dm_;
+};
+
+TEST_F(MonitorWindowTest, StartsHiddenWithTrayHintAndMenu) {
+  auto w = MakeWindow();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(w->TrayIcon().Hint(), QString("GAMING MOUSE DRIVER"));
+  EXPECT_FALSE(w->TrayIcon().Icon().isNull());
+  const auto actions = w->PopupMenu().actions();
+  ASSERT_EQ(actions.size(), 3);
+  EXPECT_EQ(actions[0]->text(), QString("Config"));
+  EXPECT_FALSE(actions[1]->isVisible());  // About is hidden
+  EXPECT_EQ(actions[2]->text(), QString("Exit"));
+  EXPECT_TRUE(rec_.driver.empty());  // nothing reaches the driver before a device check
+}
+
+TEST_F(MonitorWindowTest, AboutPanelShowsAndItsOkButtonHidesIt) {
+  auto w = MakeWindow();
+  w->About1Click();
+  EXPECT_TRUE(w->isVisible());
+  auto* ok = w->findChild<QAbstractButton*>("BtnOK");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->text(), QString("OK"));
+  ok->click();
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MonitorWindowTest, MenuFollowsTheStoredLanguage) {
+  auto w = MakeWindow();
+  const int chinese = w->Language().GetLanguageIndexByShortID("CH");
+  ASSERT_GE(chinese, 0);
+  dm_->FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(chinese);
+  w->UpdateTrayLanguage();
+  const auto actions = w->PopupMenu().actions();
+  EXPECT_NE(actions[0]->text(), QString("Config"));
+  EXPECT_EQ(actions[0]->text(), w->Language().Translate("Config"));
+  EXPECT_NE(actions[2]->text(), QString("Exit"));
+}
+
+TEST_F(MonitorWindowTest, CpiLevelBurstPostsEachLevelAndSendsOneToTheDriver) {
+  ConfigPeer peer;
+  auto w = MakeWindow();
+  for (int i = 0; i < 3; ++i) Report(*w, 8, {2, 3, 0, 0, 0, 0, 0});
+  EXPECT_EQ(rec_.Count(IOCTL_SET_CURRENT_CPI), 0);
+  ASSERT_TRUE(WaitFor([&] { return peer.Count("7042 3 0") == 3; }, 5s));
+  ASSERT_TRUE(WaitFor([&] { return rec_.Count(IOCTL_SET_CURRENT_CPI) > 0; }, 2s));
+  PumpEvents(300ms);
+  ASSERT_EQ(rec_.Count(IOCTL_SET_CURRENT_CPI), 1);
+  EXPECT_EQ(rec_.driver.back().bytes, (std::vector<std::uint8_t>{3, 0}));
+  EXPECT_EQ(std::uint16_t{w->CpiUnit().CurrentCpi}, 3);
+}
+
+TEST_F(MonitorWindowTest, ReportRateAndKind7GoToTheConfigurationProgram) {
+  ConfigPeer peer;
+  auto w = MakeWindow();
+  Report(*w, 8, {6, 2, 0, 0, 0, 0, 0});
+  Report(*w, 8, {7, 9, 0, 0, 0, 0, 0});
+  EXPECT_TRUE(WaitFor([&] { return peer.Count("7043 2 0") == 1 && peer.Count("7044 9 0") == 1; }, 5s));
+}
+
+TEST_F(MonitorWindowTest, ProfileSwitchOnTheMouseAsksTheConfigurationProgram) {
+  ConfigPeer peer;
+  auto w = MakeWindow();
+  Report(*w, 8, {1, 5, 0, 0, 0, 0, 0});
+  PumpEvents(200ms);
+  EXPECT_TRUE(peer.Lines().empty());
+  EXPECT_TRUE(rec_.driver.empty());
+
+  Report(*w, 8, {1, 4, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(WaitFor([&] { return peer.Count("7040 4 0") == 1; }, 5s));
+  // The level was read between the session commands and the table sent before the ask.
+  EXPECT_EQ(rec_.sessions, (std::vector<int>{0, 1}));
+  EXPECT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
+  EXPECT_EQ(w->CurrentCpiIndex(), 2);
+  EXPECT_EQ(dm_->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 2);
+}
+
+TEST_F(MonitorWindowTest, ProfileSwitchWithoutConfigurationProgramSwitchesTheMonitor) {
+  auto w = MakeWindow();
+  ASSERT_NE(dm_->ProfileIndex(), 4);
+  Report(*w, 8, {1, 4, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(WaitFor([&] { return dm_->ProfileIndex() == 4; }, 2s));
+  EXPECT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
+}
+
+TEST_F(MonitorWindowTest, KeyReportRunsTheMicrophoneMuteOfItsButton) {
+  auto w = MakeWindow();
+  dm_->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[2].FunctionIndex = 28;
+  Report(*w, 7, {0x04, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(WaitFor([&] { return rec_.mutes == 1; }, 2s));
+  Report(*w, 7, {0x04, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(WaitFor([&] { return rec_.mutes == 2; }, 2s));
+  Report(*w, 7, {0x02, 0, 0, 0, 0, 0, 0});  // button 1 keeps another function
+  Report(*w, 7, {0, 0x01, 0, 0, 0, 0, 0});  // key 8 has no button entry
+  Report(*w, 7, {0, 0, 0x20, 0, 0, 0, 0});  // key 21: a key, not a switch to profile 0
+  PumpEvents(200ms);
+  EXPECT_EQ(rec_.mutes, 2);
+  EXPECT_TRUE(rec_.driver.empty());
+  EXPECT_EQ(dm_->ProfileIndex(), 2);
+}
+
+TEST_F(MonitorWindowTest, ProfileChangedMessageReloadsAndSendsTheTable) {
+  auto w = MakeWindow();
+  TDM configProgram(std::filesystem::path(QUORV_PROGRAM_DIR));  // the other program's store
+  configProgram.SwitchToProfile(1);
+  configProgram.SaveBackAllProfileSettingInfo();
+  platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 0, 0);
+  EXPECT_EQ(dm_->ProfileIndex(), 1);
+  EXPECT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
+  EXPECT_EQ(rec_.sessions, (std::vector<int>{0, 1}));
+}
+
+class MonitorWithMouseTest : public MonitorWindowTest {
+ protected:
+  void SetUp() override {
+    MonitorWindowTest::SetUp();
+    platform::InstallDefaultHidBackends();
+    mouse_ = std::make_unique<test::VirtualMouseProcess>();
+  }
+  std::unique_ptr<test::VirtualMouseProcess> mouse_;
+};
+
+TEST_F(MonitorWithMouseTest, ArrivalBurstGivesOneCheckAfterTheLastArrival) {
+  auto w = MakeWindow();
+  std::vector<std::chrono::steady_clock::time_point> checks;
+  w->OnDeviceChecked = [&] { checks.push_back(std::chrono::steady_clock::now()); };
+  PumpEvents(1700ms);  // past the arrival the event component raises itself after start
+  std::chrono::steady_clock::time_point last;
+  for (int i = 0; i < 3; ++i) {
+    if (i) PumpEvents(200ms);
+    w->uiHIDEvent1DeviceArrival();
+    last = std::chrono::steady_clock::now();
+  }
+  EXPECT_TRUE(checks.empty());
+  ASSERT_TRUE(WaitFor([&] { return !checks.empty(); }, 5s));
+  PumpEvents(500ms);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_GE(checks[0] - last, 1500ms);
+  // The check found the mouse: readers run, the level was read and the table sent.
+  EXPECT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
+  EXPECT_GE(w->HidData().RunningReaderCount(), 1u);
+}
+
+TEST_F(MonitorWithMouseTest, ExitAsksTheConfigurationProgramToEndAndReleasesTheTable) {
+  ConfigPeer peer;
+  auto w = std::make_unique<TQUORVMONMAIN>(*dm_, TQUORVMONMAIN::TParts{std::make_unique<FakeTray>(), {}, {}});
+  w->ApplyCpiUnit();
+  ASSERT_EQ(mouse_->Driver().rfind("cpi-unit 99 14 01 00", 0), 0u) << mouse_->Driver();
+  w->Exit1Click();
+  w.reset();  // the window goes with the event loop's end
+  EXPECT_TRUE(WaitFor([&] { return peer.Count("7036 0 0") == 1; }, 5s));
+  EXPECT_EQ(mouse_->Driver().rfind("cpi-unit 99 14 00 00", 0), 0u) << mouse_->Driver();
+}
+
+TEST_F(MonitorWithMouseTest, ReleaseWithoutAnyBuildSendsZeros) {
+  auto w = std::make_unique<TQUORVMONMAIN>(*dm_, TQUORVMONMAIN::TParts{std::make_unique<FakeTray>(), {}, {}});
+  w.reset();
+  std::string zeros = "cpi-unit";
+  for (int i = 0; i < 238; ++i) zeros += " 00";
+  EXPECT_EQ(mouse_->Driver().substr(0, zeros.size()), zeros);
+}
+
+}  // namespace
+}  // namespace quorv
