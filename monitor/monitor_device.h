@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/ui_hid_data.h"
+#include "core/ui_std_command.h"
 #include "monitor/cpi_table.h"
 
 namespace quorv {
@@ -21,8 +22,8 @@ struct TMonitorDevice {
   TDriverRequest DriverRequest;
 };
 
-// The core's command layer and filter-driver component.
-TMonitorDevice CoreMonitorDevice();
+// The core's command layer, and the window's filter-driver component.
+TMonitorDevice CoreMonitorDevice(TuiSTDCommand& driver);
 
 // The mouse's vendor collection as the data module set it (usage page 0xFFA0, usage 1).
 USAGE_AND_PAGE MouseVendorCollection();

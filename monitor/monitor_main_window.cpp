@@ -89,7 +89,8 @@ TQUORVMONMAIN::TQUORVMONMAIN(TDM& dm, TParts parts, QWidget* parent)
   TrayIcon1->OnClick = [this] { Guarded("tray click", [this] { TrayIconDblClick(); }); };
   TrayIcon1->SetVisible(true);
 
-  const TMonitorDevice core = CoreMonitorDevice();
+  uiSTDCommand1 = new TuiSTDCommand(this);
+  const TMonitorDevice core = CoreMonitorDevice(*uiSTDCommand1);
   FDevice = std::move(parts.Device);
   if (!FDevice.SendSessionCommand) FDevice.SendSessionCommand = core.SendSessionCommand;
   if (!FDevice.ReadCurrentCPIIndex) FDevice.ReadCurrentCPIIndex = core.ReadCurrentCPIIndex;

@@ -130,6 +130,7 @@ class TQUORVMONMAIN : public QWidget {
   QTimer* TimerDeviceArrial = nullptr;
   TuiHIDEvent* uiHIDEvent1 = nullptr;
   QTimer* TimerToSetCurrentCpi = nullptr;
+  TuiSTDCommand* uiSTDCommand1 = nullptr;
   std::unique_ptr<TuiHook> uiHook1;
   std::unique_ptr<platform::AudioEndpoint> FEndpointVolume;
   std::unique_ptr<platform::WindowEndpoint> FEndpoint;
