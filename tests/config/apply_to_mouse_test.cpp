@@ -233,8 +233,8 @@ TEST_F(ApplyToMouseTest, ApplyAfterApplyWritesOnlyTheCurrentAreaAndAnOffLightNev
   const auto log = mouse.Log();
   const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
                                           "7@544",  "7@672",  "7@480",  "7@54",   "7@1104", "7@1102",
-                                          "7@1344", "7@44",   "6@32770", "11@1"};
-  EXPECT_EQ(Steps(log), steps);  // the macro of the factory profiles' macro button, then the rest
+                                          "7@44",   "6@32770", "11@1"};
+  EXPECT_EQ(Steps(log), steps);  // no button uses a macro: none is sent
   EXPECT_EQ(log[3], Write(1104, {1, 2, 3, 0, 0, 1}));
   EXPECT_EQ(log[10], Write(1104, {1, 2, 3, 0, 0, 1}));
 }
