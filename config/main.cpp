@@ -1,19 +1,4 @@
 // QUORV, the configuration program.
-#include <QApplication>
-#include <QLabel>
-#include <memory>
+#include "config/program_start.h"
 
-#include "config/platform_reports.h"
-#include "core/tdm.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  quorv::InstallPlatformReports();
-  // The data module comes first: the windows read and edit the profiles it holds.
-  auto dm = std::make_unique<quorv::TDM>();
-  QLabel window("QUORV configuration");
-  window.setWindowTitle("QUORV");
-  window.resize(801, 638);
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return quorv::StartConfigProgram(argc, argv); }

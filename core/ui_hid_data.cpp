@@ -344,36 +344,40 @@ void TuiHIDData::HidFindAndReadDevice(USAGE_AND_PAGE UsageAndPage, const std::st
   }
 }
 
-WinError TuiHIDData::HidFindAndSetFeatureReport(THIDDataParam& ReportData) {
+// Every collection a feature transfer of `ReportData` may use, opened in turn; the
+// result is that of the last one served, 1167 when none was.
+WinError TuiHIDData::ForEachFeatureTarget(const THIDDataParam& ReportData,
+                                           const std::function<WinError(HidDevice&)>& transfer) {
   WinError result = ERROR_DEVICE_NOT_CONNECTED;
-  const std::uint32_t size = ReportData.Data.DATASIZE;
   for (const auto& info : EnumerateHidInterfaces()) {
     if (!HidDeviceMatches(THidMatchRule::Transfer, ReportData.DeviceID, includeList_, info.HardwareIds)) continue;
-    if (!HasUsage(info, ReportData.UsageAndPage) || info.Caps.FeatureReportByteLength < size) continue;
+    if (!HasUsage(info, ReportData.UsageAndPage) || info.Caps.FeatureReportByteLength < ReportData.Data.DATASIZE) {
+      continue;
+    }
     WinError error = ERROR_SUCCESS;
     auto device = OpenHidInterface(info.Path, error);
-    if (!device) continue;
-    ReportData.DeviceHandle = NextHandleNumber();
-    result = device->SetFeature(std::span(ReportData.Data.Buffer(), size));
+    if (device) result = transfer(*device);
   }
   return result;
 }
 
-WinError TuiHIDData::HidFindAndGetFeatureReport(THIDDataParam& ReportData) {
-  WinError result = ERROR_DEVICE_NOT_CONNECTED;
+WinError TuiHIDData::HidFindAndSetFeatureReport(THIDDataParam& ReportData) {
   const std::uint32_t size = ReportData.Data.DATASIZE;
-  for (const auto& info : EnumerateHidInterfaces()) {
-    if (!HidDeviceMatches(THidMatchRule::Transfer, ReportData.DeviceID, includeList_, info.HardwareIds)) continue;
-    if (!HasUsage(info, ReportData.UsageAndPage) || info.Caps.FeatureReportByteLength < size) continue;
-    WinError error = ERROR_SUCCESS;
-    auto device = OpenHidInterface(info.Path, error);
-    if (!device) continue;
+  return ForEachFeatureTarget(ReportData, [&](HidDevice& device) {
+    ReportData.DeviceHandle = NextHandleNumber();
+    return device.SetFeature(std::span(ReportData.Data.Buffer(), size));
+  });
+}
+
+WinError TuiHIDData::HidFindAndGetFeatureReport(THIDDataParam& ReportData) {
+  const std::uint32_t size = ReportData.Data.DATASIZE;
+  return ForEachFeatureTarget(ReportData, [&](HidDevice& device) {
     std::vector<std::uint8_t> scratch(size, 0);
     if (size > 0) scratch[0] = ReportData.Data.ReportID;
-    result = device->GetFeature(scratch);
+    const WinError result = device.GetFeature(scratch);
     if (result == ERROR_SUCCESS) std::copy(scratch.begin(), scratch.end(), ReportData.Data.Buffer());
-  }
-  return result;
+    return result;
+  });
 }
 
 bool TuiHIDData::HidFindAndWriteDevice(const THIDDataParam& ReportData) {

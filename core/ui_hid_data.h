@@ -17,6 +17,10 @@
 #include "core/usage_and_page.h"
 #include "platform/win_error.h"
 
+namespace quorv::platform {
+class HidDevice;
+}
+
 namespace quorv {
 
 using platform::WinError;
@@ -125,6 +129,8 @@ class TuiHIDData {
   TuiHIDDeviceNotConnected OnDeviceNotConnected;
 
  private:
+  WinError ForEachFeatureTarget(const THIDDataParam& ReportData,
+                                const std::function<WinError(platform::HidDevice&)>& transfer);
   friend class TuiHidDeviceReadThread;
   void ReapFinishedReaders();
 

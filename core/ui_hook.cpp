@@ -88,6 +88,15 @@ std::uint16_t KeyState(const TKBDLLHOOKSTRUCT& k) { return (k.flags & kLLKHF_UP)
 std::string Describe(std::uint32_t vk, std::uint16_t extended) { return KeyCodeToDescription(vk, extended); }
 const char* DownUp(std::uint16_t state) { return state ? "Down" : "Up"; }
 
+TMACROKEYHOOK KeyItem(const TKBDLLHOOKSTRUCT& k) {
+  TMACROKEYHOOK key;
+  key.nKeyType = 1;
+  key.nKeyState = KeyState(k);
+  key.nKeyValue = static_cast<std::uint16_t>(k.vkCode);
+  key.nKeyValueExtended = Extended(k);
+  return key;
+}
+
 bool IsModifierKey(std::uint32_t vk) { return vk == 91 || vk == 92 || (vk >= 160 && vk <= 165); }
 
 std::int16_t HighWord(std::uint32_t value) { return static_cast<std::int16_t>(value >> 16); }
@@ -363,11 +372,7 @@ void TuiHook::HandleMacroKey(const TKBDLLHOOKSTRUCT& k, std::uint8_t* blocked) {
     }
   }
   FLastTimeKeyboardMacro = k.time;
-  TMACROKEYHOOK key;
-  key.nKeyType = 1;
-  key.nKeyState = KeyState(k);
-  key.nKeyValue = static_cast<std::uint16_t>(k.vkCode);
-  key.nKeyValueExtended = Extended(k);
+  const TMACROKEYHOOK key = KeyItem(k);
   AddMacroItem(key);
   OnRecordKeyboardMacroKey(1, key.nKeyValue, key.nKeyState, key.nKeyValueExtended, k.time,
                            Describe(k.vkCode, Extended(k)), DownUp(key.nKeyState), FMacroKeyList);
@@ -411,11 +416,7 @@ void TuiHook::HandleMacroKeyEx(const TKBDLLHOOKSTRUCT& k, std::uint8_t* blocked)
   }
   if (FAllKeyState[k.vkCode] == 0) {
     if (!released) FAllKeyState[k.vkCode] = 1;
-    TMACROKEYHOOK key;
-    key.nKeyType = 1;
-    key.nKeyState = KeyState(k);
-    key.nKeyValue = static_cast<std::uint16_t>(k.vkCode);
-    key.nKeyValueExtended = Extended(k);
+    const TMACROKEYHOOK key = KeyItem(k);
     AddMacroItem(key);
     OnRecordKeyboardMacroKeyEx(1, key.nKeyValue, key.nKeyState, key.nKeyValueExtended, k.time, FTotalMacroTime,
                                Describe(k.vkCode, Extended(k)), DownUp(key.nKeyState), FMacroKeyList);

@@ -1,0 +1,27 @@
+#pragma once
+// TSkinSwatch: a small rounded rectangle filled with one colour that the user clicks to
+// choose it (the light colours). A QAbstractButton, so it is a named button to the
+// accessibility layer ("#FFFF0000") and clicked() works as for any button.
+#include <QAbstractButton>
+#include <cstdint>
+
+namespace quorv {
+
+class TSkinSwatch : public QAbstractButton {
+  Q_OBJECT
+ public:
+  TSkinSwatch(std::uint32_t fill, QWidget* parent = nullptr);
+  std::uint32_t Fill() const { return FFill; }
+  QSize sizeHint() const override { return {23, 23}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  std::uint32_t FFill;
+  bool FHot = false;
+};
+
+}  // namespace quorv

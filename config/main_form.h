@@ -1,0 +1,310 @@
+#pragma once
+// TQUORVCFGMAIN, the main window of the configuration program: a borderless, skinned
+// window of 801 x 638 with four pages (GENERAL, DPI, LIGHT, INFO), a bottom row of
+// profile and file buttons, and a title-bar group. It edits the current profile that the
+// data module holds, redraws itself from that profile through six refresh commands, and
+// answers the monitor's window messages.
+//
+// The window is split over several files by concern:
+//   main_form.cpp           creation, initialisation, tabs, views, closing, showing
+//   main_form_pages.cpp     the controls of the title bar, bottom row and four pages
+//   main_form_refresh.cpp   the six refresh commands and what they draw
+//   main_form_captions.cpp  the captions of the button markers
+//   main_form_messages.cpp  the window messages of the monitor
+//   main_form_language.cpp  the language list and the language applied at start
+//   skin_loading.cpp        the skin's pictures, style file and application icon
+//
+// Editing handlers of the pages (apply, profiles, CPI and pointer settings, lights,
+// button functions, language choice) are connected in ConnectEditingHandlers; a control
+// whose handler is not connected there shows the stored value and changes nothing.
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/ui_command_setting.h"
+#include "platform/window_messages.h"
+
+class QTimer;
+class QVariantAnimation;
+class QFrame;
+
+namespace quorv {
+
+class TDM;
+class TuiMacroSetClass;
+class TuiLanguage;
+class TuiHIDEvent;
+class TuiHIDData;
+class TSkinBadge;
+class TSkinButton;
+class TSkinCheckBox;
+class TSkinColorQuad;
+class TSkinImage;
+class TSkinLabel;
+class TSkinListBox;
+class TSkinNumberBox;
+class TSkinPopupBox;
+class TSkinProgressBar;
+class TSkinRadioButton;
+class TSkinSwatch;
+class TSkinTabControl;
+class TSkinTrackBar;
+
+// ---- state of the program shared by the window's handlers (one per program)
+
+// Set by every edit, cleared at the end of initialisation and by Apply; closing asks to
+// save only when it is set.
+extern bool SettingsChanged;
+// Set by a report-rate choice; cleared by initialisation and whenever the window is shown.
+extern bool ReportRateChanged;
+
+// The Windows pointer settings that Apply hands to its worker: five 32-bit values.
+struct TWindowsMouseSettings {
+  std::int32_t PointerSpeed = 0;
+  std::int32_t WheelScrollLines = 0;
+  std::int32_t AccelerationLevel = 0;
+  std::int32_t Reserved[2] = {0, 0};  // stay 0
+};
+static_assert(sizeof(TWindowsMouseSettings) == 20);
+extern TWindowsMouseSettings WindowsMouseSettings;
+
+// The controls of one CPI level.
+struct TCPIControlSet {
+  TSkinButton* LevelButton = nullptr;
+  TSkinCheckBox* LinkBox = nullptr;
+  TSkinTrackBar* TrackX = nullptr;
+  TSkinTrackBar* TrackY = nullptr;
+  TSkinLabel* NumberX = nullptr;
+  TSkinLabel* NumberY = nullptr;
+};
+
+// Sizes of the window and of the CPI track bars.
+inline constexpr int kMainFormWidth = 801;
+inline constexpr int kMainFormHeight = 638;
+inline constexpr int kCPITrackMinimum = 50;
+inline constexpr int kCPITrackMaximum = 8200;
+inline constexpr int kCPITrackStep = 50;
+inline constexpr int kMarkerCount = 7;
+inline constexpr int kWheelMarkerCount = 2;
+
+class TQUORVCFGMAIN : public QWidget {
+  Q_OBJECT
+ public:
+  // Builds the window on the data module `dm`, which must outlive it; FormCreate
+  // (InitializeMainForm) runs here.
+  explicit TQUORVCFGMAIN(TDM& dm, QWidget* parent = nullptr);
+  ~TQUORVCFGMAIN() override;
+
+  TDM& DM() { return FDM; }
+
+  // ---- title bar
+  TSkinImage* ImageMain = nullptr;
+  TSkinButton* BtnClose = nullptr;
+  TSkinButton* BtnHelp = nullptr;
+  TSkinButton* BTNMIN = nullptr;
+  TSkinButton* BSBTNFWUPDATE = nullptr;  // firmware update; laid out hidden
+  TSkinPopupBox* PopBoxLanguage = nullptr;  // laid out hidden: the stored language applies
+  TSkinLabel* LabelTitle = nullptr;
+
+  // ---- tabs
+  TSkinTabControl* TabControlMain = nullptr;
+  TSkinButton* BtnMainConfig = nullptr;  // GENERAL, Tag 0
+  TSkinButton* BtnCPI = nullptr;         // DPI, Tag 1
+  TSkinButton* BtnColor = nullptr;       // LIGHT, Tag 2
+  TSkinButton* BSBTNINFO = nullptr;      // INFO, Tag 3
+
+  // ---- bottom row
+  TSkinButton* BtnApply = nullptr;
+  TSkinButton* BtnCancel = nullptr;
+  TSkinButton* BtnOK = nullptr;
+  TSkinButton* BtnRestor = nullptr;
+  TSkinButton* BtnRestoreall = nullptr;  // laid out hidden
+  TSkinButton* BtnLoad = nullptr;
+  TSkinButton* BtnSave = nullptr;
+  std::array<TSkinButton*, 5> BtnProfile{};  // "Profile 1".."Profile 5", Tags 0..4
+  TSkinProgressBar* ProgressBarTime = nullptr;
+
+  // ---- GENERAL page
+  TSkinImage* ImageMouseLayoutFront = nullptr;
+  TSkinImage* ImageMouseLayoutSide = nullptr;
+  QWidget* LayoutButtonSetFront = nullptr;
+  QWidget* LayoutButtonSetSide = nullptr;
+  TSkinButton* BTNFrontView = nullptr;  // hidden
+  TSkinButton* BTNSIDEVIEW = nullptr;   // hidden
+  TSkinBadge* flagsample = nullptr;     // hidden template of the marker badges
+  TSkinListBox* ListBoxMouseTest = nullptr;
+  TSkinImage* ImageTest = nullptr;  // a TSkinRotatingImage
+  QVariantAnimation* FloatAnimationTest = nullptr;  // RotateAngle 0 -> 360, 1.2 s
+  TSkinNumberBox* SpinBox1 = nullptr;               // hidden
+  TSkinTrackBar* TrackPointSpeed = nullptr;
+  TSkinTrackBar* TrackAccele = nullptr;
+  TSkinTrackBar* TrackScrollSpeed = nullptr;
+  TSkinTrackBar* TrackMouseDBClick = nullptr;
+  TSkinImage* ImagePointerSpeed = nullptr;
+  TSkinImage* ImageAcce = nullptr;
+  TSkinImage* Imagescrollspeed = nullptr;
+  TSkinImage* Imagedbclickspeed = nullptr;
+  TSkinRadioButton* Radio125 = nullptr;
+  TSkinRadioButton* Radio250 = nullptr;
+  TSkinRadioButton* Radio500 = nullptr;
+  TSkinRadioButton* Radio1000 = nullptr;
+
+  // ---- DPI page, index = level 0..4 (controls "BtnCPI1".."BtnCPI5" and so on)
+  std::array<TSkinButton*, 5> BtnCPILevel{};
+  std::array<TSkinCheckBox*, 5> CheckCPI{};
+  std::array<TSkinTrackBar*, 5> TrackCPIX{};
+  std::array<TSkinTrackBar*, 5> TrackCPIY{};
+  std::array<TSkinLabel*, 5> TxtCPIXNum{};
+  std::array<TSkinLabel*, 5> TxtCPIYNum{};
+  std::array<TSkinLabel*, 5> TextCPIX{};  // axis captions "X"
+  std::array<TSkinLabel*, 5> TextCPIY{};  // axis captions "Y"
+  std::array<TSkinImage*, 5> ImageCPIX{};
+  std::array<TSkinImage*, 5> ImageCPIY{};
+  std::array<TSkinRadioButton*, 5> DPIL{};  // group "DPIINDEXSEL", in a hidden layout
+  QWidget* LayoutDPIL = nullptr;
+
+  // ---- LIGHT page
+  TSkinImage* ImageMouseLayoutColor = nullptr;
+  QFrame* RectMouseColorLayoutBackColor = nullptr;
+  TSkinRadioButton* RadioLevelOff = nullptr;
+  TSkinRadioButton* RadioLevelLow = nullptr;
+  TSkinRadioButton* RadioLevelMid = nullptr;
+  TSkinRadioButton* RadioLevelHigh = nullptr;
+  QWidget* LayoutLightSpeed = nullptr;
+  TSkinRadioButton* RadioSPLow = nullptr;
+  TSkinRadioButton* RadioSPMid = nullptr;
+  TSkinRadioButton* RadioSPHigh = nullptr;
+  TSkinRadioButton* RadioSPClose = nullptr;
+  std::array<TSkinSwatch*, 7> LightSwatches{};  // Rectangle36, 42, 41, 40, 38, 37, 39
+  TSkinColorQuad* ColorQuadSelect = nullptr;
+
+  // ---- INFO page
+  TSkinLabel* LabelProduct = nullptr;
+  TSkinLabel* LabelVersion = nullptr;
+  TSkinLabel* lblwebsite = nullptr;
+
+  // ---- components
+  TuiCommandSetting uiCommandSetting1;
+  std::unique_ptr<TuiHIDData> uiHIDData1;  // every device write of the window goes through it
+  TuiHIDEvent* uiHIDEvent1 = nullptr;
+  TuiLanguage* uiLanguage1 = nullptr;
+  QTimer* TimerProcess = nullptr;   // 100 ms, apply progress
+  QTimer* Timer2 = nullptr;         // 500 ms, apply
+  QTimer* TimerSetColor = nullptr;  // 500 ms, light debounce
+
+  // ---- fields
+  bool FFinishInitlization = false;
+  std::int32_t FSelectedButtonIndex = 0;
+  std::int32_t FSelectedWheelButtonIndex = 0;
+  std::int32_t FCurrentMacro = 0;
+  QString FProfilePath;
+  QString FMacroPath;
+  std::unique_ptr<TuiMacroSetClass> FMacroSetClass;
+  std::array<TSkinButton*, kMarkerCount> FConfigButtonSet{};
+  std::array<TSkinButton*, kMarkerCount> FWheelConfigButtonSet{};  // [0] up, [1] down
+  std::int32_t FSelectedLight = 0;
+  std::uint32_t FSelectColor = 0;
+  std::array<TCPIControlSet, 5> CPIControls{};
+  int FMouseTestCentreCountdown = 1;
+
+  // ---- operations
+  void InitializeMainForm();
+  void CreateButtonAssignControls();
+  void BindCPIControls();
+  void EnableMarkerHints();
+  void ShowMouseView(int view);
+  void SelectMainTab(int page);
+  // 1 when the user chose to save, else 0.
+  int ConfirmSaveOnClose();
+  void FormShow();
+  void LoadSkinImages();
+  void LoadApplicationIcon();
+  void FillLanguageList();
+  void ApplyLanguage();
+
+  // ---- handlers of this window
+  void BtnMainConfigMouseUp(TSkinButton* sender);
+  void BtnCancelClick();
+  void BtnCloseClick();
+  void BTNMINClick();
+  void uiHIDEvent1DeviceArrival();
+  void ImageTestDblClick();
+  void ListBoxMouseTestPaint();
+  void SpinBox1Change() {}
+  void BTNFrontViewClick() { ShowMouseView(0); }
+  void BTNSIDEVIEWClick() { ShowMouseView(1); }
+  // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
+  void BtnProfile1Click(TSkinButton* sender);
+
+  // ---- window messages (numbers of platform/window_messages.h)
+  platform::LRESULT WindowMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
+  void WMQuitRequest();
+  void WMReserved7038() {}
+  void WMSelectProfile(platform::WPARAM wParam);
+  void WMSetCurrentCPI(platform::WPARAM wParam);
+  void WMSetReportRate(platform::WPARAM wParam);
+  void WMReserved7044() {}
+  bool IsRegisteredOnMessageBus() const;
+
+  // ---- the refresh commands and what they draw
+  void uiCommandSetting1Commands0Execute();  // "SetButton"
+  void uiCommandSetting1Commands1Execute();  // "SetCPI"
+  void uiCommandSetting1Commands2Execute();  // "SetMouseParam"
+  void uiCommandSetting1Commands3Execute();  // "SetProfileBtn"
+  void uiCommandSetting1Commands4Execute();  // "SetReport"
+  void uiCommandSetting1Commands5Execute();  // "SetLED"
+  // Runs the six refresh commands with the all-settings record.
+  void RefreshAllFromAllSettings();
+  void RefreshButtonCaptions();
+  void RefreshButtonCaption(int button, std::int32_t id);
+  void RefreshWheelCaption(int wheel, std::int32_t id);
+  void SetCPILevelEnabled(int level, bool on);
+  void RefreshCPILevel(int level);
+  void RefreshCPILevelButtons();
+  void ShowReportRate();
+  void ShowSelectedLight();
+
+  // The other program is started through this (tests replace it); default: the peer
+  // program beside this one.
+  std::function<bool(std::string_view exeName)> StartMonitorProgram;
+  // The screens' left edges, first screen first (tests replace it); default: Qt's screens.
+  std::function<std::vector<int>()> ScreenLeftEdges;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // main_form_pages.cpp
+  void BuildControls();
+  void BuildTitleBar();
+  void BuildBottomRow();
+  void BuildGeneralPage(QWidget* page);
+  void BuildPointerSettings(QWidget* page);
+  void BuildDpiPage(QWidget* page);
+  void BuildLightPage(QWidget* page);
+  void BuildInfoPage(QWidget* page);
+  void BuildComponents();
+  void ConnectEditingHandlers();
+  void CreateRefreshCommands();
+  void RegisterOnMessageBus();
+  TSkinButton* NewMarker(int tag, int x, int y, const QString& badge);
+  void PlaceTestImage();
+
+  TDM& FDM;
+  std::unique_ptr<platform::WindowEndpoint> FEndpoint;
+  QPoint FDragOffset;
+  bool FDragging = false;
+  bool FClosingConfirmed = false;
+};
+
+}  // namespace quorv

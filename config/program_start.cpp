@@ -1,0 +1,50 @@
+#include "config/program_start.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "config/event_guard.h"
+#include "config/main_form.h"
+#include "config/platform_reports.h"
+#include "core/peer_window.h"
+#include "core/program_constants.h"
+#include "core/tdm.h"
+#include "platform/hid_backends_setup.h"
+#include "platform/single_instance.h"
+#include "platform/window_messages.h"
+
+namespace quorv {
+namespace {
+
+TPeerWindowHandle FindWindowOnMessageBus(std::string_view className) {
+  return platform::FindWindow(className) ? 1 : 0;
+}
+
+}  // namespace
+
+int StartConfigProgram(int argc, char** argv) {
+  // Taken atomically: of two copies started together exactly one goes on.
+  platform::SingleInstanceLock lock(ConfigWindowClassName);
+  if (lock.State() == platform::SingleInstanceLock::HeldByAnother) return 0;
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("QUORV"));
+  QApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION_TEXT));
+  InstallPlatformReports();
+  SetFindWindowFunction(&FindWindowOnMessageBus);
+  platform::InstallDefaultHidBackends();
+
+  int result = 1;
+  RunGuarded([&] {
+    // The data module comes first: the window reads and edits the profiles it holds.
+    auto dm = std::make_unique<TDM>();
+    auto window = std::make_unique<TQUORVCFGMAIN>(*dm);
+    window->show();
+    result = app.exec();
+    window.reset();
+  });
+  SetFindWindowFunction(nullptr);
+  return result;
+}
+
+}  // namespace quorv

@@ -1,0 +1,76 @@
+#pragma once
+// A main window on a fresh store for the window tests: the data module reads the shipped
+// "config.ini", the monitor is never really started, and error reports are recorded
+// instead of shown.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/event_guard.h"
+#include "config/main_form.h"
+#include "core/tdm.h"
+
+namespace quorv::test {
+
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+class MainFormFixture {
+ public:
+  // `prepare` may change the data module's current profile before the window reads it.
+  explicit MainFormFixture(const std::function<void(TDM&)>& prepare = {}) {
+    SetErrorReportFunction([this](const QString& text) { Reports.push_back(text.toStdString()); });
+    DM = std::make_unique<TDM>(QUORV_PROGRAM_DIR);
+    if (prepare) prepare(*DM);
+    Window = std::make_unique<TQUORVCFGMAIN>(*DM);
+    Window->StartMonitorProgram = [this](std::string_view name) {
+      Started.emplace_back(name);
+      return true;
+    };
+  }
+  ~MainFormFixture() {
+    Window.reset();
+    SetErrorReportFunction({});
+  }
+
+  std::unique_ptr<TDM> DM;
+  std::unique_ptr<TQUORVCFGMAIN> Window;
+  std::vector<std::string> Reports;
+  std::vector<std::string> Started;
+};
+
+// Answers the next modal dialog with `result` (1 OK, 2 CANCEL) and counts the dialogs seen.
+class ModalAnswerer {
+ public:
+  explicit ModalAnswerer(int result) : result_(result) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++seen_;
+        dialog->done(result_);
+      }
+    });
+    timer_.start();
+  }
+  int Seen() const { return seen_; }
+
+ private:
+  int result_;
+  int seen_ = 0;
+  QTimer timer_;
+};
+
+}  // namespace quorv::test
