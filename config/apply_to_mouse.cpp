@@ -88,7 +88,7 @@ void ApplyWindowsMouseSettings(void* Buffer, std::uint32_t BufferSize) {
   }
   TWindowsMouseSettings settings;
   std::memcpy(&settings, Buffer, sizeof settings);
-  const auto level = CheckedIndex(settings.Acceleration, kAccelerationTriples.size(), "acceleration level");
+  const auto level = CheckedIndex(settings.AccelerationLevel, kAccelerationTriples.size(), "acceleration level");
   std::int32_t triple[3] = {kAccelerationTriples[level].FirstThreshold, kAccelerationTriples[level].SecondThreshold,
                             kAccelerationTriples[level].Acceleration};
   constexpr platform::UINT_SPI kStoreAndBroadcast = platform::SPIF_UPDATEINIFILE | platform::SPIF_SENDCHANGE;

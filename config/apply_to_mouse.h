@@ -16,12 +16,12 @@
 // with the place named; the session is closed whatever happens; a profile whose writes
 // failed stays marked changed and the user is told; a second apply started from inside the
 // first (its message queue runs) is refused.
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "core/device_encoding.h"
+#include "config/windows_mouse_settings.h"
 #include "core/records.h"
 #include "platform/system_mouse_settings.h"
 #include "platform/win_error.h"
@@ -32,24 +32,6 @@ class TDM;
 class TuiHIDData;
 class TuiMacroSetClass;
 using platform::WinError;
-
-// The pointer settings handed to the worker: five 32-bit values.
-struct TWindowsMouseSettings {
-  std::int32_t PointerSpeed = 10;      // 1..20
-  std::int32_t WheelScrollLines = 3;
-  std::int32_t Acceleration = 0;       // level 0..3
-  std::int32_t Reserved1 = 0;
-  std::int32_t Reserved2 = 0;
-};
-static_assert(sizeof(TWindowsMouseSettings) == 20);
-
-// The acceleration triple of each level (first threshold, second threshold, acceleration).
-inline constexpr std::array<platform::MouseAcceleration, 4> kAccelerationTriples = {{
-    {0, 0, 0},
-    {7, 0, 1},
-    {4, 6, 2},
-    {4, 0, 1},
-}};
 
 // The worker routine: sets the system's acceleration, pointer speed and wheel scroll lines
 // from a 20-byte TWindowsMouseSettings. An acceleration level outside 0..3, a negative line

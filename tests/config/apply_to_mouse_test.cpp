@@ -95,7 +95,7 @@ class FakeApplyWindow : public TApplyWindow {
     return 1;
   }
 
-  TWindowsMouseSettings settings{12, 5, 2, 0, 0};
+  TWindowsMouseSettings settings{12, 5, 2, {0, 0}};
   bool settingsChanged = true;
   int progressStarts = 0;
   int pumps = 0;
@@ -340,13 +340,13 @@ TEST(ApplyWindowsMouseSettingsTest, EachLevelSetsItsTripleAndBadValuesEndTheRout
   using Call = RecordingMouseSettings::Call;
   const std::vector<std::int64_t> triples[] = {{0, 0, 0}, {7, 0, 1}, {4, 6, 2}, {4, 0, 1}};
   for (int level = 0; level < 4; ++level) {
-    TWindowsMouseSettings settings{10, 3, level, 0, 0};
+    TWindowsMouseSettings settings{10, 3, level, {0, 0}};
     ApplyWindowsMouseSettings(&settings, sizeof settings);
     EXPECT_EQ(recording->Calls()[static_cast<std::size_t>(level) * 3], (Call{"acceleration", triples[level]}));
   }
-  TWindowsMouseSettings bad{10, 3, 4, 0, 0};
+  TWindowsMouseSettings bad{10, 3, 4, {0, 0}};
   EXPECT_THROW(ApplyWindowsMouseSettings(&bad, sizeof bad), ERangeError);
-  bad = {9, -1, 1, 0, 0};
+  bad = {9, -1, 1, {0, 0}};
   EXPECT_THROW(ApplyWindowsMouseSettings(&bad, sizeof bad), ERangeError);
   EXPECT_THROW(ApplyWindowsMouseSettings(&bad, 12), ERangeError);
   const auto calls = recording->Calls();
