@@ -192,7 +192,13 @@ TApplyResult TApplyToMouse::Apply() {
   }
 
   // Everything the sequence will encode, checked before the first report goes out.
-  const auto used = UsedMacroSlots(dm_);
+  std::array<bool, kDeviceMacroSlots> used{};
+  try {
+    used = UsedMacroSlots(dm_);
+  } catch (const ERangeError& error) {  // a stored profile with more buttons than the mouse has
+    window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, error.what());
+    return TApplyResult::Refused;
+  }
   {
     std::vector<std::unique_ptr<TMouseProfileInfo>> records;
     TApplyInput input;

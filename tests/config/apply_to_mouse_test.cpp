@@ -277,6 +277,16 @@ TEST_F(ApplyToMouseTest, AMacroThatCannotBeEncodedRefusesTheApplyBeforeAnythingI
   const auto steps = Steps(mouse.Log());
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@1344"), 1);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@1544"), 0);
+
+  // A stored profile with more buttons than the mouse has is refused the same way.
+  auto record = std::make_unique<TMouseProfileInfo>();
+  dm->ReadProfileInfo(*record, 4);
+  record->ConfigInfo.ButtonCount = 8;
+  dm->SaveBackToProfileInfo(*record, 4);
+  mouse.Log(true);
+  EXPECT_EQ(apply.Apply(), TApplyResult::Refused);
+  EXPECT_TRUE(mouse.Log().empty());
+  EXPECT_EQ(window.messages.back()[1], SettingsCannotBeWrittenText);
 }
 
 TEST_F(ApplyToMouseTest, UnpluggedHalfWayTheProfilesStayChangedAndTheUserIsTold) {
