@@ -28,6 +28,14 @@ std::optional<std::filesystem::path> DriverChannelPath(std::string_view deviceNa
 WinError DriverIoControl(std::string_view deviceName, std::uint32_t ioControlCode, std::span<const std::uint8_t> input,
                          std::uint32_t outputLength, std::vector<std::uint8_t>& output);
 
+// The same request for a reply that may take any time, as an overlapped request does: it
+// waits without a time limit until the reply comes or `stopFd` becomes readable. A stop
+// cancels the request (the connection is closed unanswered) and gives
+// ERROR_OPERATION_ABORTED (995).
+WinError DriverIoControlUntilStopped(std::string_view deviceName, std::uint32_t ioControlCode,
+                                     std::span<const std::uint8_t> input, std::uint32_t outputLength,
+                                     std::vector<std::uint8_t>& output, int stopFd);
+
 // Whether the device can be opened now.
 bool DriverDeviceOpens(std::string_view deviceName);
 

@@ -1,15 +1,22 @@
 #include "platform/hid_backends_setup.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/hid_backend.h"
+#include "platform/hidraw_backend.h"
 #include "platform/virtual_hid_backend.h"
 
 namespace quorv::platform {
 
 void InstallDefaultHidBackends() {
   static std::once_flag once;
-  std::call_once(once, [] { AddHidBackend(CreateVirtualHidBackend()); });
+  std::call_once(once, [] {
+    AddHidBackend(CreateVirtualHidBackend());
+    // The real mouse through the kernel's hidraw nodes, enumerated beside the virtual one.
+    // Test runs leave it out, so no test ever writes to a mouse that happens to be plugged in.
+    if (!std::getenv(kVirtualHidOnlyVariable)) AddHidBackend(CreateHidrawBackend());
+  });
 }
 
 }  // namespace quorv::platform

@@ -3,6 +3,10 @@
 // first HID operation.
 namespace quorv::platform {
 
+// When this environment variable is set (the test mains set it), only the virtual mouse is
+// installed and the hardware backends stay out.
+inline constexpr const char* kVirtualHidOnlyVariable = "QUORV_HID_VIRTUAL_ONLY";
+
 // Adds the virtual-mouse backend (and the hardware backends of this platform) to the
 // process-wide set. A second call adds nothing.
 void InstallDefaultHidBackends();

@@ -12,7 +12,7 @@ CC=clang CXX=clang++ bash tools/setup.sh build-fuzz -DQUORV_BUILD_FUZZ=ON -DQUOR
   -DCMAKE_BUILD_TYPE=Debug
 for fuzzer in build-fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
-  name=$(basename "$fuzzer" | sed 's/^fuzz_//')
+  name=$(basename "$fuzzer" | sed 's/^fuzz_//; s/_fuzz$//')
   corpus="tests/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
