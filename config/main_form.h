@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/apply_to_mouse.h"
 #include "core/ui_command_setting.h"
 #include "platform/window_messages.h"
 
@@ -63,14 +64,7 @@ extern bool SettingsChanged;
 // Set by a report-rate choice; cleared by initialisation and whenever the window is shown.
 extern bool ReportRateChanged;
 
-// The Windows pointer settings that Apply hands to its worker: five 32-bit values.
-struct TWindowsMouseSettings {
-  std::int32_t PointerSpeed = 0;
-  std::int32_t WheelScrollLines = 0;
-  std::int32_t AccelerationLevel = 0;
-  std::int32_t Reserved[2] = {0, 0};  // stay 0
-};
-static_assert(sizeof(TWindowsMouseSettings) == 20);
+// The Windows pointer settings that Apply hands to its worker (config/windows_mouse_settings.h).
 extern TWindowsMouseSettings WindowsMouseSettings;
 
 // The controls of one CPI level.
@@ -269,6 +263,27 @@ class TQUORVCFGMAIN : public QWidget {
   void ShowReportRate();
   void ShowSelectedLight();
 
+  // ---- apply (main_form_apply.cpp)
+  // True when the device part ran through; false without a mouse, when the settings
+  // cannot be encoded, when the mouse did not take every write, or inside another apply.
+  bool ApplySettings();
+  void BtnApplyClick();
+  void BtnOKClick();
+  void Timer2Timer();
+  void TimerProcessTimer();
+  // Published but bound to nothing: moves every device access to usage page 0xFF00.
+  void ITONBLUETOOTHTESTClick();
+  platform::WinError WriteProfileToDevice(const TMouseProfileInfo& record, int profile);
+  platform::WinError CommitAndNotifyMonitor(std::uint8_t mask);
+  platform::WinError WriteLightConfigToDevice(const TLEDCONFIG& light, int profile);
+  platform::WinError WriteCPIBlockToDevice(const TCPIBlock& block, int profile);
+  void PumpMessages();
+  void PumpMessagesSleep50();
+  void PumpMessagesSleep100();
+  // An apply is running (its message queue runs): a profile switch waits for its end.
+  bool IsApplying() const { return FApply && FApply->IsApplying(); }
+  TApplyToMouse& ApplyUnit();
+
   // The other program is started through this (tests replace it); default: the peer
   // program beside this one.
   std::function<bool(std::string_view exeName)> StartMonitorProgram;
@@ -300,7 +315,11 @@ class TQUORVCFGMAIN : public QWidget {
   TSkinButton* NewMarker(int tag, int x, int y, const QString& badge);
   void PlaceTestImage();
 
+  void ConnectApplyHandlers();  // main_form_apply.cpp
+
   TDM& FDM;
+  std::unique_ptr<TApplyWindow> FApplyWindow;
+  std::unique_ptr<TApplyToMouse> FApply;
   std::unique_ptr<platform::WindowEndpoint> FEndpoint;
   QPoint FDragOffset;
   bool FDragging = false;

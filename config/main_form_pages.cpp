@@ -464,6 +464,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   ListBoxMouseTest->viewport()->installEventFilter(this);
   ImageTest->installEventFilter(this);
 
+  ConnectApplyHandlers();
   // The editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
   //   apply:            BtnApply, BtnOK clicked -> BtnApplyClick, BtnOKClick; TimerProcess, Timer2

@@ -12,6 +12,9 @@
 namespace quorv {
 
 void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
+  // Inside an apply (its message queue runs) the switch would change the profile the apply
+  // is writing; it is refused until the apply ends.
+  if (IsApplying()) return;
   const std::int32_t p = sender->Tag();
   FDM.SwitchToProfile(p);
   FDM.SaveBackAllProfileSettingInfo();

@@ -13,6 +13,7 @@
 #include "config/controls/skin_track_bar.h"
 #include "config/event_guard.h"
 #include "config/main_form.h"
+#include "platform/system_mouse_settings.h"
 #include "core/range_error.h"
 #include "core/tdm.h"
 
@@ -107,8 +108,7 @@ void TQUORVCFGMAIN::uiCommandSetting1Commands2Execute() {
   TrackScrollSpeed->SetValue(config.VWheelSpeed);
   TrackPointSpeed->SetValue(config.PointerSpeed);
   TrackAccele->SetValue(config.PointerAcceleration);
-  // The system's double-click time follows the profile here once the system mouse
-  // settings layer is in (SetDoubleClickTime(DoubleClickSpeed)).
+  platform::SetDoubleClickTime(config.DoubleClickSpeed);
   TrackMouseDBClick->SetValue(TrackMouseDBClick->maximum() + TrackMouseDBClick->minimum() - config.DoubleClickSpeed);
 }
 

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <memory>
 
+#include "config/application_mouse_settings.h"
 #include "config/event_guard.h"
 #include "config/main_form.h"
 #include "config/platform_reports.h"
 #include "core/peer_window.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
+#include "core/ui_thread.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
@@ -33,6 +35,7 @@ int StartConfigProgram(int argc, char** argv) {
   InstallPlatformReports();
   SetFindWindowFunction(&FindWindowOnMessageBus);
   platform::InstallDefaultHidBackends();
+  InstallApplicationMouseSettings();
 
   int result = 1;
   RunGuarded([&] {
@@ -43,6 +46,7 @@ int StartConfigProgram(int argc, char** argv) {
     result = app.exec();
     window.reset();
   });
+  TuiThread::JoinAll();  // the last apply's worker may still be handing over settings
   SetFindWindowFunction(nullptr);
   return result;
 }

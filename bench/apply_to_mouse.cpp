@@ -1,0 +1,153 @@
+// A full apply of five changed profiles (and their macros) against the virtual mouse. The
+// apply is paced on purpose (100 ms pauses around each profile), so what is measured is
+// the time spent outside those pauses, in total and per feature-report transfer, and that
+// transfer time as a ratio of one bare transfer through the same component.
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config/apply_to_mouse.h"
+#include "core/device_commands.h"
+#include "core/records.h"
+#include "core/tdm.h"
+#include "core/text16.h"
+#include "core/ui_hid_data.h"
+#include "core/ui_macro_set_class.h"
+#include "core/ui_thread.h"
+#include "platform/hid_backends_setup.h"
+
+namespace {
+
+using namespace quorv;
+using Clock = std::chrono::steady_clock;
+
+// A private home and runtime folder, and `virtual-mouse serve` in it, for the whole run.
+class VirtualMouse {
+ public:
+  VirtualMouse() {
+    std::string folder = (std::filesystem::temp_directory_path() / "quorv-bench-apply-XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp");
+    root_ = folder;
+    for (const char* sub : {"home", "config", "runtime", "documents"}) std::filesystem::create_directory(root_ / sub);
+    setenv("HOME", (root_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (root_ / "documents").c_str(), 1);
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    const std::string program = std::string(QUORV_PROGRAM_DIR) + "/virtual-mouse";
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      execl(program.c_str(), program.c_str(), "serve", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    char buffer[16] = {};
+    pollfd wait{out[0], POLLIN, 0};
+    if (poll(&wait, 1, 10000) <= 0 || read(out[0], buffer, sizeof buffer - 1) <= 0) {
+      throw std::runtime_error("virtual-mouse did not start");
+    }
+    close(out[0]);
+  }
+  ~VirtualMouse() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    std::filesystem::remove_all(root_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::filesystem::path root_;
+};
+
+class BenchWindow : public TApplyWindow {
+ public:
+  TWindowsMouseSettings WindowsMouseSettings() override { return {10, 3, 0, {0, 0}}; }
+  void ClearSettingsChanged() override {}
+  void StartProgress() override {}
+  void PumpMessages() override { QCoreApplication::processEvents(); }
+  int ShowMessage(const std::string&, const std::string& text, const std::string&) override {
+    throw std::runtime_error("apply failed: " + text);
+  }
+};
+
+// Every profile gets a macro on button 2, so the macro blocks go out too.
+void UseMacrosEverywhere(TDM& dm, TuiMacroSetClass& macros) {
+  macros.LoadMacrosetDB(dm.GetPersonalDocumentMacroDatabasePath());
+  macros.CreateNewMacroSet("DefaultMacroSet");
+  for (int m = 0; m < kProfileCount; ++m) macros.CreateNewMacro("Macro" + std::to_string(m + 1));
+  auto record = std::make_unique<TMouseProfileInfo>();
+  for (int p = 0; p < kProfileCount; ++p) {
+    dm.ReadProfileInfo(*record, p);
+    TBUTTONFUNCINFO& button = record->ConfigInfo.ButtonFuncInfo[1];
+    button.FunctionGroup = fgMacro;
+    button.FunctionCode = 17;
+    button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(p);
+    button.MacroKeyInfo.nMacroIndex = static_cast<std::uint16_t>(p);
+    dm.SaveBackToProfileInfo(*record, p);
+  }
+}
+
+double BareTransferSeconds(TuiHIDData& hid) {
+  constexpr int kCount = 50;
+  const auto start = Clock::now();
+  for (int i = 0; i < kCount; ++i) WriteDeviceWord(hid, static_cast<std::uint16_t>(i), 60000);
+  return std::chrono::duration<double>(Clock::now() - start).count() / kCount;
+}
+
+void BM_FullApplyOfFiveChangedProfiles(benchmark::State& state) {
+  static VirtualMouse mouse;
+  platform::InstallMouseSettings(std::make_shared<platform::RecordingMouseSettings>());  // the desktop stays as it is
+  platform::InstallDefaultHidBackends();
+  TDM dm(QUORV_PROGRAM_DIR);
+  TuiHIDData hid;
+  TuiMacroSetClass macros;
+  UseMacrosEverywhere(dm, macros);
+  BenchWindow window;
+  TApplyToMouse apply(dm, hid, macros, window);
+  const double bare = BareTransferSeconds(hid);
+
+  double outside = 0, paused = 0, total = 0;
+  int transfers = 0;
+  for (auto _ : state) {
+    for (int p = 0; p < kProfileCount; ++p) dm.SetProfileChanged(p, true);
+    const auto start = Clock::now();
+    if (apply.Apply() != TApplyResult::Applied) state.SkipWithError("apply did not run through");
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const double pause = std::chrono::duration<double>(apply.Statistics().Paused).count();
+    state.SetIterationTime(elapsed - pause);
+    outside += elapsed - pause;
+    paused += pause;
+    total += elapsed;
+    transfers += apply.Statistics().Transfers;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["total_ms"] = 1000 * total / n;
+  state.counters["pauses_ms"] = 1000 * paused / n;
+  state.counters["outside_pauses_ms"] = 1000 * outside / n;
+  state.counters["transfers"] = transfers / n;
+  state.counters["per_transfer_us"] = 1e6 * outside / transfers;
+  state.counters["bare_transfer_us"] = 1e6 * bare;
+  state.counters["per_transfer_vs_bare"] = (outside / transfers) / bare;
+  TuiThread::JoinAll();
+}
+BENCHMARK(BM_FullApplyOfFiveChangedProfiles)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

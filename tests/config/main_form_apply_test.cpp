@@ -1,0 +1,147 @@
+// APPLY and OK on the main window: the virtual mouse's log, the progress bar, the closing
+// timer, the warning without a mouse and a mouse unplugged half way.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "config/controls/skin_button.h"
+#include "config/controls/skin_label.h"
+#include "config/controls/skin_progress_bar.h"
+#include "config/dialogs/message_dialog.h"
+#include "core/tdm.h"
+#include "core/ui_thread.h"
+#include "platform/hid_backends_setup.h"
+#include "platform/system_mouse_settings.h"
+#include "tests/config/main_form_support.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/virtual_mouse_process.h"
+
+namespace quorv {
+namespace {
+
+using test::MainFormFixture;
+using test::WaitFor;
+
+// Command and address of every report the mouse logged ("get" for replies).
+std::vector<std::string> Steps(const std::vector<std::string>& log) {
+  std::vector<std::string> steps;
+  for (const auto& line : log) {
+    if (line.rfind("get", 0) == 0) {
+      steps.push_back("get");
+      continue;
+    }
+    const auto bytes = test::ParseHexBytes(line.substr(4));
+    steps.push_back(std::to_string(bytes[1]) + "@" + std::to_string(bytes[2] | bytes[3] << 8));
+  }
+  return steps;
+}
+
+class MainFormApply : public ::testing::Test {
+ protected:
+  MainFormApply() {
+    platform::InstallDefaultHidBackends();
+    previous = platform::InstallMouseSettings(recording);
+  }
+  ~MainFormApply() override {
+    TuiThread::JoinAll();
+    platform::InstallMouseSettings(previous);
+  }
+  std::shared_ptr<platform::RecordingMouseSettings> recording = std::make_shared<platform::RecordingMouseSettings>();
+  std::shared_ptr<platform::SystemMouseSettings> previous;
+};
+
+TEST_F(MainFormApply, ApplyWritesTheMouseRefusesASwitchInsideAndTheBarRunsOut) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  for (int p = 0; p < kProfileCount; ++p) f.DM->SetProfileChanged(p, false);
+  SettingsChanged = true;
+  ReportRateChanged = true;
+  mouse.Log(true);
+
+  bool innerApply = true;
+  QTimer::singleShot(0, f.Window.get(), [&] {  // runs while the apply lets the queue run
+    innerApply = f.Window->ApplySettings();
+    f.Window->BtnProfile1Click(f.Window->BtnProfile[4]);
+  });
+  f.Window->BtnApply->setEnabled(true);
+  f.Window->BtnApply->click();
+
+  EXPECT_FALSE(innerApply);
+  EXPECT_EQ(f.DM->ProfileIndex(), 2);
+  EXPECT_TRUE(f.Window->BtnApply->isEnabled());
+  EXPECT_FALSE(SettingsChanged);
+  const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
+                                          "7@544",  "7@672",  "7@480",  "7@54",   "7@1104", "7@1102",
+                                          "7@44",   "6@32770", "11@1"};
+  EXPECT_EQ(Steps(mouse.Log()), steps);
+  EXPECT_TRUE(f.Reports.empty());
+
+  EXPECT_FALSE(f.Window->ProgressBarTime->isHidden());
+  EXPECT_EQ(f.Window->TimerProcess->interval(), 200);  // the report rate changed
+  EXPECT_TRUE(WaitFor([&] { return f.Window->ProgressBarTime->value() == 91; }));
+  EXPECT_EQ(f.Window->TimerProcess->interval(), 1000);
+  EXPECT_TRUE(WaitFor([&] { return f.Window->ProgressBarTime->isHidden(); }));
+  EXPECT_EQ(f.Window->ProgressBarTime->value(), 0);
+  EXPECT_FALSE(f.Window->TimerProcess->isActive());
+  EXPECT_TRUE(f.Window->isVisible());
+  ASSERT_TRUE(recording->WaitForCalls(3, 5000));
+}
+
+TEST_F(MainFormApply, OkClosesTheWindowOnlyOnceTheBarHasRunOut) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  f.Window->BtnOK->click();
+  EXPECT_TRUE(f.Window->Timer2->isActive());
+  EXPECT_TRUE(f.Window->isVisible());
+  EXPECT_TRUE(WaitFor([&] { return !f.Window->isVisible(); }));
+  EXPECT_TRUE(f.Window->ProgressBarTime->isHidden());
+  EXPECT_FALSE(f.Window->Timer2->isActive());
+}
+
+TEST_F(MainFormApply, OkWithoutAMouseWarnsAndTheWindowStaysOpen) {
+  MainFormFixture f;
+  f.Window->show();
+  SettingsChanged = true;
+  QString text;
+  test::ModalAnswers answers;
+  answers.Then(test::Inspect([&](QWidget* dialog) { text = qobject_cast<TFrmDialog*>(dialog)->LabelText->text(); },
+                             test::ClickButton("OK")));
+  f.Window->BtnOK->click();
+  EXPECT_TRUE(answers.AllUsed());
+  EXPECT_EQ(text, QStringLiteral("PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!"));
+  EXPECT_FALSE(SettingsChanged);
+  EXPECT_FALSE(f.Window->Timer2->isActive());
+  EXPECT_TRUE(f.Window->BtnOK->isEnabled());
+  EXPECT_TRUE(f.Window->ProgressBarTime->isHidden());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.Window->isVisible());
+
+  // CANCEL then asks nothing.
+  test::ModalAnswers none;
+  f.Window->BtnCancel->click();
+  EXPECT_EQ(none.Unanswered(), 0);
+}
+
+TEST_F(MainFormApply, UnpluggedDuringTheApplyTheProfileStaysChangedAndTheButtonsComeBack) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  test::ModalAnswers answers;
+  QString text;
+  answers.Then(test::Inspect([&](QWidget* dialog) { text = qobject_cast<TFrmDialog*>(dialog)->LabelText->text(); },
+                             test::ClickButton("OK")));
+  QTimer::singleShot(0, f.Window.get(), [&] { mouse.Unplug(); });  // at the apply's first pause
+  f.Window->BtnOK->click();
+
+  EXPECT_EQ(text, QString::fromUtf8(MouseDidNotTakeAllText));
+  EXPECT_TRUE(f.DM->IsProfileChanged(2));
+  EXPECT_TRUE(f.Window->BtnOK->isEnabled());
+  EXPECT_FALSE(f.Window->Timer2->isActive());  // OK keeps the window open
+  EXPECT_TRUE(f.Reports.empty());
+  EXPECT_FALSE(f.Window->IsApplying());
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,93 @@
+// The system mouse settings layer: values kept per user in the registry store, the
+// Windows call shapes, the double-click sink, and the X server's pointer control.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+#include "platform/system_mouse_settings.h"
+#include "tests/support/xvfb_server.h"
+
+namespace quorv::platform {
+namespace {
+
+TEST(SystemMouseSettingsTest, StoredValuesAreSharedRefusedValuesChangeNothing) {
+  ::unsetenv("DISPLAY");
+  std::vector<std::uint32_t> sunk;
+  StoredMouseSettings config([&](std::uint32_t ms) { sunk.push_back(ms); });
+  EXPECT_EQ(config.Acceleration(), kDefaultMouseAcceleration);
+  EXPECT_EQ(config.PointerSpeed(), 10);
+  EXPECT_EQ(config.WheelScrollLines(), 3u);
+  EXPECT_EQ(config.DoubleClickTime(), 500u);
+
+  EXPECT_TRUE(config.SetAcceleration({4, 6, 2}));
+  EXPECT_TRUE(config.SetPointerSpeed(17));
+  EXPECT_TRUE(config.SetWheelScrollLines(7));
+  EXPECT_TRUE(config.SetDoubleClickTime(900));
+  EXPECT_FALSE(config.SetPointerSpeed(21));
+  EXPECT_FALSE(config.SetPointerSpeed(0));
+  EXPECT_FALSE(config.SetAcceleration({4, 6, 3}));
+  EXPECT_FALSE(config.SetAcceleration({-1, 0, 1}));
+
+  StoredMouseSettings monitor;  // the other program reads the same store
+  EXPECT_EQ(monitor.Acceleration(), (MouseAcceleration{4, 6, 2}));
+  EXPECT_EQ(monitor.PointerSpeed(), 17);
+  EXPECT_EQ(monitor.WheelScrollLines(), 7u);
+  EXPECT_EQ(monitor.DoubleClickTime(), 900u);
+
+  EXPECT_TRUE(config.SetDoubleClickTime(0));  // 0 is the default time
+  config.ApplyStoredDoubleClickTime();
+  EXPECT_EQ(sunk, (std::vector<std::uint32_t>{900, 500, 500}));
+}
+
+TEST(SystemMouseSettingsTest, WindowsCallsReadTheirArgumentsAsWindowsDoes) {
+  auto recording = std::make_shared<RecordingMouseSettings>();
+  auto previous = InstallMouseSettings(recording);
+  std::int32_t triple[3] = {7, 0, 1};
+  EXPECT_EQ(SystemParametersInfoW(SPI_SETMOUSE, 0, triple, SPIF_UPDATEINIFILE | SPIF_SENDCHANGE), 1);
+  EXPECT_EQ(SystemParametersInfoW(SPI_SETMOUSESPEED, 0, reinterpret_cast<void*>(std::intptr_t{14}), 3), 1);
+  EXPECT_EQ(SystemParametersInfoW(SPI_SETWHEELSCROLLLINES, 5, nullptr, 3), 1);
+  EXPECT_EQ(SetDoubleClickTime(650), 1);
+  EXPECT_EQ(SystemParametersInfoW(0x1234, 0, nullptr, 0), 0);
+  EXPECT_EQ(SystemParametersInfoW(SPI_SETMOUSE, 0, nullptr, 0), 0);
+
+  std::int32_t read[3] = {};
+  std::int32_t speed = 0;
+  std::uint32_t lines = 0;
+  EXPECT_EQ(SystemParametersInfoW(SPI_GETMOUSE, 0, read, 0), 1);
+  EXPECT_EQ(SystemParametersInfoW(SPI_GETMOUSESPEED, 0, &speed, 0), 1);
+  EXPECT_EQ(SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0), 1);
+  EXPECT_EQ(read[0], 7);
+  EXPECT_EQ(read[2], 1);
+  EXPECT_EQ(speed, 14);
+  EXPECT_EQ(lines, 5u);
+  EXPECT_EQ(GetDoubleClickTime(), 650u);
+  using Call = RecordingMouseSettings::Call;
+  EXPECT_EQ(recording->Calls(), (std::vector<Call>{{"acceleration", {7, 0, 1}}, {"speed", {14}}, {"wheel", {5}},
+                                                   {"double-click", {650}}}));
+  InstallMouseSettings(previous);
+}
+
+TEST(SystemMouseSettingsTest, AccelerationReachesTheXServer) {
+  const std::pair<MouseAcceleration, X11PointerControl> rows[] = {
+      {{0, 0, 0}, {1, 1, 0}}, {{7, 0, 1}, {2, 1, 7}}, {{4, 6, 2}, {4, 1, 6}}, {{4, 0, 1}, {2, 1, 4}}};
+  for (const auto& [triple, control] : rows) EXPECT_EQ(ToX11PointerControl(triple), control);
+
+  test::XvfbServer xvfb;
+  if (!xvfb.Started()) GTEST_SKIP() << "Xvfb cannot start: " << xvfb.Error();
+  StoredMouseSettings settings;
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  for (const auto& [triple, control] : rows) {
+    ASSERT_TRUE(settings.SetAcceleration(triple));
+    int numerator = 0, denominator = 0, threshold = 0;
+    XGetPointerControl(display, &numerator, &denominator, &threshold);
+    EXPECT_EQ(numerator * control.Denominator, control.Numerator * denominator) << triple.Acceleration;
+    EXPECT_EQ(threshold, control.Threshold) << triple.Acceleration;
+  }
+  XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace quorv::platform
