@@ -7,7 +7,6 @@
 #include "config/event_guard.h"
 #include "config/main_form.h"
 #include "config/platform_reports.h"
-#include "core/peer_window.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
@@ -16,13 +15,6 @@
 #include "platform/window_messages.h"
 
 namespace quorv {
-namespace {
-
-TPeerWindowHandle FindWindowOnMessageBus(std::string_view className) {
-  return platform::FindWindow(className) ? 1 : 0;
-}
-
-}  // namespace
 
 int StartConfigProgram(int argc, char** argv) {
   // Taken atomically: of two copies started together exactly one goes on.
@@ -33,7 +25,6 @@ int StartConfigProgram(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("QUORV"));
   QApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION_TEXT));
   InstallPlatformReports();
-  SetFindWindowFunction(&FindWindowOnMessageBus);
   platform::InstallDefaultHidBackends();
   InstallApplicationMouseSettings();
 
@@ -47,7 +38,6 @@ int StartConfigProgram(int argc, char** argv) {
     window.reset();
   });
   TuiThread::JoinAll();  // the last apply's worker may still be handing over settings
-  SetFindWindowFunction(nullptr);
   return result;
 }
 

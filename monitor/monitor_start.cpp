@@ -8,8 +8,8 @@
 #include <memory>
 #include <unistd.h>
 
+#include "config/application_mouse_settings.h"
 #include "config/platform_reports.h"
-#include "core/peer_window.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"
@@ -22,7 +22,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStart, "quorv.monitor.start")
 
-TPeerWindowHandle BusFindWindow(std::string_view className) { return platform::FindWindow(className) ? 1 : 0; }
 
 // SIGTERM and SIGINT end the event loop like Exit does (without the quit request to the
 // configuration program), so the window's shutdown still releases the CPI table.
@@ -53,8 +52,6 @@ std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
 
 }  // namespace
 
-void InstallBusPeerLookup() { SetFindWindowFunction(BusFindWindow); }
-
 int StartMonitorProgram(int argc, char** argv) {
   platform::SingleInstanceLock lock(MonitorWindowClassName);
   if (lock.State() == platform::SingleInstanceLock::HeldByAnother) return 0;
@@ -65,7 +62,7 @@ int StartMonitorProgram(int argc, char** argv) {
   if (lock.State() == platform::SingleInstanceLock::Unavailable)
     qCWarning(lcStart) << "single-instance lock unavailable, running anyway:" << lock.Error().c_str();
   InstallPlatformReports();
-  InstallBusPeerLookup();
+  InstallApplicationMouseSettings();
   platform::InstallDefaultHidBackends();
   const auto signalWatch = InstallTerminationSignals();
 

@@ -7,7 +7,4 @@ namespace quorv {
 // showing nothing and telling the running copy nothing.
 int StartMonitorProgram(int argc, char** argv);
 
-// Makes the core's peer-window look-up use the window message bus.
-void InstallBusPeerLookup();
-
 }  // namespace quorv

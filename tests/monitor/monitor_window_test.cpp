@@ -123,7 +123,6 @@ class ConfigPeer {
 class MonitorWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallBusPeerLookup();
     dm_ = std::make_unique<TDM>(std::filesystem::path(QUORV_PROGRAM_DIR));
   }
   std::unique_ptr<TQUORVMONMAIN> MakeWindow() {
