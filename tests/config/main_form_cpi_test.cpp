@@ -246,12 +246,8 @@ TEST(MainFormCpi, ChoosingTheCurrentLevelWritesTheCpiBlockAtOnce) {
 
   const auto block = mouse.Memory(CPIBlockAddress(p), 4);
   EXPECT_EQ(block[2] | block[3] << 8, 3);
-  std::vector<std::string> commands;
-  for (const std::string& line : mouse.Log()) {
-    if (line.rfind("get", 0) == 0) continue;
-    const auto bytes = test::ParseHexBytes(line.substr(4));
-    commands.push_back(std::to_string(bytes[1]) + "@" + std::to_string(bytes[2] | bytes[3] << 8));
-  }
+  std::vector<std::string> commands = test::LogSteps(mouse.Log());
+  std::erase(commands, "get");
   const std::string cpiWrite = "7@" + std::to_string(CPIBlockAddress(p));
   // Two runs (the losing radio's, then the winner's), each a block and the take-over 2.
   const std::vector<std::string> expected = {cpiWrite, "6@514", cpiWrite, "6@514"};

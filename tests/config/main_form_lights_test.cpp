@@ -24,12 +24,8 @@ using test::WaitFor;
 
 // "command@address" of every report the mouse received (replies left out).
 std::vector<std::string> Commands(test::VirtualMouseProcess& mouse) {
-  std::vector<std::string> commands;
-  for (const std::string& line : mouse.Log()) {
-    if (line.rfind("get", 0) == 0) continue;
-    const auto bytes = test::ParseHexBytes(line.substr(4));
-    commands.push_back(std::to_string(bytes[1]) + "@" + std::to_string(bytes[2] | bytes[3] << 8));
-  }
+  std::vector<std::string> commands = test::LogSteps(mouse.Log());
+  std::erase(commands, "get");
   return commands;
 }
 
