@@ -12,6 +12,8 @@
 #include "config/controls/skin_swatch.h"
 #include "core/device_memory_map.h"
 #include "core/tdm.h"
+#include "core/ui_thread.h"
+#include "platform/system_mouse_settings.h"
 #include "platform/hid_backends_setup.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -171,6 +173,27 @@ TEST_F(MainFormLights, ARequestDuringAWriteRestartsTheDebounceInsteadOfNesting) 
   EXPECT_EQ(Light0()[1], 255);
   EXPECT_EQ(Light(f).G, 255);
   EXPECT_TRUE(f.Reports.empty());
+}
+
+TEST_F(MainFormLights, ASwatchClickedDuringAnApplyIsSentAfterIt) {
+  // The apply's worker sets the pointer settings: kept away from the desktop's.
+  const auto recording = std::make_shared<platform::RecordingMouseSettings>();
+  const auto previous = platform::InstallMouseSettings(recording);
+  MainFormFixture f;
+  TQUORVCFGMAIN& w = *f.Window;
+  mouse.Log(true);
+  QTimer::singleShot(0, w.LightSwatches[5], [&] { w.LightSwatches[5]->click(); });  // "#FF00ACFD"
+  ASSERT_TRUE(w.ApplySettings());
+  Settle();
+  const std::vector<std::string> steps = Commands(mouse);
+  const auto end = std::find(steps.begin(), steps.end(), "11@1");
+  ASSERT_NE(end, steps.end());
+  EXPECT_EQ(std::count(steps.begin(), end, "6@1026"), 1) << "only the apply's own light take-over inside it";
+  EXPECT_EQ(std::vector<std::string>(end + 1, steps.end()), kLightWrite);
+  EXPECT_EQ(Light0()[2], 0xFD);
+  EXPECT_TRUE(f.Reports.empty());
+  TuiThread::JoinAll();
+  platform::InstallMouseSettings(previous);
 }
 
 }  // namespace
