@@ -12,6 +12,9 @@
 //   main_form_captions.cpp  the captions of the button markers
 //   main_form_messages.cpp  the window messages of the monitor
 //   main_form_language.cpp  the language list and the language applied at start
+//   main_form_cpi.cpp       the DPI page's handlers
+//   main_form_pointer.cpp   the report rate and pointer settings of the GENERAL page
+//   main_form_lights.cpp    the LIGHT page's handlers and its debounced light writes
 //   skin_loading.cpp        the skin's pictures, style file and application icon
 //
 // Editing handlers of the pages (apply, profiles, CPI and pointer settings, lights,
