@@ -63,40 +63,40 @@ TFrmFire::TFrmFire(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize(4
   LabelTitle->setFont(SkinFont(QStringLiteral("Futura Std Medium"), 21, true, true));
   setWindowTitle(LabelTitle->text());
 
-  Expander1 = NewExpander(QStringLiteral("Type"), this, At(22, 72, 214, 118));
+  Expander1 = NewExpander(QStringLiteral("Type"), this, At(14, 90, 246, 110));
   Expander1->setObjectName(QStringLiteral("Expander1"));
   QWidget* type = Expander1->Content();
   TSkinRadioButton** radios[] = {&RadioButton1, &RadioButton2, &RadioButton3, &RadioButton4};
   const char* radioTexts[] = {"L", "R", "M", "Keyboard Key:"};
-  const QRect radioPlaces[] = {{12, 12, 52, 22}, {74, 12, 52, 22}, {136, 12, 52, 22}, {12, 52, 96, 22}};
+  const QRect radioPlaces[] = {{8, 11, 60, 22}, {84, 11, 60, 22}, {160, 11, 60, 22}, {8, 50, 128, 22}};
   for (int i = 0; i < 4; ++i) {
     auto* radio = new TSkinRadioButton(Translate(QString::fromLatin1(radioTexts[i])), type);
     radio->setObjectName(QStringLiteral("RadioButton%1").arg(i + 1));
     radio->setGeometry(radioPlaces[i]);
     radio->SetGroupName(QStringLiteral("RadioType"));
     radio->SetStyleLookup(QStringLiteral("MyRadioRATENEW"));
-    radio->setFont(SkinFont(QStringLiteral("Myriad Pro"), 13, true));
+    radio->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12, true));
     // Keys typed while the dialog captures must not toggle the choice.
     radio->setFocusPolicy(Qt::NoFocus);
     *radios[i] = radio;
   }
-  TextSingle = NewCapturedKeyBox(type, QRect(108, 50, 100, 27));
+  TextSingle = NewCapturedKeyBox(type, QRect(138, 48, 100, 27));
   TextSingle->setObjectName(QStringLiteral("TextSingle"));
   TextSingle->setAccessibleName(RadioButton4->text());
   RadioButton1->setChecked(true);
   TextSingle->setEnabled(false);  // as the change handler leaves it for a mouse button
 
-  Expander2 = NewExpander(QStringLiteral("Options"), this, At(246, 72, 206, 118));
+  Expander2 = NewExpander(QStringLiteral("Options"), this, At(266, 90, 188, 110));
   Expander2->setObjectName(QStringLiteral("Expander2"));
   QWidget* options = Expander2->Content();
-  LabelFire = NewOptionLabel(QStringLiteral("Fire(times):"), options, QRect(6, 12, 104, 27));
+  LabelFire = NewOptionLabel(QStringLiteral("Fire(times):"), options, QRect(2, 9, 96, 27));
   LabelFire->setObjectName(QStringLiteral("LabelFire"));
-  NumBoxFire = NewCountBox(options, QRect(118, 12, 70, 27), LabelFire->text());
+  NumBoxFire = NewCountBox(options, QRect(104, 9, 72, 27), LabelFire->text());
   NumBoxFire->setObjectName(QStringLiteral("NumBoxFire"));
   NumBoxFire->SetValue(kDefaultFireCount);
-  Label3 = NewOptionLabel(QStringLiteral("Delay(ms):"), options, QRect(6, 52, 104, 27));
+  Label3 = NewOptionLabel(QStringLiteral("Delay(ms):"), options, QRect(2, 48, 96, 27));
   Label3->setObjectName(QStringLiteral("Label3"));
-  NumboxDelay = NewCountBox(options, QRect(118, 52, 70, 27), Label3->text());
+  NumboxDelay = NewCountBox(options, QRect(104, 48, 72, 27), Label3->text());
   NumboxDelay->setObjectName(QStringLiteral("NumboxDelay"));
   NumboxDelay->SetValue(kDefaultFireDelay);
 

@@ -21,6 +21,11 @@ TSkinEdit* NewCapturedKeyBox(QWidget* parent, const QRect& geometry) {
   box->setContextMenuPolicy(Qt::NoContextMenu);
   box->SetStyleLookup(QStringLiteral("COMBOKEY"));
   box->setFont(SkinFont(QStringLiteral("Myriad Pro"), 14, true));
+  // The box only shows what was captured; a selection (focus by Tab or a click) would
+  // just paint over the key's name.
+  QObject::connect(box, &QLineEdit::selectionChanged, box, [box] {
+    if (box->hasSelectedText()) box->deselect();
+  });
   return box;
 }
 
