@@ -368,6 +368,7 @@ TEST_F(KeyCaptureTest, DigitsTypedIntoACountBoxAreNotTakenAsTheFireKey) {
   record.KeyValue.nKeyValue1 = 'A';
   record.nLoopCount = 3;
   record.DelyValue = 50;
+  std::uint16_t keyWhileTyping = 0;
   ModalAnswers answers;
   answers.Then(Inspect(
       [&](QWidget* w) {
@@ -379,12 +380,14 @@ TEST_F(KeyCaptureTest, DigitsTypedIntoACountBoxAreNotTakenAsTheFireKey) {
         test::SendKeyClick(dialog.NumBoxFire, Qt::Key_1, "1");
         test::SendKeyClick(dialog.NumBoxFire, Qt::Key_2, "2");
         Tap('2');
+        keyWhileTyping = dialog.FAdvFireKeyInfo.KeyValue.nKeyValue1;
         // A click into the key box gives the keyboard back to the capture.
         dialog.TextSingle->setFocus();
         Tap('B');
       },
       ClickButton("OK")));  // the typed count is taken although the box was never left
   EXPECT_EQ(EditFireKey(record), 1);
+  EXPECT_EQ(keyWhileTyping, 'A');
   EXPECT_EQ(record.nLoopCount, 12);
   EXPECT_EQ(record.DelyValue, 50);
   EXPECT_EQ(record.KeyValue.nKeyValue1, 'B');
