@@ -251,9 +251,9 @@ void TFrmMacro::ListBoxMacroKeyDblClick() {
   }
   FDelayEdit = box;
   FDelayEditRow = row;
-  connect(box, &QSpinBox::valueChanged, this, Guarded([this] { CommitDelayEdit(); }), Qt::UniqueConnection);
-  connect(box, &QAbstractSpinBox::editingFinished, this, Guarded([this] { TextEditDelayKillFocus(); }),
-          Qt::UniqueConnection);
+  disconnect(box, nullptr, this, nullptr);
+  connect(box, &QSpinBox::valueChanged, this, Guarded([this] { CommitDelayEdit(); }));
+  connect(box, &QAbstractSpinBox::editingFinished, this, Guarded([this] { TextEditDelayKillFocus(); }));
   box->show();
   box->setFocus();
   box->selectAll();

@@ -77,13 +77,16 @@ class MacroManagerTest : public ::testing::Test {
     int i = 0;
     for (const TMACROKEY& action : actions) macro.MacroList[i++] = action;
     macro.MacroListCount = i;
+    macro.nAutoAddDelay = 1;  // as a macro recorded with delays
     Macros().SaveBackCurrentMacroKeyInfo(macro);
     store.SaveBackCurrentMacroClassDataToCurrentMacroList();
   }
+  // Pairs of key presses and releases; an odd count ends with a delay.
   void AddKeyMacro(const std::string& name, int actions) {
     AddMacro(name);
     TMACROKEYINFO macro = Macros().GetCurrentMacroKeyItem();
     for (int i = 0; i < actions; ++i) macro.MacroList[i] = KeyAction(static_cast<std::uint8_t>('A' + i / 2 % 26), i % 2 == 0);
+    if (actions % 2 == 1) macro.MacroList[actions - 1] = Delay(5);
     macro.MacroListCount = actions;
     Macros().SaveBackCurrentMacroKeyInfo(macro);
     store.SaveBackCurrentMacroClassDataToCurrentMacroList();
