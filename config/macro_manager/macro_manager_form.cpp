@@ -222,7 +222,7 @@ void TFrmMacro::BuildActionPanel(TImageDataBase& store) {
   constexpr int kListLeft = 220;
   AddLabel(this, QStringLiteral("STATUS"), QRect(kListLeft + 2, 102, 56, 18), 11);
   AddLabel(this, QStringLiteral("BUTTON"), QRect(kListLeft + kButtonColumn, 102, 110, 18), 11);
-  AddLabel(this, QStringLiteral("ELAPSED TIME (MS)"), QRect(kListLeft + kElapsedColumn, 102, 114, 18), 11);
+  AddLabel(this, QStringLiteral("ELAPSED TIME (MS)"), QRect(kListLeft + kElapsedColumn, 102, 124, 18), 11);
 
   ListBoxMacroKey = new TSkinListBox(this);
   ListBoxMacroKey->setObjectName(QStringLiteral("ListBoxMacroKey"));
@@ -236,19 +236,19 @@ void TFrmMacro::BuildActionPanel(TImageDataBase& store) {
 
   LayoutMMBOTTOM = new QWidget(this);
   LayoutMMBOTTOM->setObjectName(QStringLiteral("LayoutMMBOTTOM"));
-  LayoutMMBOTTOM->setGeometry(216, 436, 310, 66);
-  AddLabel(LayoutMMBOTTOM, QStringLiteral("TOTAL ELAPSED TIME"), QRect(4, 0, 140, 20), 11);
-  LabelAllDelayTime = AddLabel(LayoutMMBOTTOM, QStringLiteral("0"), QRect(146, 0, 60, 20), 12);
+  LayoutMMBOTTOM->setGeometry(216, 436, 316, 68);
+  AddLabel(LayoutMMBOTTOM, QStringLiteral("TOTAL ELAPSED TIME"), QRect(4, 0, 142, 20), 11);
+  LabelAllDelayTime = AddLabel(LayoutMMBOTTOM, QStringLiteral("0"), QRect(146, 0, 40, 20), 12);
   LabelAllDelayTime->setObjectName(QStringLiteral("LabelAllDelayTime"));
   LabelAllDelayTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelAllDelayTime->setStyleSheet(QStringLiteral("color: #ff5a63;"));
-  AddLabel(LayoutMMBOTTOM, QStringLiteral("MS"), QRect(212, 0, 40, 20), 11);
-  AddLabel(LayoutMMBOTTOM, QStringLiteral("TOTAL ACTIONS"), QRect(4, 22, 140, 20), 11);
-  lableTotalActions = AddLabel(LayoutMMBOTTOM, QStringLiteral("0"), QRect(146, 22, 60, 20), 12);
+  AddLabel(LayoutMMBOTTOM, QStringLiteral("MS"), QRect(190, 0, 54, 20), 11);
+  AddLabel(LayoutMMBOTTOM, QStringLiteral("TOTAL ACTIONS"), QRect(4, 22, 130, 20), 11);
+  lableTotalActions = AddLabel(LayoutMMBOTTOM, QStringLiteral("0"), QRect(146, 22, 40, 20), 12);
   lableTotalActions->setObjectName(QStringLiteral("lableTotalActions"));
   lableTotalActions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lableTotalActions->setStyleSheet(QStringLiteral("color: #ff5a63;"));
-  AddLabel(LayoutMMBOTTOM, QStringLiteral("ENTRIES"), QRect(212, 22, 60, 20), 11);
+  AddLabel(LayoutMMBOTTOM, QStringLiteral("ENTRIES"), QRect(190, 22, 56, 20), 11);
 
   LayoutActionsFull = new QWidget(LayoutMMBOTTOM);
   LayoutActionsFull->setObjectName(QStringLiteral("LayoutActionsFull"));
@@ -259,11 +259,11 @@ void TFrmMacro::BuildActionPanel(TImageDataBase& store) {
   full->setStyleSheet(QStringLiteral("color: #FFF81313;"));
   LayoutActionsFull->hide();
 
-  BtnMacroStart = AddStateButton(LayoutMMBOTTOM, QStringLiteral("BtnMacroStart"), QString(), QRect(238, 30, 32, 32),
+  BtnMacroStart = AddStateButton(LayoutMMBOTTOM, QStringLiteral("BtnMacroStart"), QString(), QRect(248, 34, 32, 32),
                                  QStringLiteral("MYSTATEBTN"));
   BtnMacroStart->setAccessibleName(Translate(QStringLiteral("START")));
   BtnMacroStart->SetTag(0);
-  BtnMacroStop = AddStateButton(LayoutMMBOTTOM, QStringLiteral("BtnMacroStop"), QString(), QRect(274, 30, 32, 32),
+  BtnMacroStop = AddStateButton(LayoutMMBOTTOM, QStringLiteral("BtnMacroStop"), QString(), QRect(282, 34, 32, 32),
                                 QStringLiteral("MYSTATEBTN"));
   BtnMacroStop->setAccessibleName(Translate(QStringLiteral("STOP")));
   BtnMacroStop->SetTag(1);

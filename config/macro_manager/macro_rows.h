@@ -25,7 +25,7 @@ inline constexpr int kMacroRowHeight = 23;
 // Left edges of the action list's columns "STATUS", "BUTTON" and "ELAPSED TIME (MS)".
 inline constexpr int kStatusColumn = 10;
 inline constexpr int kButtonColumn = 58;
-inline constexpr int kElapsedColumn = 186;
+inline constexpr int kElapsedColumn = 176;
 
 class TMacroRow : public QWidget {
   Q_OBJECT
