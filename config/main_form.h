@@ -234,6 +234,13 @@ class TQUORVCFGMAIN : public QWidget {
   void BTNSIDEVIEWClick() { ShowMouseView(1); }
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
+  // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
+  void BtnRestorClick();
+  void BtnRestoreallClick();
+  void BtnLoadMouseUp();
+  void BtnSaveMouseUp();
+  void SendProfileCPIBlock(const TMouseProfileInfo& record, std::int32_t profile);
+  void RefreshMacroAssignments();
 
   // ---- window messages (numbers of platform/window_messages.h)
   platform::LRESULT WindowMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
@@ -316,6 +323,7 @@ class TQUORVCFGMAIN : public QWidget {
   void PlaceTestImage();
 
   void ConnectApplyHandlers();  // main_form_apply.cpp
+  void ConnectProfilePageHandlers();  // main_form_profile_page.cpp
 
   TDM& FDM;
   std::unique_ptr<TApplyWindow> FApplyWindow;

@@ -465,6 +465,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   ImageTest->installEventFilter(this);
 
   ConnectApplyHandlers();
+  ConnectProfilePageHandlers();
   // The editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
   //   apply:            BtnApply, BtnOK clicked -> BtnApplyClick, BtnOKClick; TimerProcess, Timer2
