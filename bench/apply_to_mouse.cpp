@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/bench_virtual_mouse.h"
 #include "config/apply_to_mouse.h"
 #include "core/device_commands.h"
 #include "core/records.h"
@@ -29,45 +30,7 @@ namespace {
 using namespace quorv;
 using Clock = std::chrono::steady_clock;
 
-// A private home and runtime folder, and `virtual-mouse serve` in it, for the whole run.
-class VirtualMouse {
- public:
-  VirtualMouse() {
-    std::string folder = (std::filesystem::temp_directory_path() / "quorv-bench-apply-XXXXXX").string();
-    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp");
-    root_ = folder;
-    for (const char* sub : {"home", "config", "runtime", "documents"}) std::filesystem::create_directory(root_ / sub);
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-    setenv("XDG_DOCUMENTS_DIR", (root_ / "documents").c_str(), 1);
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    const std::string program = std::string(QUORV_PROGRAM_DIR) + "/virtual-mouse";
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      execl(program.c_str(), program.c_str(), "serve", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    char buffer[16] = {};
-    pollfd wait{out[0], POLLIN, 0};
-    if (poll(&wait, 1, 10000) <= 0 || read(out[0], buffer, sizeof buffer - 1) <= 0) {
-      throw std::runtime_error("virtual-mouse did not start");
-    }
-    close(out[0]);
-  }
-  ~VirtualMouse() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    std::filesystem::remove_all(root_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::filesystem::path root_;
-};
+using VirtualMouse = bench::BenchVirtualMouse;
 
 class BenchWindow : public TApplyWindow {
  public:

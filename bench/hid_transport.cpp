@@ -16,6 +16,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "bench/support/bench_virtual_mouse.h"
 #include "core/ui_hid_data.h"
 #include "platform/folders.h"
 #include "platform/hid_backend.h"
@@ -25,41 +26,7 @@ namespace {
 
 using namespace quorv;
 
-// `virtual-mouse serve` in a private runtime folder for the whole run.
-class VirtualMouse {
- public:
-  VirtualMouse() {
-    std::string folder = (std::filesystem::temp_directory_path() / "quorv-bench-XXXXXX").string();
-    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp");
-    root_ = folder;
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    const std::string program = std::string(QUORV_PROGRAM_DIR) + "/virtual-mouse";
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      execl(program.c_str(), program.c_str(), "serve", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    char buffer[16] = {};
-    pollfd wait{out[0], POLLIN, 0};
-    if (poll(&wait, 1, 10000) <= 0 || read(out[0], buffer, sizeof buffer - 1) <= 0) {
-      throw std::runtime_error("virtual-mouse did not start");
-    }
-    close(out[0]);
-  }
-  ~VirtualMouse() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    std::filesystem::remove_all(root_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::filesystem::path root_;
-};
+using VirtualMouse = bench::BenchVirtualMouse;
 
 VirtualMouse& Mouse() {
   static VirtualMouse mouse;

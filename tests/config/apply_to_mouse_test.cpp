@@ -28,23 +28,13 @@ namespace {
 
 using platform::RecordingMouseSettings;
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 std::string Report(std::vector<std::uint8_t> bytes) {
   const std::size_t total = bytes.size();
   const std::size_t size = total <= 16 ? 16 : total <= 64 ? 64 : total <= 256 ? 256 : total <= 1024 ? 1024 : 2048;
   bytes[0] = size == 16 ? 2 : size == 64 ? 3 : size == 256 ? 4 : size == 1024 ? 5 : 6;
   bytes.resize(size, 0);
-  return "set " + Hex(bytes);
+  return "set " + test::FormatHexBytes(bytes);
 }
 
 template <typename Bytes>
@@ -65,19 +55,6 @@ std::string ReadHeader(int address, int length) {
                  static_cast<std::uint8_t>(length), 0, 0xFA, 0xFA});
 }
 
-// (command, address) of each report the mouse got, "get" for the replies it gave.
-std::vector<std::string> Steps(const std::vector<std::string>& log) {
-  std::vector<std::string> steps;
-  for (const auto& line : log) {
-    if (line.rfind("get", 0) == 0) {
-      steps.push_back("get");
-      continue;
-    }
-    const auto bytes = test::ParseHexBytes(line.substr(4));
-    steps.push_back(std::to_string(bytes[1]) + "@" + std::to_string(bytes[2] | bytes[3] << 8));
-  }
-  return steps;
-}
 
 class FakeApplyWindow : public TApplyWindow {
  public:
@@ -203,7 +180,7 @@ TEST_F(ApplyToMouseTest, ProfileThreeBesideTheCurrentOneGoesOutByteForByte) {
       Control(128),
       Session(1),
   };
-  ASSERT_EQ(log.size(), expected.size()) << ::testing::PrintToString(Steps(log));
+  ASSERT_EQ(log.size(), expected.size()) << ::testing::PrintToString(test::LogSteps(log));
   for (std::size_t i = 0; i < log.size(); ++i) {
     if (expected[i] == "get") EXPECT_EQ(log[i].substr(0, 3), "get");
     else EXPECT_EQ(log[i], expected[i]) << "report " << i;
@@ -234,7 +211,7 @@ TEST_F(ApplyToMouseTest, ApplyAfterApplyWritesOnlyTheCurrentAreaAndAnOffLightNev
   const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
                                           "7@544",  "7@672",  "7@480",  "7@54",   "7@1104", "7@1102",
                                           "7@44",   "6@32770", "11@1"};
-  EXPECT_EQ(Steps(log), steps);  // no button uses a macro: none is sent
+  EXPECT_EQ(test::LogSteps(log), steps);  // no button uses a macro: none is sent
   EXPECT_EQ(log[3], Write(1104, {1, 2, 3, 0, 0, 1}));
   EXPECT_EQ(log[10], Write(1104, {1, 2, 3, 0, 0, 1}));
 }
@@ -274,7 +251,7 @@ TEST_F(ApplyToMouseTest, AMacroThatCannotBeEncodedRefusesTheApplyBeforeAnythingI
   list[1].MacroListCount = 3;
   macros.CurrentMacroClass().SetMacroKeyInfoList(list);
   EXPECT_EQ(apply.Apply(), TApplyResult::Applied);
-  const auto steps = Steps(mouse.Log());
+  const auto steps = test::LogSteps(mouse.Log());
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@1344"), 1);
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@1544"), 0);
 
@@ -305,7 +282,7 @@ TEST_F(ApplyToMouseTest, UnpluggedHalfWayTheProfilesStayChangedAndTheUserIsTold)
   mouse.Plug();
   mouse.Log(true);
   EXPECT_EQ(apply.Apply(), TApplyResult::Applied);
-  const auto steps = Steps(mouse.Log());
+  const auto steps = test::LogSteps(mouse.Log());
   EXPECT_NE(std::find(steps.begin(), steps.end(), "7@752"), steps.end());  // profile 3 is written now
   EXPECT_FALSE(ChangedFlag(3));
 }

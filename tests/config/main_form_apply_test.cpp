@@ -22,19 +22,6 @@ namespace {
 using test::MainFormFixture;
 using test::WaitFor;
 
-// Command and address of every report the mouse logged ("get" for replies).
-std::vector<std::string> Steps(const std::vector<std::string>& log) {
-  std::vector<std::string> steps;
-  for (const auto& line : log) {
-    if (line.rfind("get", 0) == 0) {
-      steps.push_back("get");
-      continue;
-    }
-    const auto bytes = test::ParseHexBytes(line.substr(4));
-    steps.push_back(std::to_string(bytes[1]) + "@" + std::to_string(bytes[2] | bytes[3] << 8));
-  }
-  return steps;
-}
 
 class MainFormApply : public ::testing::Test {
  protected:
@@ -74,7 +61,7 @@ TEST_F(MainFormApply, ApplyWritesTheMouseRefusesASwitchInsideAndTheBarRunsOut) {
   const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
                                           "7@544",  "7@672",  "7@480",  "7@54",   "7@1104", "7@1102",
                                           "7@44",   "6@32770", "11@1"};
-  EXPECT_EQ(Steps(mouse.Log()), steps);
+  EXPECT_EQ(test::LogSteps(mouse.Log()), steps);
   EXPECT_TRUE(f.Reports.empty());
 
   EXPECT_FALSE(f.Window->ProgressBarTime->isHidden());

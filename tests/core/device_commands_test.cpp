@@ -14,21 +14,11 @@
 namespace quorv {
 namespace {
 
-std::string Hex(const std::vector<std::uint8_t>& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string text;
-  for (std::uint8_t b : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 // A whole report: the given leading bytes, then zeros up to `size`.
 std::string Report(std::vector<std::uint8_t> bytes, std::size_t size) {
   bytes.resize(size, 0);
-  return "set " + Hex(bytes);
+  return "set " + test::FormatHexBytes(bytes);
 }
 
 std::vector<std::uint8_t> Counting(std::size_t n, std::uint8_t first = 1) {

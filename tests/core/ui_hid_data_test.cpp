@@ -55,22 +55,13 @@ THIDDataParam Feature(std::uint8_t id, std::uint32_t size, std::vector<std::uint
 }
 
 // Points the program folder at one whose config.ini holds `ids` as the include list.
-struct IncludeList {
-  explicit IncludeList(const std::vector<std::string>& ids) {
-    std::string ini = "[IncludeHIDDeviceList]\n";
-    for (std::size_t i = 0; i < ids.size(); ++i) ini += "id" + std::to_string(i + 1) + "=" + ids[i] + "\n";
-    std::string folder = (std::filesystem::temp_directory_path() / "quorv-program-XXXXXX").string();
-    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
-    program = folder;
-    test::WriteFileBytes(program / "config.ini", ini);
-    platform::SetProgramFolderForTesting(program);
-  }
-  ~IncludeList() {
-    platform::SetProgramFolderForTesting({});
-    std::filesystem::remove_all(program);
-  }
-  // Not a TestHome: that would move the runtime folder away from the running virtual mouse.
-  std::filesystem::path program;
+std::string IncludeListIni(const std::vector<std::string>& ids) {
+  std::string ini = "[IncludeHIDDeviceList]\n";
+  for (std::size_t i = 0; i < ids.size(); ++i) ini += "id" + std::to_string(i + 1) + "=" + ids[i] + "\n";
+  return ini;
+}
+struct IncludeList : test::TempProgramFolder {
+  explicit IncludeList(const std::vector<std::string>& ids) : TempProgramFolder(IncludeListIni(ids)) {}
 };
 
 // --- matching rules ----------------------------------------------------------------------

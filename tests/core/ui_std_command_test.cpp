@@ -42,22 +42,7 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
   return true;
 }
 
-// A program folder of the test's own whose "config.ini" holds `ini` (none when empty).
-// Not a TestHome: that would move the runtime folder away from a running virtual mouse.
-struct ProgramFolder {
-  explicit ProgramFolder(const std::string& ini) {
-    std::string folder = (std::filesystem::temp_directory_path() / "quorv-program-XXXXXX").string();
-    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
-    path = folder;
-    if (!ini.empty()) test::WriteFileBytes(path / "config.ini", ini);
-    platform::SetProgramFolderForTesting(path);
-  }
-  ~ProgramFolder() {
-    platform::SetProgramFolderForTesting({});
-    std::filesystem::remove_all(path);
-  }
-  std::filesystem::path path;
-};
+using ProgramFolder = test::TempProgramFolder;
 
 // --- "config.ini" --------------------------------------------------------------------------
 

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/folders.h"
+
 namespace quorv::test {
 namespace {
 
@@ -40,6 +42,20 @@ TestHome::~TestHome() {
   }
   std::error_code ignored;
   std::filesystem::remove_all(root_, ignored);
+}
+
+TempProgramFolder::TempProgramFolder(const std::string& ini) {
+  std::string folder = (std::filesystem::temp_directory_path() / "quorv-program-XXXXXX").string();
+  if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = folder;
+  if (!ini.empty()) WriteFileBytes(path_ / "config.ini", ini);
+  platform::SetProgramFolderForTesting(path_);
+}
+
+TempProgramFolder::~TempProgramFolder() {
+  platform::SetProgramFolderForTesting({});
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 void InstallProcessTestHome() {

@@ -24,6 +24,21 @@ class TestHome {
   bool had_[5] = {};
 };
 
+// A program folder of the test's own whose "config.ini" holds `ini` (none when empty),
+// for as long as the object lives. Not a TestHome: it leaves the runtime folder where it
+// is, so a running virtual mouse stays reachable.
+class TempProgramFolder {
+ public:
+  explicit TempProgramFolder(const std::string& ini);
+  ~TempProgramFolder();
+  TempProgramFolder(const TempProgramFolder&) = delete;
+  TempProgramFolder& operator=(const TempProgramFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Points the process at a fresh home once, for the whole run of a test binary.
 void InstallProcessTestHome();
 

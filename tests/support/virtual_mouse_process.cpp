@@ -162,4 +162,28 @@ std::vector<std::uint8_t> ParseHexBytes(const std::string& text) {
   return bytes;
 }
 
+std::string FormatHexBytes(const std::vector<std::uint8_t>& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t b : bytes) {
+    if (!text.empty()) text += ' ';
+    text += digits[b >> 4];
+    text += digits[b & 15];
+  }
+  return text;
+}
+
+std::vector<std::string> LogSteps(const std::vector<std::string>& log) {
+  std::vector<std::string> steps;
+  for (const auto& line : log) {
+    if (line.rfind("get", 0) == 0) {
+      steps.push_back("get");
+      continue;
+    }
+    const auto bytes = ParseHexBytes(line.substr(4));
+    steps.push_back(std::to_string(bytes[1]) + "@" + std::to_string(bytes[2] | bytes[3] << 8));
+  }
+  return steps;
+}
+
 }  // namespace quorv::test

@@ -52,5 +52,9 @@ class VirtualMouseProcess {
 
 // "03 07 80" -> {0x03, 0x07, 0x80}; throws on anything else.
 std::vector<std::uint8_t> ParseHexBytes(const std::string& text);
+// {0x03, 0x07, 0x80} -> "03 07 80", the form of the log lines.
+std::string FormatHexBytes(const std::vector<std::uint8_t>& bytes);
+// "command@address" of every report a log shows the mouse got, "get" for its replies.
+std::vector<std::string> LogSteps(const std::vector<std::string>& log);
 
 }  // namespace quorv::test
