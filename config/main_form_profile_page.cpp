@@ -4,6 +4,7 @@
 // after every switch, reset or load. The profile switch itself is in main_form_profiles.cpp.
 #include <QEvent>
 #include <QMouseEvent>
+#include <memory>
 
 #include "config/button_function_entry.h"
 #include "config/controls/skin_button.h"
@@ -66,6 +67,37 @@ std::string AssignedMacroName(const TBUTTONFUNCINFO& entry) {
   return platform::Utf16ToUtf8(name);
 }
 
+// The data module's side of LOAD FILE, with one check more: the loaded record takes the
+// current profile's place only when the window can show it. A record of the right size
+// and version that claims more than seven buttons would be stored, and the window, which
+// redraws every button the record claims, could then not even open at the next start.
+class TCheckedLoadHost : public TDMProfileFileHost {
+ public:
+  explicit TCheckedLoadHost(TDM& dm) : TDMProfileFileHost(dm), dm_(dm) {}
+
+  bool Refused() const { return refused_; }
+
+  TMouseProfileInfo& CurrentProfileInfo() override { return *loaded_; }
+  void SaveCurrentProfileInfoToRegistry() override {
+    const std::int32_t buttons = loaded_->ConfigInfo.ButtonCount;
+    refused_ = buttons < 0 || buttons > kButtonCount;
+    if (refused_) return;
+    dm_.FCurrentProfileInfo = *loaded_;
+    TDMProfileFileHost::SaveCurrentProfileInfoToRegistry();
+  }
+  void SaveBackToProfileGroupSettingInfo() override {
+    if (!refused_) TDMProfileFileHost::SaveBackToProfileGroupSettingInfo();
+  }
+  void SaveProfileGroupSettingInfoToRegistry() override {
+    if (!refused_) TDMProfileFileHost::SaveProfileGroupSettingInfoToRegistry();
+  }
+
+ private:
+  TDM& dm_;
+  std::unique_ptr<TMouseProfileInfo> loaded_ = std::make_unique<TMouseProfileInfo>();
+  bool refused_ = false;
+};
+
 void MakeDisabled(TBUTTONFUNCINFO& entry) {
   entry = TBUTTONFUNCINFO{};
   MakeDisabledFunction(entry);
@@ -114,7 +146,10 @@ void TQUORVCFGMAIN::BtnLoadMouseUp() {
   // The loaded file replaces the current profile; inside an apply that would change the
   // profile being written.
   if (IsApplying()) return;
-  switch (LoadProfileFromFile(FDM, FProfilePath)) {
+  TCheckedLoadHost host(FDM);
+  int result = LoadProfileFromFile(host, FProfilePath);
+  if (result == kProfileLoaded && host.Refused()) result = kProfileNotAProfile;
+  switch (result) {
     case kProfileLoaded:
       RefreshMacroAssignments();
       // The MACRO submenu is rebuilt here (RebuildMacroMenu) once the button-function menu exists.

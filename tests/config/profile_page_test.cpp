@@ -312,10 +312,13 @@ TEST_F(ProfilePage, LoadingAFileThatIsNotAProfileWarnsAndChangesNothing) {
   f.Window->show();
   TMouseProfileInfo wrongVersion = f.DM->FCurrentProfileInfo;
   wrongVersion.ProfileHeader.FFileVersion = 260;
+  TMouseProfileInfo tooManyButtons = f.DM->FCurrentProfileInfo;
+  tooManyButtons.ConfigInfo.ButtonCount = 8;  // the window could not show it, not even at the next start
   const std::vector<QByteArray> contents = {
       QByteArray(100, '\1'),                                                                   // too short
       QByteArray(reinterpret_cast<const char*>(&wrongVersion), sizeof wrongVersion) + "x",     // one byte long
       QByteArray(reinterpret_cast<const char*>(&wrongVersion), sizeof wrongVersion),           // other version
+      QByteArray(reinterpret_cast<const char*>(&tooManyButtons), sizeof tooManyButtons),
   };
   const TMouseProfileInfo before = f.DM->FCurrentProfileInfo;
   for (std::size_t i = 0; i < contents.size(); ++i) {
@@ -337,6 +340,7 @@ TEST_F(ProfilePage, LoadingAFileThatIsNotAProfileWarnsAndChangesNothing) {
     EXPECT_EQ(caption, QStringLiteral("WARNING")) << i;
     EXPECT_EQ(text, QStringLiteral("GAMING MOUSE PROFILE VERSION INCORRECT!")) << i;
     EXPECT_TRUE(SameBytes(f.DM->FCurrentProfileInfo, before)) << i;
+    EXPECT_EQ(TDM(QUORV_PROGRAM_DIR).FCurrentProfileInfo.ConfigInfo.ButtonCount, 7) << i;
   }
   // A cancelled file dialog shows nothing and changes nothing.
   chooser->answer.clear();
