@@ -7,6 +7,7 @@
 
 #include "core/ui_std_command.h"
 #include "platform/folders.h"
+#include "tests/support/fake_hid_backend.h"
 #include "tests/support/recording_driver_install_platform.h"
 #include "tests/support/test_home.h"
 
@@ -290,6 +291,50 @@ TEST_F(DriverInstallationTest, TheComponentTakesItsListAndSettingsFromConfigIni)
   ASSERT_EQ(fake.Calls.size(), 10u);
   EXPECT_EQ(fake.Calls[2], "OpenService mykvt 0xf01ff");
   EXPECT_EQ(fake.Calls[6], "SetDeviceFilters mouse 17 [upper,mykvt]");
+}
+
+}  // namespace
+}  // namespace quorv
+
+namespace quorv {
+namespace {
+
+// The whole road on this platform's stand-in: the driver file lands in the per-user Windows
+// folder, the service in the per-user store, the filter in the device's list; removal undoes
+// the last two.
+TEST(DriverInstallationStandInTest, InstallAndRemoveByHandOnAFakeMouse) {
+  test::TestHome home;
+  const auto program = home.Root() / "program";
+  test::WriteFileBytes(program / "config.ini", "[usbdevicelist]\nid1=HID\\VID_04D9&PID_FA50\n");
+  test::WriteFileBytes(program / "DRIVERX64" / "usbkvtd00001.sys", "driver");
+  platform::SetProgramFolderForTesting(program);
+  auto backend = test::FakeHidBackend::Install();
+  const std::string path = backend->Add("mouse", {"HID\\VID_04D9&PID_FA50"}, {1, 0xFFA0, 8, 0, 16});
+  auto standIn = platform::StandInDriverInstallPlatform();
+  const auto lowerFilters = [&] {
+    std::vector<platform::SetupDevice> devices;
+    standIn->PresentDevices(TuiSTDCommand::kHidSetupClass, devices);
+    for (const auto& device : devices) {
+      if (device.InstanceId == path) return device.LowerFilters;
+    }
+    return std::vector<std::string>{};
+  };
+  {
+    TuiSTDCommand command;
+    EXPECT_EQ(command.HidInstallDriver(true), platform::ERROR_SUCCESS);
+    EXPECT_EQ(test::ReadFileBytes(home.ConfigHome() / "quorv/windows/System32/Drivers/usbkvtd00001.sys"), "driver");
+    EXPECT_EQ(lowerFilters(), (std::vector<std::string>{"usbkvtd00001"}));
+    platform::WinError error = 0;
+    auto manager = platform::OpenStandInServiceManager(platform::SC_MANAGER_ALL_ACCESS, error);
+    EXPECT_TRUE(manager->OpenService("usbkvtd00001", platform::SERVICE_QUERY_STATUS, error));
+
+    EXPECT_EQ(command.HidInstallDriver(false), platform::ERROR_SUCCESS);
+    EXPECT_TRUE(lowerFilters().empty());
+    EXPECT_FALSE(manager->OpenService("usbkvtd00001", platform::SERVICE_QUERY_STATUS, error));
+    EXPECT_EQ(error, platform::ERROR_SERVICE_DOES_NOT_EXIST);
+  }
+  backend->Uninstall();
+  platform::SetProgramFolderForTesting({});
 }
 
 }  // namespace
