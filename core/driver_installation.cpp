@@ -61,8 +61,7 @@ WinError TDriverInstallation::HidInstallDriver(bool Install) {
 
 WinError TDriverInstallation::InstallOnDevice(const SetupDevice& device, bool install) {
   if (FInfo.WHQL != 0 && (FInfo.X32WHQL != 0 || IsWow64System())) {
-    // A listed device has at least one hardware id.
-    return RunDriverPackageInstaller(device.HardwareIds.front(), install);
+    return RunDriverPackageInstaller(device.HardwareIds.empty() ? std::string() : device.HardwareIds.front(), install);
   }
   return install ? ManualInstallDriver(device) : ManualUninstallDriver(device);
 }
