@@ -509,7 +509,7 @@ TEST_F(MenuFixture, AHandlerThatDestroysTheMenuOrItsLevelsIsSafe) {
 TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
   QWidget main;
   main.setObjectName("MainWindow");
-  main.setGeometry(0, 0, 560, 420);
+  main.setGeometry(0, 0, 560, 450);
   ApplySkinStyle(&main);
   main.setAutoFillBackground(true);
   auto* marker = new QWidget(&main);
