@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "config/translate.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "platform/locale_names.h"
@@ -130,6 +131,18 @@ QString TuiLanguage::Translate(const QString& text) const {
   if (line == table->Lines.end() || !line->startsWith(prefix)) return text;
   const QString translation = line->mid(prefix.size());
   return translation.isEmpty() ? text : translation;
+}
+
+QString TuiLanguage::TranslateForHook(const QString& text) {
+  const QString translated = Translate(text);
+  if (translated != text) FHookSources.insert(translated, text);
+  return translated;
+}
+
+void TuiLanguage::InstallAsTranslateFunction() {
+  SetTranslateFunction([language = QPointer<TuiLanguage>(this)](const QString& text) {
+    return language ? language->TranslateForHook(text) : text;
+  });
 }
 
 int TuiLanguage::GetLanguageIndexByShortID(const QString& shortId) const {
@@ -272,7 +285,10 @@ void TuiLanguage::TranslateSlot(QObject* holder, const char* slotName, const QSt
   const QVariant lastShown = holder->property(ShownProperty(slotName));
   // The remembered source holds only while the slot still shows what the walk put there;
   // a text set by the program since then is the new source.
-  const QString text = source.isValid() && lastShown.toString() == shown ? source.toString() : shown;
+  // A text that went through the translation hook is taken back to its source, so it is
+  // never translated twice (a translation may itself be a source text of the table).
+  const QString text =
+      source.isValid() && lastShown.toString() == shown ? source.toString() : FHookSources.value(shown, shown);
   if (text.isEmpty()) return;
   if (state.collected) state.collected->append(text);
   if (!state.apply) return;

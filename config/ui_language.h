@@ -12,6 +12,7 @@
 // A -> B -> A always translates from the source and never from an earlier translation. A
 // program that sets a new text itself is noticed (the shown text no longer matches what the
 // walk last put there) and that text becomes the new source.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,6 +57,13 @@ class TuiLanguage : public QObject {
   // Translation of one text by the selected table: the text itself when it is empty, when no
   // table is selected, or when the table has no non-empty entry for it.
   QString Translate(const QString& text) const;
+  // Translate for the program-wide hook (config/translate.h): it also remembers which
+  // source each translation came from, so that the window walk takes a text that a window
+  // set through the hook back to its source instead of translating it a second time.
+  QString TranslateForHook(const QString& text);
+  // Makes this component the program-wide translation of the hook; when it is destroyed
+  // the hook shows texts as they are again.
+  void InstallAsTranslateFunction();
 
   // --- lookups
   int GetLanguageIndexByShortID(const QString& shortId) const;   // -1 when absent
@@ -144,6 +152,7 @@ class TuiLanguage : public QObject {
   int FSelected = -1;  // index into FResources of the table in force, -1 for the sources
   QPointer<QWidget> FForm;
   std::string FLastLoadError;
+  QHash<QString, QString> FHookSources;  // translation given out by the hook -> its source
 };
 
 }  // namespace quorv
