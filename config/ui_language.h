@@ -59,7 +59,9 @@ class TuiLanguage : public QObject {
   QString Translate(const QString& text) const;
   // Translate for the program-wide hook (config/translate.h): it also remembers which
   // source each translation came from, so that the window walk takes a text that a window
-  // set through the hook back to its source instead of translating it a second time.
+  // set through the hook back to its source instead of translating it a second time. (A
+  // text that a window sets itself later and that equals such a translation is taken back
+  // the same way: texts alone cannot tell the two apart.)
   QString TranslateForHook(const QString& text);
   // Makes this component the program-wide translation of the hook; when it is destroyed
   // the hook shows texts as they are again.
