@@ -194,6 +194,49 @@ void TuiLanguage::ClearLanguages() {
   FSelected = -1;
 }
 
+void TuiLanguage::SetSourceList(const QStringList& sources) {
+  std::vector<std::u16string> lines;
+  for (const QString& source : sources) {
+    if (!source.isEmpty() && !source.contains(u'\r') && !source.contains(u'\n')) lines.push_back(source.toStdU16String());
+  }
+  FOriginal = SortedLines(lines);
+}
+
+bool TuiLanguage::AddSourceText(const QString& source) {
+  if (source.isEmpty() || source.contains(u'\r') || source.contains(u'\n')) return false;
+  const auto at = std::lower_bound(FOriginal.begin(), FOriginal.end(), source);
+  if (at != FOriginal.end() && *at == source) return false;
+  FOriginal.insert(at, source);
+  return true;
+}
+
+void TuiLanguage::RemoveSourceText(const QString& source) { FOriginal.removeAll(source); }
+
+bool TuiLanguage::SetTranslation(int languageIndex, const QString& source, const QString& translation) {
+  if (languageIndex < 0 || languageIndex >= LanguageCount()) return false;
+  if (source.isEmpty() || source.contains(u'=') || source.contains(u'\r') || source.contains(u'\n')) return false;
+  QStringList& lines = FResources[static_cast<std::size_t>(languageIndex)].Lines;
+  const QString prefix = source + u'=';
+  auto first = std::lower_bound(lines.begin(), lines.end(), prefix);
+  auto last = first;
+  while (last != lines.end() && last->startsWith(prefix)) ++last;
+  const auto at = lines.erase(first, last);
+  if (translation.isEmpty()) return false;
+  QString text = translation;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+  lines.insert(at, prefix + text);
+  return true;
+}
+
+QString TuiLanguage::TranslationIn(int languageIndex, const QString& source) const {
+  if (languageIndex < 0 || languageIndex >= LanguageCount() || source.contains(u'=')) return {};
+  const QStringList& lines = FResources[static_cast<std::size_t>(languageIndex)].Lines;
+  const QString prefix = source + u'=';
+  const auto line = std::lower_bound(lines.begin(), lines.end(), prefix);
+  if (line == lines.end() || !line->startsWith(prefix)) return {};
+  return line->mid(prefix.size());
+}
+
 bool TuiLanguage::LoadFromStream(std::span<const std::uint8_t> bytes, std::string* error) {
   std::string reason;
   auto data = ReadLanguageStream(bytes, &reason);

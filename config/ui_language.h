@@ -84,6 +84,21 @@ class TuiLanguage : public QObject {
   // Frees all tables; no table is selected afterwards.
   void ClearLanguages();
 
+  // --- editing the lists (the translation editor)
+  // Replaces the source list; it is kept sorted by code unit, without repeats.
+  void SetSourceList(const QStringList& sources);
+  // Adds a source text unless present; false when it was there or cannot be a source (empty
+  // or holding a line break, which the stream cannot keep).
+  bool AddSourceText(const QString& source);
+  void RemoveSourceText(const QString& source);
+  // Stores "source=translation" in the table at `languageIndex`, replacing the source's
+  // entry; an empty translation removes it. A source holding "=" cannot have an entry (its
+  // key would end early and translate another text), so nothing is stored; line breaks in
+  // a translation become spaces. False when nothing was stored.
+  bool SetTranslation(int languageIndex, const QString& source, const QString& translation);
+  // The table's entry for `source` at `languageIndex`, empty when there is none.
+  QString TranslationIn(int languageIndex, const QString& source) const;
+
   // Reads a language stream: the source list is replaced, the languages are appended. A
   // damaged stream changes nothing; the reason goes to `error` and LastLoadError().
   bool LoadFromStream(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
