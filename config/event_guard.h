@@ -36,17 +36,19 @@ bool RunGuarded(Action&& action) noexcept {
 }
 
 // A callable for connect() that runs `action` guarded. An action that takes the signal's
-// arguments gets them; one that takes none ignores them.
+// arguments gets them; one that takes none ignores them. The argument-taking form names
+// its call in its return type, so connect() can probe it with other argument counts
+// without a hard error (clang instantiates such probes).
 template <typename Action>
 auto Guarded(Action action) {
-  return [action = std::move(action)](auto&&... args) mutable {
-    RunGuarded([&] {
-      if constexpr (std::is_invocable_v<Action&, decltype(args)...>)
-        action(std::forward<decltype(args)>(args)...);
-      else
-        action();
-    });
-  };
+  if constexpr (std::is_invocable_v<Action&>) {
+    return [action = std::move(action)](auto&&...) mutable { RunGuarded([&] { action(); }); };
+  } else {
+    return [action = std::move(action)](auto&&... args) mutable
+           -> decltype(action(std::forward<decltype(args)>(args)...), void()) {
+      RunGuarded([&] { action(std::forward<decltype(args)>(args)...); });
+    };
+  }
 }
 
 }  // namespace quorv

@@ -13,6 +13,9 @@
 //   main_form_messages.cpp  the window messages of the monitor
 //   main_form_language.cpp  the language list and the language applied at start
 //   main_form_language_choice.cpp  the language box, the help button and the web link
+//   main_form_cpi.cpp       the DPI page's handlers
+//   main_form_pointer.cpp   the report rate and pointer settings of the GENERAL page
+//   main_form_lights.cpp    the LIGHT page's handlers and its debounced light writes
 //   skin_loading.cpp        the skin's pictures, style file and application icon
 //
 // Editing handlers of the pages (apply, profiles, CPI and pointer settings, lights,
@@ -274,6 +277,35 @@ class TQUORVCFGMAIN : public QWidget {
   void ShowReportRate();
   void ShowSelectedLight();
 
+  // ---- DPI page and pointer settings (main_form_cpi.cpp, main_form_pointer.cpp)
+  // A level button clicked: the level in use on or off; sender's Tag is the level 0..4.
+  void BtnCPI1MouseUp(TSkinButton* sender);
+  void CheckCPI1Change(TSkinCheckBox* sender);
+  void TrackCPI1XChange(TSkinTrackBar* sender);
+  // Makes the radio's level current and writes the CPI block to the mouse at once.
+  void doSetDPIIndexchanged(TSkinRadioButton* sender);
+  void Radio125Change(TSkinRadioButton* sender);
+  void TrackScrollSpeedChange(TSkinTrackBar* sender);
+  // True when a level other than `level`, below the profile's level count, is in use.
+  static bool HasOtherEnabledCPILevel(const TMouseProfileInfo& profile, int level);
+
+  // ---- LIGHT page (main_form_lights.cpp)
+  void RadioLevelCloseChange(TSkinRadioButton* sender);
+  void RadioSPCloseChange(TSkinRadioButton* sender);
+  void Rectangle10Click(TSkinSwatch* sender);
+  void ColorQuadSelectChange();
+  void TimerSetColorTimer();
+  // Sends light FSelectedLight with `colour` (ARGB, alpha ignored) to the mouse.
+  void WriteLightColorToDevice(std::uint32_t colour);
+  // Published, bound to no control: edit light 1 / send the profile's LEDConfig.
+  void doLightModeChangedEvent(TSkinButton* sender);
+  void lightSwitchOnOffStatuschanged();
+  // The radios and colour panel of one light (the panel with its handler detached).
+  void ShowLightControls(const TLEDCONFIG& light);
+  void FillLightPreview(std::uint32_t colour);
+  // A light write is running (its pauses let the message queue run).
+  bool IsWritingLight() const { return FWritingLight; }
+
   // ---- apply (main_form_apply.cpp)
   // True when the device part ran through; false without a mouse, when the settings
   // cannot be encoded, when the mouse did not take every write, or inside another apply.
@@ -327,6 +359,15 @@ class TQUORVCFGMAIN : public QWidget {
   void PlaceTestImage();
 
   void ConnectApplyHandlers();  // main_form_apply.cpp
+  void ConnectCPIHandlers();    // main_form_cpi.cpp
+  void ConnectPointerHandlers();  // main_form_pointer.cpp
+  void ConnectLightHandlers();  // main_form_lights.cpp
+  // The common ending of the CPI handlers: save back, changed, copy into all profiles.
+  void FinishCPIEdit();
+  // The level's number texts show what the profile holds for it.
+  void ShowStoredCPIValues(int level);
+  // Restarts the light debounce: the timer sends 500 ms after the last request.
+  void RestartLightDebounce();
 
   TDM& FDM;
   std::unique_ptr<TApplyWindow> FApplyWindow;
@@ -335,6 +376,7 @@ class TQUORVCFGMAIN : public QWidget {
   QPoint FDragOffset;
   bool FDragging = false;
   bool FClosingConfirmed = false;
+  bool FWritingLight = false;
 };
 
 }  // namespace quorv

@@ -340,6 +340,7 @@ void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
     for (auto* track : {TrackCPIX[level], TrackCPIY[level]}) {
       track->SetStyleLookup(QStringLiteral("MyTrackBar"));
       track->setProperty("BindingName", QStringLiteral("CPI%1").arg(n));
+      track->setProperty("Tag", track == TrackCPIX[level] ? 0 : 1);  // the axis
     }
     ImageCPIX[level] = NewImage(panel, QStringLiteral("ImageCPI%1X").arg(n), QRect(25, 298, 24, 18));
     ImageCPIY[level] = NewImage(panel, QStringLiteral("ImageCPI%1Y").arg(n), QRect(87, 298, 24, 18));
@@ -466,19 +467,21 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   ImageTest->installEventFilter(this);
 
   ConnectApplyHandlers();
-  // The editing handlers of the pages are connected here by their own parts of the
+  // CPI: BtnCPILevel clicked -> BtnCPI1MouseUp; CheckCPI toggled -> CheckCPI1Change;
+  // TrackCPIX/Y valueChanged -> TrackCPI1XChange; DPIL toggled -> doSetDPIIndexchanged.
+  ConnectCPIHandlers();
+  // Pointer: Radio125..1000 toggled -> Radio125Change; the four pointer track bars
+  // valueChanged -> TrackScrollSpeedChange.
+  ConnectPointerHandlers();
+  // Lights: RadioLevel* toggled -> RadioLevelCloseChange; RadioSP* toggled ->
+  // RadioSPCloseChange; LightSwatches clicked -> Rectangle10Click; ColorQuadSelect
+  // ColorChanged -> ColorQuadSelectChange; TimerSetColor -> TimerSetColorTimer.
+  ConnectLightHandlers();
+  // The other editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
-  //   apply:            BtnApply, BtnOK clicked -> BtnApplyClick, BtnOKClick; TimerProcess, Timer2
   //   profiles:         BtnRestor, BtnRestoreall clicked -> BtnRestorClick, BtnRestoreallClick; BtnLoad, BtnSave released -> BtnLoadMouseUp, BtnSaveMouseUp
-  //   CPI and pointer:  BtnCPILevel released -> BtnCPI1MouseUp; CheckCPI toggled -> CheckCPI1Change;
-  //                     TrackCPIX/Y valueChanged -> TrackCPI1XChange; DPIL toggled ->
-  //                     doSetDPIIndexchanged; Radio125..1000 toggled -> Radio125Change; the
-  //                     four pointer track bars valueChanged -> TrackScrollSpeedChange
   //   button functions: FConfigButtonSet clicked/enter/leave -> BtnSet1Click, BtnSet1MouseEnter,
   //                     BtnSet1MouseLeave
-  //   lights:           RadioLevel* toggled -> RadioLevelCloseChange; RadioSP* toggled ->
-  //                     RadioSPCloseChange; LightSwatches clicked -> Rectangle10Click;
-  //                     ColorQuadSelect ColorChanged -> ColorQuadSelectChange; TimerSetColor
   //   language, help:   PopBoxLanguage currentIndexChanged -> PopBoxLanguageChange;
   //                     BtnHelp clicked -> BSBTNHELPClick; lblwebsite clicked -> lblwebsiteClick
   // The refresh commands set these controls through their ordinary setters, so a handler

@@ -79,8 +79,14 @@ void TQUORVCFGMAIN::RefreshCPILevel(int level) {
   set.LinkBox->setChecked(link == 1);
   set.TrackX->SetValue(x);
   set.TrackY->SetValue(y);
-  set.NumberX->setText(QString::number(x));
-  set.NumberY->setText(QString::number(y));
+  // A stored value the track bar cannot show (above its range, between its steps) is
+  // stored as the track bar shows it even when the bar did not move, so the texts, the
+  // profile and what Apply sends agree.
+  for (TSkinTrackBar* track : {set.TrackX, set.TrackY}) {
+    const TCPISTATE& state = config.CPIState[level];
+    if (track->Value() != (track == set.TrackX ? state.CPIX : state.CPIY)) TrackCPI1XChange(track);
+  }
+  ShowStoredCPIValues(level);
   FDM.SaveBackToCurrentProfileInfo();
 }
 
@@ -139,25 +145,8 @@ void TQUORVCFGMAIN::ShowReportRate() {
 void TQUORVCFGMAIN::uiCommandSetting1Commands5Execute() { ShowSelectedLight(); }
 
 void TQUORVCFGMAIN::ShowSelectedLight() {
-  const TLEDCONFIG& light = At(Config(FDM).LIGHTS, FSelectedLight, "selected light");
-  TSkinRadioButton* const levels[] = {RadioLevelOff, RadioLevelLow, RadioLevelMid, RadioLevelHigh};
-  for (TSkinRadioButton* radio : levels) {
-    if (radio->Tag() == light.BRIGHT_LEVEL) radio->setChecked(true);
-  }
-  switch (light.BREATH_SPEED) {
-    case 0: RadioSPClose->setChecked(true); break;
-    case 1: RadioSPHigh->setChecked(true); break;
-    case 3: RadioSPMid->setChecked(true); break;
-    case 6: RadioSPLow->setChecked(true); break;
-    default: break;  // another code leaves the group as it was
-  }
-  {
-    const QSignalBlocker detached(ColorQuadSelect);
-    ColorQuadSelect->SetColor(0xFF000000u | std::uint32_t{light.R} << 16 | std::uint32_t{light.G} << 8 | light.B);
-  }
-  RectMouseColorLayoutBackColor->setStyleSheet(
-      QStringLiteral("background: %1; border: none; border-radius: 18px;")
-          .arg(QColor::fromRgba(ColorQuadSelect->Color()).name()));
+  ShowLightControls(At(Config(FDM).LIGHTS, FSelectedLight, "selected light"));
+  FillLightPreview(ColorQuadSelect->Color());
 }
 
 }  // namespace quorv

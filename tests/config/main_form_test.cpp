@@ -192,7 +192,8 @@ TEST(MainForm, RefreshShowsTheStoredProfileOnEveryPage) {
   EXPECT_TRUE(w.BtnCPILevel[3]->IsPressed()) << "a level not in use shows pressed";
   EXPECT_FALSE(w.TrackCPIX[3]->isEnabled());
   EXPECT_EQ(w.TrackCPIX[4]->Value(), 8200) << "the track bar keeps to its range";
-  EXPECT_EQ(w.TxtCPIXNum[4]->text(), "16400") << "the text shows the stored value";
+  EXPECT_EQ(w.TxtCPIXNum[4]->text(), "8200") << "the value above the range is stored as the bar shows it";
+  EXPECT_EQ(w.DM().FCurrentProfileInfo.ConfigInfo.CPIState[4].CPIX, 8200);
   EXPECT_TRUE(w.Radio500->isChecked());
   EXPECT_EQ(w.TrackPointSpeed->Value(), 7);
   EXPECT_EQ(w.TrackScrollSpeed->Value(), 4);
