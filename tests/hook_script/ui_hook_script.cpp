@@ -40,4 +40,6 @@ __attribute__((visibility("default"))) int ScriptMouse(std::uint32_t message, TM
   return blocked;
 }
 __attribute__((visibility("default"))) int ScriptEnableCalls() { return enableCalls; }
+// 1 while a keyboard hook is enabled; lets a test look without playing an event.
+__attribute__((visibility("default"))) int ScriptKeyboardHooked() { return keyboard.callback ? 1 : 0; }
 }

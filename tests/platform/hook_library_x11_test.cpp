@@ -28,7 +28,7 @@ void Collect(void* context, std::int32_t, std::uint32_t message, void* record, s
   seen->push_back(item);
 }
 
-void PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+void PumpUntil(const std::function<bool()>& done, int ms) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -66,7 +66,8 @@ TEST_F(HookLibraryX11, ReportsInjectedKeysAndWheelWithWindowsCodes) {
   ASSERT_EQ(enableKeyboard(Collect, &seen, 0), 1);
   ASSERT_EQ(enableMouse(Collect, &seen, 0), 1);
   ASSERT_EQ(quorv::test::RunShell("xdotool key a key Right key ctrl+KP_Divide click 4 click 5"), 0);
-  PumpUntil([&] { return seen.size() >= 8; });
+  // Eight key events and two wheel steps; under load they can arrive well after xdotool ends.
+  PumpUntil([&] { return seen.size() >= 10; }, 10000);
 
   std::vector<TSeen> keys, wheel;
   for (const auto& s : seen) {
@@ -111,7 +112,7 @@ TEST_F(HookLibraryX11, AutoRepeatArrivesAsRepeatedPresses) {
   ASSERT_EQ(enableKeyboard(Collect, &seen, 0), 1);
   quorv::test::RunShell("xset r on r rate 200 40 >/dev/null 2>&1");
   ASSERT_EQ(quorv::test::RunShell("xdotool keydown b sleep 0.6 keyup b"), 0);
-  PumpUntil([&] { return !seen.empty() && (seen.back().key.flags & kLLKHF_UP); });
+  PumpUntil([&] { return !seen.empty() && (seen.back().key.flags & kLLKHF_UP); }, 10000);
   int downs = 0, ups = 0;
   for (const auto& s : seen) ((s.key.flags & kLLKHF_UP) ? ups : downs)++;
   EXPECT_EQ(ups, 1);
