@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,7 +263,7 @@ void TQUORVMONMAIN::Exit1Click() {
 
 void TQUORVMONMAIN::BtnOKClick() { hide(); }
 
-void TQUORVMONMAIN::BtnGoWebClick() { QDesktopServices::openUrl(QUrl(TextWeb->text())); }
+void TQUORVMONMAIN::BtnGoWebClick() { platform::ShellOpen(TextWeb->text()); }
 
 // ---------------------------------------------------------------- arrivals
 
