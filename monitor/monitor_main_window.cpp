@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include "platform/shell_open.h"
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
