@@ -11,8 +11,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-
-#include "platform/shell_open.h"
 #include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +30,7 @@
 #include "platform/audio_endpoint.h"
 #include "platform/folders.h"
 #include "platform/peer_program.h"
+#include "platform/shell_open.h"
 
 namespace quorv {
 namespace {
