@@ -12,6 +12,7 @@
 //   main_form_captions.cpp  the captions of the button markers
 //   main_form_messages.cpp  the window messages of the monitor
 //   main_form_language.cpp  the language list and the language applied at start
+//   main_form_language_choice.cpp  the language box, the help button and the web link
 //   main_form_cpi.cpp       the DPI page's handlers
 //   main_form_pointer.cpp   the report rate and pointer settings of the GENERAL page
 //   main_form_lights.cpp    the LIGHT page's handlers and its debounced light writes
@@ -224,6 +225,16 @@ class TQUORVCFGMAIN : public QWidget {
   void FillLanguageList();
   void ApplyLanguage();
 
+  // ---- language choice, help and web link (main_form_language_choice.cpp)
+  void ConnectLanguageHandlers();
+  void PopBoxLanguageChange();
+  // Typing into the language box does nothing: Key and KeyChar become 0.
+  void PopBoxLanguageKeyDown(std::uint16_t& key, char16_t& keyChar);
+  void BSBTNHELPClick();
+  void lblwebsiteClick();
+  // For the language component's OnLanguageChanged; left unconnected, as the window has it.
+  void uiLanguage1LanguageChanged(const QString& languageShortId, const QString& languageLongName);
+
   // ---- handlers of this window
   void BtnMainConfigMouseUp(TSkinButton* sender);
   void BtnCancelClick();
@@ -237,6 +248,13 @@ class TQUORVCFGMAIN : public QWidget {
   void BTNSIDEVIEWClick() { ShowMouseView(1); }
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
+  // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
+  void BtnRestorClick();
+  void BtnRestoreallClick();
+  void BtnLoadMouseUp();
+  void BtnSaveMouseUp();
+  void SendProfileCPIBlock(const TMouseProfileInfo& record, std::int32_t profile);
+  void RefreshMacroAssignments();
 
   // ---- window messages (numbers of platform/window_messages.h)
   platform::LRESULT WindowMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
@@ -348,6 +366,7 @@ class TQUORVCFGMAIN : public QWidget {
   void PlaceTestImage();
 
   void ConnectApplyHandlers();  // main_form_apply.cpp
+  void ConnectProfilePageHandlers();  // main_form_profile_page.cpp
   void ConnectCPIHandlers();    // main_form_cpi.cpp
   void ConnectPointerHandlers();  // main_form_pointer.cpp
   void ConnectLightHandlers();  // main_form_lights.cpp

@@ -453,6 +453,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));
   connect(BTNFrontView, &QAbstractButton::clicked, this, Guarded([this] { BTNFrontViewClick(); }));
   connect(BTNSIDEVIEW, &QAbstractButton::clicked, this, Guarded([this] { BTNSIDEVIEWClick(); }));
+  ConnectLanguageHandlers();  // language box, help button, web link
   for (TSkinButton* profile : BtnProfile)
     connect(profile, &QAbstractButton::clicked, this, Guarded([this, profile] { BtnProfile1Click(profile); }));
   connect(ImageTest, &TSkinImage::doubleClicked, this, Guarded([this] { ImageTestDblClick(); }));
@@ -466,6 +467,9 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   ImageTest->installEventFilter(this);
 
   ConnectApplyHandlers();
+  // Profiles: BtnRestor, BtnRestoreall clicked -> BtnRestorClick, BtnRestoreallClick;
+  // BtnLoad, BtnSave mouse-up -> BtnLoadMouseUp, BtnSaveMouseUp.
+  ConnectProfilePageHandlers();
   // CPI: BtnCPILevel clicked -> BtnCPI1MouseUp; CheckCPI toggled -> CheckCPI1Change;
   // TrackCPIX/Y valueChanged -> TrackCPI1XChange; DPIL toggled -> doSetDPIIndexchanged.
   ConnectCPIHandlers();
@@ -478,7 +482,6 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   ConnectLightHandlers();
   // The other editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
-  //   profiles:         BtnRestor, BtnRestoreall clicked -> BtnRestorClick, BtnRestoreallClick; BtnLoad, BtnSave released -> BtnLoadMouseUp, BtnSaveMouseUp
   //   button functions: FConfigButtonSet clicked/enter/leave -> BtnSet1Click, BtnSet1MouseEnter,
   //                     BtnSet1MouseLeave
   //   language, help:   PopBoxLanguage currentIndexChanged -> PopBoxLanguageChange;
