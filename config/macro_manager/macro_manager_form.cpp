@@ -16,6 +16,7 @@
 #include "config/image_data_base.h"
 #include "config/macro_manager/macro_rows.h"
 #include "config/macro_manager/recorded_macro.h"
+#include "config/menus/ui_menu_ex.h"
 #include "config/skin_style.h"
 #include "config/translate.h"
 #include "core/key_tables.h"

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ class TFrmMacro : public TSkinDialog {
   TSkinButton* BTNCANCEL = nullptr;
 
   // The mouse action menu: items 1 "LEFT BUTTON", 2 "RIGHT BUTTON", 3 "MIDDLE BUTTON".
-  TuiMenuEx* uiMenuExMouseEvent = nullptr;
+  std::unique_ptr<TuiMenuEx> uiMenuExMouseEvent;
 
   // --- the macro list, the action view and the options ---
   void RefreshMacroList();

@@ -20,6 +20,7 @@
 #include "config/macro_manager/macro_manager_form.h"
 #include "config/macro_manager/macro_rows.h"
 #include "config/macro_manager/recorded_macro.h"
+#include "config/menus/ui_menu_ex.h"
 #include "core/macro_names.h"
 #include "core/ui_actions_class.h"
 #include "core/ui_macro_set_class.h"
@@ -599,6 +600,20 @@ TEST_F(MacroManagerTest, MouseActionsAreInsertedAfterTheSelectedAction) {
   EXPECT_EQ(Current().MacroListCount, 57);
   EXPECT_EQ(form->InsertMouseAction(2, false), 1);
   EXPECT_EQ(Current().MacroListCount, 59);
+}
+
+TEST_F(MacroManagerTest, MouseActionMenuInsertsTheChosenButton) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false)});
+  Open();
+  TuiMenuEx& menu = *form->uiMenuExMouseEvent;
+  ASSERT_EQ(menu.Items().Count(), 3);
+  EXPECT_EQ(menu.Items().GetItem(2).Caption, "MIDDLE BUTTON");
+  EXPECT_EQ(menu.Items().GetItem(2).ItemID(), 3u);
+  form->bsbtnMouseEvent->click();
+  EXPECT_TRUE(menu.IsMenuOpen());
+  menu.ExecuteItem(menu.Items().GetItem(1));  // "RIGHT BUTTON", after the selected A down
+  ExpectActions(Current(), {KeyAction('A', true), Mouse(2, true), Delay(10), Mouse(2, false), KeyAction('A', false)},
+                "right button");
 }
 
 TEST_F(MacroManagerTest, EditToolsDeleteMoveCopyCutPaste) {
