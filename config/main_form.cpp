@@ -123,8 +123,7 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   FProfilePath = QString::fromStdU16String(ReadText16(entry.ProfileFolder));
   FMacroPath = QString::fromStdU16String(ReadText16(entry.MacroFolder));
 
-  // The macro submenu of the button-function menu is rebuilt here (RebuildMacroMenu) once
-  // the menus of the button functions exist.
+  RebuildMacroMenu();
 
   FFinishInitlization = false;
   RefreshAllFromAllSettings();
@@ -159,6 +158,7 @@ void TQUORVCFGMAIN::CreateButtonAssignControls() {
     marker->setVisible(false);  // the wheel directions keep their stored functions
     FWheelConfigButtonSet[j] = marker;
   }
+  ConnectMarkerHandlers();
   ShowMouseView(0);
   LoadSkinImages();
 }

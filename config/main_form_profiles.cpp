@@ -22,8 +22,8 @@ void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
   WindowsMouseSettings.PointerSpeed = config.PointerSpeed;
   WindowsMouseSettings.WheelScrollLines = config.VWheelSpeed;
   WindowsMouseSettings.AccelerationLevel = config.PointerAcceleration;
-  // The macro submenu and the macro copies of the buttons are renewed here
-  // (RebuildMacroMenu, RefreshMacroAssignments) with the button functions.
+  RebuildMacroMenu();
+  RefreshMacroAssignments();
   uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
   // Without a mouse these fail quietly; the mouse follows at the next switch or Apply.
   WriteProfileIndexByte(*uiHIDData1, static_cast<std::uint8_t>(p), 44);
