@@ -38,6 +38,9 @@ class TuiFunctionItem {
   // Copies the block into `ABuffer` when the item has one and it fits; true then.
   bool GetBuffer(std::span<std::uint8_t> ABuffer) const;
   std::uint32_t GetBufferSize() const { return static_cast<std::uint32_t>(FBuffer.size()); }
+  // The item's own block (not a copy), for the skinned menus that hand it to their
+  // click handler; nullptr while the item holds none.
+  void* BufferPointer() { return FBuffer.empty() ? nullptr : FBuffer.data(); }
   // Name, or the item kind's own name when Name is empty.
   std::string GetDisplayName() const;
   TuiFunctions* GetOwner() const { return FOwner; }

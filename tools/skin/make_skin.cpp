@@ -583,6 +583,35 @@ void Icon() {
 
 }  // namespace
 
+// Rows of the wheel-function menu (-1 normal, -2 under the pointer, -3 chosen), stretched
+// over each row: a dark strip with a hairline, a red glow, and a full red bar with a
+// bright left edge.
+void MenuRows() {
+  Draw("controls/menu-item-1.png", 298, 25, [](QPainter& p, QRectF r) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(0x1c, 0x1c, 0x1f));
+    g.setColorAt(1, QColor(0x0c, 0x0c, 0x0e));
+    p.fillRect(r, g);
+    p.fillRect(QRectF(r.left() + 8, r.bottom() - 1, r.width() - 16, 1), Alpha(kEdge, 140));
+  });
+  Draw("controls/menu-item-2.png", 298, 25, [](QPainter& p, QRectF r) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, Alpha(kRed, 40));
+    g.setColorAt(0.5, Alpha(kRed, 150));
+    g.setColorAt(1, Alpha(kRed, 40));
+    p.fillRect(r, g);
+    p.fillRect(QRectF(r.left(), r.top(), 2, r.height()), kRed);
+  });
+  Draw("controls/menu-item-3.png", 298, 25, [](QPainter& p, QRectF r) {
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, kRedDeep);
+    g.setColorAt(0.5, kRed);
+    g.setColorAt(1, kRedDeep);
+    p.fillRect(r, g);
+    p.fillRect(QRectF(r.left(), r.top(), 3, r.height()), kRedHot);
+  });
+}
+
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc != 2) {
@@ -593,6 +622,7 @@ int main(int argc, char** argv) {
   Backgrounds();
   Buttons();
   Controls();
+  MenuRows();
   Icon();
   return 0;
 }

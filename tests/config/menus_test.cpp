@@ -1,0 +1,554 @@
+// The skinned popup menus: ids of the item tree, the shared selected id, the choice event,
+// building, placing and working a level with the mouse and the keys.
+#include <QApplication>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "config/image_data_base.h"
+#include "config/menus/menu_box.h"
+#include "config/menus/program_menus.h"
+#include "config/menus/ui_menu_ex.h"
+#include "config/skin_style.h"
+#include "config/translate.h"
+#include "core/function_tables.h"
+#include "core/range_error.h"
+#include "core/ui_function_manager.h"
+
+namespace quorv {
+namespace {
+
+// The button-function menu as the main window fills it: 16 top items, folders 8, 9, 10,
+// 13 and 15 with their functions, 11 with the macro submenu.
+void FillButtonMenu(TuiMenuEx& menu) {
+  auto caption = [](int id) -> QString {
+    if (id == 8) return "BASIC";
+    if (id == 9) return "ADVANCED";
+    if (id == 10) return "MEDIA";
+    const int row = ButtonFunctionRowOfMenuId(id);
+    return row >= 0 ? QString::fromLatin1(ButtonFunctionTable[static_cast<std::size_t>(row)].Caption) : QString();
+  };
+  for (int id = 1; id <= 16; ++id) menu.Items().Add(caption(id));
+  for (const auto& row : ButtonFunctionTable)
+    if (row.MenuItemID >= 100) menu.Items().GetItem(row.MenuItemID / 100 - 1).SubItems().Add(row.Caption);
+  TuiMenuItemsEx& macros = menu.Items().GetItem(10).SubItems();
+  macros.Add("MACRO MANAGER");
+  macros.Add("MACRO #1 <Rapid fire>");
+  macros.Add("MACRO #2 <Reload>");
+}
+
+struct Choice {
+  QString Name;
+  std::uint32_t ID = 0;
+  void* Buffer = reinterpret_cast<void*>(1);
+  std::int32_t Size = -1;
+};
+
+class MenuFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Window.setObjectName("MainWindow");
+    Window.setGeometry(20, 20, 500, 400);
+    ApplySkinStyle(&Window);
+    Target = new QWidget(&Window);
+    Target->setGeometry(250, 45, 173, 23);
+    Window.show();
+    Menu = std::make_unique<TuiMenuEx>();
+    Menu->OnItemsClick = [this](TuiMenuItemEx&, const QString& name, std::uint32_t id, void* buffer, std::int32_t size) {
+      Choices.push_back({name, id, buffer, size});
+    };
+    Menu->OnMenuClose = [this](TuiMenuItemsEx& level) { Closed.push_back(&level); };
+  }
+  void TearDown() override { Menu.reset(); }
+
+  static QWidget* Active() { return QApplication::activePopupWidget(); }
+  static QPoint Center(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+  static void Mouse(QEvent::Type type, QPoint global, Qt::MouseButton button = Qt::NoButton) {
+    // Qt hands every mouse event to the newest popup while one is open, as done here.
+    QWidget* popup = Active();
+    ASSERT_NE(popup, nullptr);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+    QMouseEvent event(type, popup->mapFromGlobal(QPointF(global)), QPointF(global), button, held, Qt::NoModifier);
+    QApplication::sendEvent(popup, &event);
+  }
+  static void Hover(const QWidget* w) { Mouse(QEvent::MouseMove, Center(w)); }
+  static void Click(const QWidget* w, Qt::MouseButton button = Qt::LeftButton) {
+    Hover(w);
+    Mouse(QEvent::MouseButtonPress, Center(w), button);
+    Mouse(QEvent::MouseButtonRelease, Center(w), button);
+  }
+  static void Key(int key, const QString& text = {}) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(Active(), &event);
+  }
+  static TuiMenuBoxItem* Row(TuiMenuItemsEx& level, int i) { return level.Rows().at(static_cast<std::size_t>(i)); }
+  static QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
+
+  QWidget Window;
+  QWidget* Target = nullptr;
+  std::unique_ptr<TuiMenuEx> Menu;
+  std::vector<Choice> Choices;
+  std::vector<TuiMenuItemsEx*> Closed;
+};
+
+// ---------------------------------------------------------------- the item tree
+
+TEST(MenuItems, NamesAndIdsFollowThePlaceInTheTree) {
+  TuiMenuEx menu;
+  TuiMenuItemsEx& top = menu.Items();
+  for (int i = 0; i < 3; ++i) top.Add();
+  EXPECT_EQ(top.GetItem(0).Name, "Item1");
+  EXPECT_EQ(top.GetItem(2).Name, "Item3");
+  TuiMenuItemsEx& sub = top.GetItem(2).SubItems();
+  sub.Add();
+  sub.Add();
+  TuiMenuItemsEx& third = sub.GetItem(1).SubItems();
+  for (int i = 0; i < 4; ++i) third.Add();
+  const std::vector<std::pair<const TuiMenuItemEx*, std::uint32_t>> cases = {
+      {&top.GetItem(0), 1}, {&top.GetItem(2), 3}, {&sub.GetItem(0), 301}, {&sub.GetItem(1), 302}, {&third.GetItem(3), 30204}};
+  for (const auto& [item, id] : cases) EXPECT_EQ(item->ItemID(), id) << item->Name.toStdString();
+
+  // Names read from a window's definition count whatever their case.
+  TuiMenuEx form;
+  for (const char* name : {"ITEM1", "ITEM2", "Item3"}) form.Items().Add().Name = name;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(form.Items().GetItem(i).ItemID(), static_cast<std::uint32_t>(i + 1));
+
+  // A cleared level numbers from 1 again: the macro submenu gets 1101, 1102...
+  TuiMenuEx button;
+  FillButtonMenu(button);
+  TuiMenuItemsEx& macros = button.Items().GetItem(10).SubItems();
+  macros.Clear();
+  EXPECT_EQ(macros.Add("MACRO MANAGER").ItemID(), 1101u);
+  EXPECT_EQ(macros.Add().ItemID(), 1102u);
+  EXPECT_EQ(button.Items().GetItem(7).SubItems().GetItem(1).ItemID(), 802u);
+  EXPECT_EQ(button.Items().GetItem(14).SubItems().GetItem(1).ItemID(), 1502u);
+}
+
+TEST(MenuItems, AnIdPastThirtyTwoBitsIsRefusedAndTheItemNotAdded) {
+  TuiMenuEx menu;
+  TuiMenuItemsEx* level = &menu.Items();
+  for (int depth = 0; depth < 5; ++depth) level = &level->Add().SubItems();  // 1, 101, ... 101010101
+  EXPECT_THROW(level->Add(), ERangeError);
+  EXPECT_EQ(level->Count(), 0);
+  EXPECT_THROW(menu.Items().GetItem(1), ERangeError);
+}
+
+TEST(MenuItems, CheckedStateAndDisplayName) {
+  TuiMenuEx menu;
+  menu.Items().Add("A");
+  menu.Items().SetItemCheckedState(0, true);
+  menu.Items().SetItemCheckedState(1, true);  // outside: nothing
+  menu.Items().SetItemCheckedState(-1, true);
+  EXPECT_TRUE(menu.Items().GetItem(0).Checked);
+  EXPECT_EQ(menu.Items().GetItem(0).GetDisplayName(), "Item1");
+  menu.Items().GetItem(0).Name.clear();
+  EXPECT_EQ(menu.Items().GetItem(0).GetDisplayName(), "TuiMenuItemEx");
+  EXPECT_FALSE(menu.IsMenuOpen());
+}
+
+TEST(MenuItems, CopiedLevelsKeepCaptionsAndTakeIdsFromTheirPlace) {
+  TuiMenuEx source;
+  FillButtonMenu(source);
+  TuiMenuEx copy;
+  copy.Items().Add("first");
+  copy.SetItems(source.Items());
+  ASSERT_EQ(copy.Items().Count(), 16);
+  EXPECT_EQ(copy.Items().GetItem(7).SubItems().GetItem(1).Caption, "COPY");
+  EXPECT_EQ(copy.Items().GetItem(7).SubItems().GetItem(1).ItemID(), 802u);
+  EXPECT_EQ(&copy.Items().GetItem(7).GetRootMenu(), &copy);
+}
+
+// ---------------------------------------------------------------- the shared id and the choice
+
+TEST(SharedSelectedMenuId, StoredByShowResetByEveryNewMenu) {
+  QWidget window;
+  window.show();
+  TuiMenuEx first;
+  first.Items().Add("one");
+  first.ShowMainMenu(5, &window, TvgPlacement::vgPlacementMouse);
+  EXPECT_EQ(SelectedMenuID(), 5);
+  first.Items().CloseLevelTree();
+
+  TuiMenuEx second;  // creating a menu clears the shared id
+  EXPECT_EQ(SelectedMenuID(), 0);
+  for (int i = 0; i < 5; ++i) second.Items().Add(QString("item %1").arg(i));
+  SetSelectedMenuID(5);
+  second.ShowMainMenu(&window, TvgPlacement::vgPlacementMouse);  // keeps 5
+  EXPECT_EQ(second.Items().MenuBox()->ItemIndex(), 4);
+  EXPECT_TRUE(second.Items().Rows()[4]->IsSelected());
+  second.Items().CloseLevelTree();
+
+  for (std::int64_t none : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{4294967296LL + 5}}) {
+    second.ShowMainMenu(none, &window, TvgPlacement::vgPlacementMouse);
+    EXPECT_EQ(second.Items().MenuBox()->ItemIndex(), -1) << none;
+    second.Items().CloseLevelTree();
+  }
+}
+
+TEST(MenuChoice, OwnOnClickWinsAndTheBufferComesFromTheFunctionItem) {
+  TuiMenuEx menu;
+  std::vector<Choice> choices;
+  menu.OnItemsClick = [&](TuiMenuItemEx&, const QString& name, std::uint32_t id, void* buffer, std::int32_t size) {
+    choices.push_back({name, id, buffer, size});
+  };
+  TuiMenuItemEx& plain = menu.Items().Add("plain");
+  plain.Enabled = false;  // changes nothing
+  TuiMenuItemEx& own = menu.Items().Add("own");
+  int ownClicks = 0;
+  own.OnClick = [&](TuiMenuItemEx&, void*, std::int32_t) { ++ownClicks; };
+
+  menu.SetFunctionManager(nullptr);
+  menu.ExecuteItem(plain);
+  menu.ExecuteItem(own);
+  ASSERT_EQ(choices.size(), 1u);
+  EXPECT_EQ(choices[0].Name, "Item1");
+  EXPECT_EQ(choices[0].ID, 1u);
+  EXPECT_EQ(choices[0].Buffer, nullptr);
+  EXPECT_EQ(choices[0].Size, 0);
+  EXPECT_EQ(ownClicks, 1);
+
+  TuiFunctionManager functions;
+  const std::uint8_t block[] = {1, 2, 3, 4};
+  functions.Items().Add().SetBuffer(block);
+  menu.SetFunctionManager(&functions);
+  menu.SetFunctionItemIndex(0);
+  menu.ExecuteItem(plain);
+  EXPECT_EQ(choices.back().Buffer, functions.Items().GetItem(0).BufferPointer());
+  EXPECT_EQ(choices.back().Size, 4);
+  menu.SetFunctionItemIndex(-1);
+  menu.ExecuteItem(plain);
+  EXPECT_EQ(choices.back().Buffer, nullptr);
+  menu.SetFunctionItemIndex(1);  // past the function items: an error and no event
+  EXPECT_THROW(menu.ExecuteItem(plain), ERangeError);
+  EXPECT_EQ(choices.size(), 3u);
+}
+
+// ---------------------------------------------------------------- building a level
+
+TEST_F(MenuFixture, RowHeightsAndWidthsOfTheLooks) {
+  for (const char* caption : {"SHORT", "A LONGER CAPTION", "A LONGER CAPTIOX"}) Menu->Items().Add(caption);
+  Menu->Items().GetItem(0).ItemHeight = 33;
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementBottom);
+  auto& top = Menu->Items();
+  EXPECT_EQ(Row(top, 0)->height(), 33);
+  EXPECT_EQ(Row(top, 1)->height(), 40);  // plain look
+  const double expected = QFontMetricsF(DefaultMenuFont()).horizontalAdvance("A LONGER CAPTION") + 100;
+  EXPECT_EQ(top.Popup()->width(), static_cast<int>(expected));
+  EXPECT_EQ(top.Popup()->height(), 33 + 40 + 40);
+  top.CloseLevelTree();
+
+  // Custom parameters: a height below 20 counts as 20; rows made before keep theirs.
+  Menu->SetUseCustomMenuParams(true);
+  Menu->Parameters().ItemHeight = 12;
+  Menu->Items().GetItem(0).ItemHeight = 50;
+  Menu->Items().Add("new");
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementBottom);
+  EXPECT_EQ(Row(top, 0)->height(), 33);
+  EXPECT_EQ(Row(top, 3)->height(), 20);
+  top.CloseLevelTree();
+
+  // ItemSetMaxSize only widens.
+  top.ItemSetMaxSize(200);
+  top.ItemSetMaxSize(150);
+  EXPECT_EQ(top.Popup()->width(), 200);
+}
+
+TEST_F(MenuFixture, EmptyAndOneCharacterLevelsKeepTheFirstWidth) {
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementBottom);
+  EXPECT_EQ(Menu->Items().Popup()->width(), 100);
+  EXPECT_EQ(Menu->Items().Popup()->height(), 0);
+  Menu->Items().CloseLevelTree();
+  Menu->Items().Add("X");
+  Menu->Items().Add("");
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementBottom);
+  EXPECT_EQ(Menu->Items().Popup()->width(), 100);
+}
+
+TEST_F(MenuFixture, ProgramLooksGiveTheirSizes) {
+  SetUpWheelFunctionMenu(*Menu, ImageDataBase());
+  for (const char* caption : {"SCROLL UP", "SCROLL DOWN", "VOLUME UP"}) Menu->Items().Add(caption);
+  EXPECT_EQ(Menu->Parameters().ItemNormalFill.Style(), TvgBrush::TStyle::Bitmap);
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementBottom);
+  EXPECT_EQ(Menu->Items().Popup()->width(), 300);
+  EXPECT_EQ(Menu->Items().Popup()->height(), 3 * 25 + 4);
+  Menu->Items().CloseLevelTree();
+
+  TuiMenuEx macro;
+  SetUpMacroManagerMenu(macro, TMacroManagerMenu::uiMenuExMouseEvent);
+  macro.Items().Add("LEFT BUTTON");
+  macro.ShowMainMenu(-1, Target, TvgPlacement::vgPlacementRight);
+  EXPECT_EQ(Row(macro.Items(), 0)->height(), 20);
+}
+
+// ---------------------------------------------------------------- working the menu
+
+TEST_F(MenuFixture, PreselectionShowsOnTheLevelThatHoldsTheId) {
+  SetUpButtonFunctionMenu(*Menu);
+  FillButtonMenu(*Menu);
+  Menu->ShowMainMenu(802, Target, TvgPlacement::vgPlacementMouse);
+  ASSERT_TRUE(Menu->IsMenuOpen());
+  EXPECT_EQ(Menu->Items().MenuBox()->ItemIndex(), -1);
+  Hover(Row(Menu->Items(), 7));  // "BASIC" opens its level at once
+  TuiMenuItemsEx& basic = Menu->Items().GetItem(7).SubItems();
+  ASSERT_TRUE(basic.GetIsMenuOpened());
+  EXPECT_EQ(basic.MenuBox()->ItemIndex(), 1);
+  EXPECT_EQ(Row(basic, 1)->Text(), "COPY");
+  EXPECT_EQ(&basic.MenuBox()->RowFill(Row(basic, 1)), &basic.MenuBox()->RowFill(Row(basic, 1)));
+  EXPECT_EQ(basic.MenuBox()->RowFill(Row(basic, 1)).Style(), TvgBrush::TStyle::Gradient);  // down fill
+  EXPECT_TRUE(basic.MenuBox()->RowFill(Row(basic, 0)).IsNone());                           // normal: none
+
+  // A preselected folder row never stays selected.
+  Menu->Items().CloseLevelTree();
+  Menu->ShowMainMenu(8, Target, TvgPlacement::vgPlacementMouse);
+  EXPECT_EQ(Menu->Items().MenuBox()->ItemIndex(), -1);
+}
+
+TEST_F(MenuFixture, PressAndReleaseOnOneRowChoosesAfterEveryLevelClosed) {
+  SetUpButtonFunctionMenu(*Menu);
+  FillButtonMenu(*Menu);
+  Menu->OnItemsClick = [this](TuiMenuItemEx&, const QString& name, std::uint32_t id, void*, std::int32_t) {
+    EXPECT_FALSE(Menu->IsMenuOpen());  // the menu is gone before the choice is raised
+    EXPECT_EQ(Closed.size(), 2u);
+    Choices.push_back({name, id});
+  };
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  TuiMenuItemsEx& basic = Menu->Items().GetItem(7).SubItems();
+  Hover(Row(Menu->Items(), 7));
+  Click(Row(basic, 1));
+  ASSERT_EQ(Choices.size(), 1u);
+  EXPECT_EQ(Choices[0].Name, "Item2");
+  EXPECT_EQ(Choices[0].ID, 802u);
+  ASSERT_EQ(Closed.size(), 2u);
+  EXPECT_EQ(Closed[0], &basic);  // deepest first
+  EXPECT_EQ(Closed[1], &Menu->Items());
+  EXPECT_EQ(Menu->Items().ItemIndex(), -1);
+}
+
+TEST_F(MenuFixture, ReleasesThatChooseNothing) {
+  FillButtonMenu(*Menu);
+  TuiMenuItemsEx& top = Menu->Items();
+
+  // Release on a folder row: the menu stays open.
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Click(Row(top, 7));
+  EXPECT_TRUE(Menu->IsMenuOpen());
+  EXPECT_EQ(top.MenuBox()->ItemIndex(), -1);
+
+  // Press on one row, release on another: closed, no choice.
+  Hover(Row(top, 0));
+  Mouse(QEvent::MouseButtonPress, Center(Row(top, 0)), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Center(Row(top, 1)));
+  Mouse(QEvent::MouseButtonRelease, Center(Row(top, 1)), Qt::LeftButton);
+  EXPECT_FALSE(Menu->IsMenuOpen());
+
+  // A right click on a row closes without a choice.
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Click(Row(top, 2), Qt::RightButton);
+  EXPECT_FALSE(Menu->IsMenuOpen());
+
+  // A press outside every level closes the menu.
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Hover(Row(top, 7));
+  Mouse(QEvent::MouseButtonPress, QPoint(Screen().right() - 2, Screen().bottom() - 2), Qt::LeftButton);
+  EXPECT_FALSE(Menu->IsMenuOpen());
+  EXPECT_FALSE(top.GetItem(7).SubItems().GetIsMenuOpened());
+  EXPECT_TRUE(Choices.empty());
+}
+
+TEST_F(MenuFixture, HoverOpensAndClosesSubLevels) {
+  FillButtonMenu(*Menu);
+  TuiMenuItemsEx& top = Menu->Items();
+  TuiMenuItemsEx& basic = top.GetItem(7).SubItems();
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Hover(Row(top, 7));
+  ASSERT_TRUE(basic.GetIsMenuOpened());
+  // Beside its row, to the right, on the screen.
+  EXPECT_EQ(basic.Popup()->x(), Row(top, 7)->mapToGlobal(QPoint(0, 0)).x() + Row(top, 7)->width());
+  EXPECT_EQ(basic.Popup()->y(), Row(top, 7)->mapToGlobal(QPoint(0, 0)).y());
+  EXPECT_TRUE(Screen().contains(basic.Popup()->frameGeometry()));
+  Hover(Row(basic, 0));
+  EXPECT_EQ(basic.MenuBox()->MoveOverItem(), Row(basic, 0));
+  EXPECT_EQ(top.MenuBox()->MoveOverItem(), nullptr);  // the pointer left the top level
+  Hover(Row(top, 7));  // back onto the same row: closed and opened again
+  EXPECT_TRUE(basic.GetIsMenuOpened());
+  EXPECT_EQ(Closed.size(), 1u);
+  Hover(Row(top, 0));
+  EXPECT_FALSE(basic.GetIsMenuOpened());
+  EXPECT_TRUE(Menu->IsMenuOpen());
+  // Showing the open menu again closes it.
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  EXPECT_FALSE(Menu->IsMenuOpen());
+}
+
+TEST_F(MenuFixture, KeysMoveTheSelectionAndEscapeClosesOneLevel) {
+  FillButtonMenu(*Menu);
+  TuiMenuItemsEx& top = Menu->Items();
+  TuiMenuItemsEx& basic = top.GetItem(7).SubItems();
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Hover(Row(top, 7));
+  ASSERT_EQ(Active(), basic.Popup());
+  TuiMenuBox& box = *basic.MenuBox();
+  struct Step {
+    int key;
+    QString text;
+    int index;
+  };
+  const Step steps[] = {{Qt::Key_C, "c", 0},     {Qt::Key_Down, {}, 1}, {Qt::Key_C, "C", 0}, {Qt::Key_Up, {}, 0},
+                        {Qt::Key_End, {}, 7},    {Qt::Key_Down, {}, 7}, {Qt::Key_Left, {}, 6}, {Qt::Key_Home, {}, 0},
+                        {Qt::Key_Right, {}, 1},  {Qt::Key_P, "p", 2},   {Qt::Key_Z, "z", 2}, {Qt::Key_Return, "\r", 2}};
+  for (const Step& step : steps) {
+    Key(step.key, step.text);
+    EXPECT_EQ(box.ItemIndex(), step.index) << step.key;
+  }
+  EXPECT_EQ(Row(basic, 0)->Text(), "CUT");
+  EXPECT_TRUE(Choices.empty());  // no key chooses
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(basic.GetIsMenuOpened());
+  EXPECT_TRUE(Menu->IsMenuOpen());
+  ASSERT_EQ(Closed.size(), 1u);
+  EXPECT_EQ(Closed[0], &basic);
+  Key(Qt::Key_Escape);
+  EXPECT_FALSE(Menu->IsMenuOpen());
+}
+
+TEST_F(MenuFixture, LevelsOpenBesideTheirTargetAndStayOnTheScreen) {
+  FillButtonMenu(*Menu);
+  TuiMenuItemsEx& top = Menu->Items();
+  TuiMenuItemsEx& basic = top.GetItem(7).SubItems();
+  // Below the target.
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementBottom);
+  EXPECT_EQ(top.Popup()->pos(), Target->mapToGlobal(QPoint(0, Target->height())));
+  top.CloseLevelTree();
+
+  // A target near the right edge: the top level opens left of the target's window.
+  Window.move(Screen().width() - Window.width(), 0);
+  QCoreApplication::processEvents();
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementRight);
+  const int width = top.Popup()->width();
+  EXPECT_EQ(top.Popup()->x(), std::max(0, Window.frameGeometry().x() - width));
+  top.CloseLevelTree();
+
+  // A level at the right edge: its next level opens left of it.
+  Window.move(0, 0);
+  QCoreApplication::processEvents();
+  QCursor::setPos(Screen().width() - width - 5, 10);
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  EXPECT_EQ(top.Popup()->pos(), QPoint(Screen().width() - width - 5, 10));
+  Hover(Row(top, 7));
+  ASSERT_TRUE(basic.GetIsMenuOpened());
+  EXPECT_EQ(basic.Popup()->x() + basic.Popup()->width(), top.Popup()->frameGeometry().x());
+  top.CloseLevelTree();
+
+  // At the pointer in the bottom right corner: moved up and left onto the screen.
+  QCursor::setPos(Screen().right() - 3, Screen().bottom() - 3);
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  EXPECT_TRUE(Screen().contains(top.Popup()->frameGeometry()));
+  top.CloseLevelTree();
+
+  // The rectangle form at the edge: left by the target's width and 20 down.
+  Window.move(0, 0);
+  QCoreApplication::processEvents();
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementAbsolute, TvgBounds{200, 100, 0, 0});
+  EXPECT_EQ(top.Popup()->pos(), QPoint(200, 100));
+  top.CloseLevelTree();
+  Target->move(Window.width() - Target->width(), 45);
+  Window.move(Screen().width() - Window.width() - 10, 0);
+  QCoreApplication::processEvents();
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementAbsolute, TvgBounds{400, 100, 0, 0});
+  EXPECT_EQ(top.Popup()->pos(), QPoint(400 - Target->width(), 120));
+}
+
+TEST_F(MenuFixture, ATallLevelIsCutToTheScreenAndScrollsToTheSelection) {
+  for (int i = 0; i < 40; ++i) Menu->Items().Add(QString("ROW %1").arg(i));
+  Menu->ShowMainMenu(40, Target, TvgPlacement::vgPlacementMouse);  // the 40th item
+  TuiMenuItemsEx& top = Menu->Items();
+  EXPECT_EQ(top.Popup()->height(), Screen().height());
+  EXPECT_TRUE(Screen().contains(top.Popup()->frameGeometry()));
+  TuiMenuBoxItem* last = Row(top, 39);
+  EXPECT_TRUE(last->IsSelected());
+  EXPECT_EQ(last->mapTo(top.MenuBox(), QPoint(0, 0)).y() + last->height(), top.MenuBox()->ContentRect().bottom() + 1);
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Row(top, 0)->mapTo(top.MenuBox(), QPoint(0, 0)).y(), 0);
+}
+
+TEST_F(MenuFixture, AHandlerThatDestroysTheMenuOrItsLevelsIsSafe) {
+  FillButtonMenu(*Menu);
+  Menu->OnItemsClick = [this](TuiMenuItemEx&, const QString&, std::uint32_t id, void*, std::int32_t) {
+    Choices.push_back({{}, id});
+    Menu.reset();  // a window that closes on the choice takes its menu with it
+  };
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Hover(Row(Menu->Items(), 12));  // "DPI SWITCH"
+  TuiMenuItemsEx& dpi = Menu->Items().GetItem(12).SubItems();
+  Click(Row(dpi, 0));
+  ASSERT_EQ(Choices.size(), 1u);
+  EXPECT_EQ(Choices[0].ID, 1301u);
+  QCoreApplication::processEvents();
+
+  // The macro submenu rebuilt while it is open, then the whole menu freed while open.
+  Menu = std::make_unique<TuiMenuEx>();
+  FillButtonMenu(*Menu);
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Hover(Row(Menu->Items(), 10));
+  TuiMenuItemsEx& macros = Menu->Items().GetItem(10).SubItems();
+  ASSERT_TRUE(macros.GetIsMenuOpened());
+  macros.Clear();
+  macros.Add("MACRO MANAGER");
+  Menu->ShowMainMenu(-1, Target, TvgPlacement::vgPlacementMouse);
+  Menu.reset();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// ---------------------------------------------------------------- a picture to look at
+
+TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
+  QWidget main;
+  main.setObjectName("MainWindow");
+  main.setGeometry(0, 0, 560, 450);
+  ApplySkinStyle(&main);
+  main.setAutoFillBackground(true);
+  auto* marker = new QWidget(&main);
+  marker->setGeometry(250, 45, 173, 23);
+  main.show();
+  SetUpButtonFunctionMenu(*Menu);
+  FillButtonMenu(*Menu);
+  QCursor::setPos(60, 20);
+  Menu->ShowMainMenu(802, marker, TvgPlacement::vgPlacementMouse);
+  TuiMenuItemsEx& top = Menu->Items();
+  Hover(Row(top, 7));
+  TuiMenuItemsEx& basic = top.GetItem(7).SubItems();
+  ASSERT_TRUE(basic.GetIsMenuOpened());
+  Hover(Row(basic, 4));  // pointer on "FIND", "COPY" keeps its down fill
+
+  // Both popups drawn over the window, where they stand on the screen.
+  QImage shot(main.size(), QImage::Format_ARGB32_Premultiplied);
+  shot.fill(skin::kWindow);
+  QPainter painter(&shot);
+  painter.drawImage(0, 0, main.grab().toImage());
+  for (TuiMenuItemsEx* level : {&top, &basic}) {
+    const QPoint at = level->Popup()->pos() - main.pos();
+    painter.drawImage(at, level->Popup()->grab().toImage());
+  }
+  painter.end();
+  const QString folder = QStringLiteral(QUORV_PROGRAM_DIR "/../screenshots");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(shot.save(folder + "/menu_button_functions.png"));
+
+  // The wheel menu with its row pictures.
+  TuiMenuEx wheel;
+  SetUpWheelFunctionMenu(wheel, ImageDataBase());
+  for (const char* caption : {"SCROLL UP", "SCROLL DOWN", "VOLUME UP", "VOLUME DOWN", "BACKWARD", "FORWARD", "CLICK",
+                              "RIGHT CLICK", "MIDDLE CLICK", "SINGLE KEY", "COMBO KEY"})
+    wheel.Items().Add(caption);
+  wheel.ShowMainMenu(2, marker, TvgPlacement::vgPlacementBottom);
+  Hover(Row(wheel.Items(), 4));
+  EXPECT_TRUE(wheel.Items().Popup()->grab().toImage().save(folder + "/menu_wheel_functions.png"));
+}
+
+}  // namespace
+}  // namespace quorv
