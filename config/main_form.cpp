@@ -115,7 +115,7 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   ApplyLanguage();
   {
     const QSignalBlocker detached(PopBoxLanguage);
-    PopBoxLanguage->SetItemIndex(FDM.FAllProfileSettingInfo.CurrentLanguage);
+    PopBoxLanguage->SetItemIndex(PopBoxLanguage->findData(int{FDM.FAllProfileSettingInfo.CurrentLanguage}));
   }
 
   const TProfileSettingItem& entry =

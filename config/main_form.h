@@ -12,6 +12,7 @@
 //   main_form_captions.cpp  the captions of the button markers
 //   main_form_messages.cpp  the window messages of the monitor
 //   main_form_language.cpp  the language list and the language applied at start
+//   main_form_language_choice.cpp  the language box, the help button and the web link
 //   main_form_cpi.cpp       the DPI page's handlers
 //   main_form_pointer.cpp   the report rate and pointer settings of the GENERAL page
 //   main_form_lights.cpp    the LIGHT page's handlers and its debounced light writes
@@ -226,6 +227,16 @@ class TQUORVCFGMAIN : public QWidget {
   void LoadApplicationIcon();
   void FillLanguageList();
   void ApplyLanguage();
+
+  // ---- language choice, help and web link (main_form_language_choice.cpp)
+  void ConnectLanguageHandlers();
+  void PopBoxLanguageChange();
+  // Typing into the language box does nothing: Key and KeyChar become 0.
+  void PopBoxLanguageKeyDown(std::uint16_t& key, char16_t& keyChar);
+  void BSBTNHELPClick();
+  void lblwebsiteClick();
+  // For the language component's OnLanguageChanged; left unconnected, as the window has it.
+  void uiLanguage1LanguageChanged(const QString& languageShortId, const QString& languageLongName);
 
   // ---- handlers of this window
   void BtnMainConfigMouseUp(TSkinButton* sender);

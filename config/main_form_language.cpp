@@ -1,11 +1,10 @@
 // The language of the main window: the list of the languages of "ui.local" and the stored
 // language applied at start. Choosing another language at run time is the language box's
-// change handler (PopBoxLanguageChange), connected with the language choice.
-#include <QDir>
-
+// change handler (PopBoxLanguageChange, main_form_language_choice.cpp).
 #include "config/controls/skin_label.h"
 #include "config/controls/skin_popup_box.h"
 #include "config/image_data_base.h"
+#include "config/language_choice.h"
 #include "config/main_form.h"
 #include "config/translate.h"
 #include "config/ui_language.h"
@@ -16,10 +15,16 @@
 namespace quorv {
 
 void TQUORVCFGMAIN::FillLanguageList() {
+  // Filling is not a choice: the box would otherwise report its first item as chosen and
+  // overwrite the stored language.
+  const QSignalBlocker detached(PopBoxLanguage);
   PopBoxLanguage->clear();
-  for (const TuiLanguage::TLanguage& language : uiLanguage1->Languages()) {
-    const QString name = uiLanguage1->GetLanguageLongNameByLangID(language.Name);
-    if (!name.isEmpty()) PopBoxLanguage->addItem(name);
+  // A language without a locale gets no item, so box rows and list positions can differ;
+  // each row carries its list position, which is what CurrentLanguage and the monitor use.
+  const auto& languages = uiLanguage1->Languages();
+  for (int position = 0; position < static_cast<int>(languages.size()); ++position) {
+    const QString name = uiLanguage1->GetLanguageLongNameByLangID(languages[static_cast<std::size_t>(position)].Name);
+    if (!name.isEmpty()) PopBoxLanguage->addItem(name, position);
   }
 }
 
@@ -28,13 +33,10 @@ void TQUORVCFGMAIN::ApplyLanguage() {
   if (uiLanguage1->GetLanguageIndexByShortID(uiLanguage1->Lang()) != stored)
     uiLanguage1->SetLang(uiLanguage1->GetLanguageShortIDByIndex(stored));
 
-  // The skin of the language when there is one, else the English skin.
+  // The skin of the language when there is one, else the English skin (also without a
+  // language, which would otherwise leave the skin at "images" itself).
   const QString programFolder = QString::fromStdString(platform::ProgramFolder().string());
-  const QString languageFolder = ResolvePathIgnoringCase(programFolder + QStringLiteral("/images/") + uiLanguage1->Lang());
-  if (QDir(languageFolder).exists())
-    ImageDataBase().SetImageBasePath(languageFolder);
-  else
-    ImageDataBase().SetImageBasePath(ResolvePathIgnoringCase(programFolder + QStringLiteral("/images/0409")));
+  ImageDataBase().SetImageBasePath(SkinFolderForLanguage(programFolder, uiLanguage1->Lang()));
 
   for (int level = 0; level < 5; ++level) {
     TextCPIX[level]->setText(Translate(QStringLiteral("X")));

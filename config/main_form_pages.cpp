@@ -453,6 +453,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));
   connect(BTNFrontView, &QAbstractButton::clicked, this, Guarded([this] { BTNFrontViewClick(); }));
   connect(BTNSIDEVIEW, &QAbstractButton::clicked, this, Guarded([this] { BTNSIDEVIEWClick(); }));
+  ConnectLanguageHandlers();  // language box, help button, web link
   for (TSkinButton* profile : BtnProfile)
     connect(profile, &QAbstractButton::clicked, this, Guarded([this, profile] { BtnProfile1Click(profile); }));
   connect(ImageTest, &TSkinImage::doubleClicked, this, Guarded([this] { ImageTestDblClick(); }));

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "config/translate.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "platform/locale_names.h"
@@ -132,6 +133,18 @@ QString TuiLanguage::Translate(const QString& text) const {
   return translation.isEmpty() ? text : translation;
 }
 
+QString TuiLanguage::TranslateForHook(const QString& text) {
+  const QString translated = Translate(text);
+  if (translated != text) FHookSources.insert(translated, text);
+  return translated;
+}
+
+void TuiLanguage::InstallAsTranslateFunction() {
+  SetTranslateFunction([language = QPointer<TuiLanguage>(this)](const QString& text) {
+    return language ? language->TranslateForHook(text) : text;
+  });
+}
+
 int TuiLanguage::GetLanguageIndexByShortID(const QString& shortId) const {
   for (std::size_t i = 0; i < FResources.size(); ++i) {
     if (FResources[i].Name.compare(shortId, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
@@ -179,6 +192,49 @@ void TuiLanguage::AddLang(const QString& name) {
 void TuiLanguage::ClearLanguages() {
   FResources.clear();
   FSelected = -1;
+}
+
+void TuiLanguage::SetSourceList(const QStringList& sources) {
+  std::vector<std::u16string> lines;
+  for (const QString& source : sources) {
+    if (!source.isEmpty() && !source.contains(u'\r') && !source.contains(u'\n')) lines.push_back(source.toStdU16String());
+  }
+  FOriginal = SortedLines(lines);
+}
+
+bool TuiLanguage::AddSourceText(const QString& source) {
+  if (source.isEmpty() || source.contains(u'\r') || source.contains(u'\n')) return false;
+  const auto at = std::lower_bound(FOriginal.begin(), FOriginal.end(), source);
+  if (at != FOriginal.end() && *at == source) return false;
+  FOriginal.insert(at, source);
+  return true;
+}
+
+void TuiLanguage::RemoveSourceText(const QString& source) { FOriginal.removeAll(source); }
+
+bool TuiLanguage::SetTranslation(int languageIndex, const QString& source, const QString& translation) {
+  if (languageIndex < 0 || languageIndex >= LanguageCount()) return false;
+  if (source.isEmpty() || source.contains(u'=') || source.contains(u'\r') || source.contains(u'\n')) return false;
+  QStringList& lines = FResources[static_cast<std::size_t>(languageIndex)].Lines;
+  const QString prefix = source + u'=';
+  auto first = std::lower_bound(lines.begin(), lines.end(), prefix);
+  auto last = first;
+  while (last != lines.end() && last->startsWith(prefix)) ++last;
+  const auto at = lines.erase(first, last);
+  if (translation.isEmpty()) return false;
+  QString text = translation;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+  lines.insert(at, prefix + text);
+  return true;
+}
+
+QString TuiLanguage::TranslationIn(int languageIndex, const QString& source) const {
+  if (languageIndex < 0 || languageIndex >= LanguageCount() || source.contains(u'=')) return {};
+  const QStringList& lines = FResources[static_cast<std::size_t>(languageIndex)].Lines;
+  const QString prefix = source + u'=';
+  const auto line = std::lower_bound(lines.begin(), lines.end(), prefix);
+  if (line == lines.end() || !line->startsWith(prefix)) return {};
+  return line->mid(prefix.size());
 }
 
 bool TuiLanguage::LoadFromStream(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -272,7 +328,10 @@ void TuiLanguage::TranslateSlot(QObject* holder, const char* slotName, const QSt
   const QVariant lastShown = holder->property(ShownProperty(slotName));
   // The remembered source holds only while the slot still shows what the walk put there;
   // a text set by the program since then is the new source.
-  const QString text = source.isValid() && lastShown.toString() == shown ? source.toString() : shown;
+  // A text that went through the translation hook is taken back to its source, so it is
+  // never translated twice (a translation may itself be a source text of the table).
+  const QString text =
+      source.isValid() && lastShown.toString() == shown ? source.toString() : FHookSources.value(shown, shown);
   if (text.isEmpty()) return;
   if (state.collected) state.collected->append(text);
   if (!state.apply) return;

@@ -12,6 +12,7 @@
 // A -> B -> A always translates from the source and never from an earlier translation. A
 // program that sets a new text itself is noticed (the shown text no longer matches what the
 // walk last put there) and that text becomes the new source.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,6 +57,15 @@ class TuiLanguage : public QObject {
   // Translation of one text by the selected table: the text itself when it is empty, when no
   // table is selected, or when the table has no non-empty entry for it.
   QString Translate(const QString& text) const;
+  // Translate for the program-wide hook (config/translate.h): it also remembers which
+  // source each translation came from, so that the window walk takes a text that a window
+  // set through the hook back to its source instead of translating it a second time. (A
+  // text that a window sets itself later and that equals such a translation is taken back
+  // the same way: texts alone cannot tell the two apart.)
+  QString TranslateForHook(const QString& text);
+  // Makes this component the program-wide translation of the hook; when it is destroyed
+  // the hook shows texts as they are again.
+  void InstallAsTranslateFunction();
 
   // --- lookups
   int GetLanguageIndexByShortID(const QString& shortId) const;   // -1 when absent
@@ -73,6 +83,21 @@ class TuiLanguage : public QObject {
   void AddLang(const QString& name);
   // Frees all tables; no table is selected afterwards.
   void ClearLanguages();
+
+  // --- editing the lists (the translation editor)
+  // Replaces the source list; it is kept sorted by code unit, without repeats.
+  void SetSourceList(const QStringList& sources);
+  // Adds a source text unless present; false when it was there or cannot be a source (empty
+  // or holding a line break, which the stream cannot keep).
+  bool AddSourceText(const QString& source);
+  void RemoveSourceText(const QString& source);
+  // Stores "source=translation" in the table at `languageIndex`, replacing the source's
+  // entry; an empty translation removes it. A source holding "=" cannot have an entry (its
+  // key would end early and translate another text), so nothing is stored; line breaks in
+  // a translation become spaces. False when nothing was stored.
+  bool SetTranslation(int languageIndex, const QString& source, const QString& translation);
+  // The table's entry for `source` at `languageIndex`, empty when there is none.
+  QString TranslationIn(int languageIndex, const QString& source) const;
 
   // Reads a language stream: the source list is replaced, the languages are appended. A
   // damaged stream changes nothing; the reason goes to `error` and LastLoadError().
@@ -144,6 +169,7 @@ class TuiLanguage : public QObject {
   int FSelected = -1;  // index into FResources of the table in force, -1 for the sources
   QPointer<QWidget> FForm;
   std::string FLastLoadError;
+  QHash<QString, QString> FHookSources;  // translation given out by the hook -> its source
 };
 
 }  // namespace quorv

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/driver_installation.h"
 #include "core/ui_hid_event.h"
 #include "platform/driver_channel.h"
 #include "platform/folders.h"
@@ -217,6 +218,28 @@ bool TuiSTDCommand::ISHIDDeviceExist(const std::string& VidPid) {
   return AnyPresentHardwareId([&](const std::vector<std::string>& ids) {
     return std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return SameNameIgnoringCase(id, VidPid); });
   });
+}
+
+// --- driver installation -------------------------------------------------------------------
+
+WinError TuiSTDCommand::HidInstallDriver(bool Install) {
+  if (!FDriverInstallPlatform) FDriverInstallPlatform = StandInDriverInstallPlatform();
+  // Nothing on this road shows a message or throws at its caller: every failure is a result.
+  try {
+    TDriverInstallation installation(
+        FDriverInfo, [this](const std::vector<std::string>& ids) { return HardwareIdsInConfigUsbList(ids); },
+        FUSBGuid, *FDriverInstallPlatform);
+    return installation.HidInstallDriver(Install);
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::exception& error) {
+    qWarning("TuiSTDCommand: driver installation failed: %s", error.what());
+    return ERROR_GEN_FAILURE;
+  }
+}
+
+void TuiSTDCommand::SetDriverInstallPlatform(std::shared_ptr<DriverInstallPlatform> installPlatform) {
+  FDriverInstallPlatform = std::move(installPlatform);
 }
 
 // --- events --------------------------------------------------------------------------------

@@ -26,6 +26,10 @@
 
 class QTimer;
 
+namespace quorv::platform {
+class DriverInstallPlatform;
+}
+
 namespace quorv {
 
 class TuiHIDEvent;
@@ -80,6 +84,13 @@ class TuiSTDCommand : public QObject {
   bool IsHIDDeviceExist();
   // A present HID device has the hardware id `VidPid` (the whole id, ignoring case).
   bool ISHIDDeviceExist(const std::string& VidPid);
+
+  // Installs (true) or removes (false) the filter driver on every present device listed in
+  // "usbdevicelist" (see core/driver_installation.h). Blocks until the installer tool ends.
+  // 0 when every handled device succeeded, else the first failure's Windows error code.
+  platform::WinError HidInstallDriver(bool Install);
+  // The system the installation works on; the stand-in of this platform unless set.
+  void SetDriverInstallPlatform(std::shared_ptr<platform::DriverInstallPlatform> installPlatform);
 
   // The monitor machinery. Size 0 stores nothing; negative lengths count as 0, and a
   // read never uses more than a thread's buffers hold.
@@ -163,6 +174,7 @@ class TuiSTDCommand : public QObject {
   TDriverInfo FDriverInfo;
   std::array<std::thread, 2> FMonitorThreads;
   TuiHIDEvent* FHIDEvent = nullptr;
+  std::shared_ptr<platform::DriverInstallPlatform> FDriverInstallPlatform;
 };
 
 }  // namespace quorv

@@ -1,0 +1,49 @@
+#include "platform/shell_open.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace quorv::platform {
+namespace {
+
+// xdg-open hands files and addresses to the desktop's handler for their type; it does not
+// run a program it is given, which keeps a help entry from starting anything.
+bool DesktopOpen(const QString& argument) {
+  return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
+}
+
+TShellOpenFunction& Installed() {
+  static TShellOpenFunction open;
+  return open;
+}
+
+// "https://x", "mailto:a@b": a scheme of two or more letters. One letter is a Windows
+// drive ("C:\help.chm"), which is a path here and names nothing.
+bool HasScheme(const QString& target) {
+  const QUrl url(target, QUrl::StrictMode);
+  return url.isValid() && url.scheme().size() > 1 && target.startsWith(url.scheme(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString ShellOpenArgument(const QString& target) {
+  const QString text = target.trimmed();
+  if (text.isEmpty()) return {};
+  if (HasScheme(text)) return text;
+  const QFileInfo file(text);
+  // A relative path would be taken from whatever the working folder happens to be.
+  if (file.isAbsolute() && file.exists()) return QUrl::fromLocalFile(file.absoluteFilePath()).toString();
+  return {};
+}
+
+bool ShellOpen(const QString& target) {
+  const QString argument = ShellOpenArgument(target);
+  if (argument.isEmpty()) return false;
+  const TShellOpenFunction& open = Installed();
+  return open ? open(argument) : DesktopOpen(argument);
+}
+
+void SetShellOpenFunction(TShellOpenFunction open) { Installed() = std::move(open); }
+
+}  // namespace quorv::platform

@@ -1,0 +1,25 @@
+#pragma once
+// The shell's "open" of a document or an address (the help file, a web link): handed to the
+// desktop's own handler for that kind of file or address, never run as a program. The
+// opener is one replaceable function, so tests record what would be opened instead of
+// starting a browser.
+#include <QString>
+#include <functional>
+
+namespace quorv::platform {
+
+// Opens `target`: an address with a scheme ("https://...", "mailto:...") as it stands, or
+// a path of an existing file. An empty text, a relative path or a missing file opens
+// nothing. True when the request was handed on; callers that do not look lose nothing.
+bool ShellOpen(const QString& target);
+
+// What ShellOpen hands on: the address, or "file://" + the absolute path for a file.
+// Empty when `target` is nothing the desktop can open.
+QString ShellOpenArgument(const QString& target);
+
+using TShellOpenFunction = std::function<bool(const QString& argument)>;
+// Replaces the opener (it receives ShellOpenArgument's result); an empty function restores
+// the desktop opener (xdg-open, detached).
+void SetShellOpenFunction(TShellOpenFunction open);
+
+}  // namespace quorv::platform

@@ -1,0 +1,265 @@
+// The main window's language: the stored language at start and in the skinned dialogs, a
+// change in the language box (saved, announced to the monitor), the help button and the
+// web link, each in a program folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "config/controls/skin_button.h"
+#include "config/controls/skin_label.h"
+#include "config/controls/skin_popup_box.h"
+#include "config/dialogs/message_dialog.h"
+#include "config/event_guard.h"
+#include "config/image_data_base.h"
+#include "config/language_choice.h"
+#include "config/language_stream.h"
+#include "config/main_form.h"
+#include "config/translate.h"
+#include "config/ui_language.h"
+#include "core/program_constants.h"
+#include "core/tdm.h"
+#include "platform/shell_open.h"
+#include "platform/window_messages.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "zzzz" has no locale, so the box shows three rows for four languages: English (position
+// 0), Deutsch (2) and the Chinese of "0404" (3).
+std::vector<std::uint8_t> FixtureLanguages() {
+  return WriteLanguageStream(
+      {{u"GAMING MOUSE CONFIG", u"MEDIA", u"MEDIUM SPEED", u"OK", u"X", u"Y", u"https://quorv.example"},
+       {{u"0409", {}},
+        {u"zzzz", {u"OK=ZZ"}},
+        {u"0407",
+         {u"GAMING MOUSE CONFIG=SPIELMAUS EINSTELLUNGEN", u"MEDIA=MULTIMEDIA", u"MEDIUM SPEED=MEDIA", u"OK=JAWOHL",
+          u"X=X-ACHSE", u"Y=Y-ACHSE", u"https://quorv.example=https://quorv.example/de"}},
+        {u"0404", {u"OK=確定", u"X=X軸"}}}});
+}
+
+std::string ShippedIni(const std::string& helpFiles) {
+  std::ifstream in(fs::path(QUORV_SOURCE_DIR) / "resources/files/config.ini", std::ios::binary);
+  std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ini + helpFiles;  // the shipped file ends with the "HelpFiles" section
+}
+
+// A program folder with its own "config.ini", "ui.local" and skin folders, a data module
+// with `currentLanguage` stored, and the shell and monitor recorded instead of real.
+class LanguageWindow {
+ public:
+  explicit LanguageWindow(int currentLanguage, bool withUiLocal = true, const std::string& helpFiles = "",
+                          std::vector<std::uint8_t> uiLocal = FixtureLanguages())
+      : Program(ShippedIni(helpFiles)) {
+    if (withUiLocal) test::WriteFileBytes(Program.Path() / "ui.local", std::string(uiLocal.begin(), uiLocal.end()));
+    for (const char* skin : {"images/0409", "images/0407"}) fs::create_directories(Program.Path() / skin);
+    platform::SetShellOpenFunction([this](const QString& argument) {
+      Opened.push_back(argument);
+      return true;
+    });
+    SetErrorReportFunction([this](const QString& text) { Reports.push_back(text); });
+    DM = std::make_unique<TDM>(Program.Path().string());
+    DM->FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(currentLanguage);
+    Window = std::make_unique<TQUORVCFGMAIN>(*DM);
+    Window->StartMonitorProgram = [](std::string_view) { return true; };
+  }
+  ~LanguageWindow() {
+    Window.reset();
+    platform::SetShellOpenFunction({});
+    SetErrorReportFunction({});
+  }
+  QString Prog() const { return QString::fromStdString(Program.Path().string()); }
+  TuiLanguage& Language() { return *Window->uiLanguage1; }
+
+  test::TestHome Home;
+  test::TempProgramFolder Program;
+  std::unique_ptr<TDM> DM;
+  std::unique_ptr<TQUORVCFGMAIN> Window;
+  std::vector<QString> Opened;
+  std::vector<QString> Reports;
+};
+
+// The monitor's window on the bus, recording what it is sent.
+struct MonitorEndpoint {
+  MonitorEndpoint() : Endpoint(MonitorWindowClassName) {
+    Endpoint.OnMessage = [this](platform::UINT message, platform::WPARAM w, platform::LPARAM l) {
+      Received.push_back({message, w, l});
+      return platform::LRESULT{1};
+    };
+    EXPECT_TRUE(Endpoint.Register());
+  }
+  struct Message {
+    platform::UINT message;
+    platform::WPARAM wParam;
+    platform::LPARAM lParam;
+  };
+  platform::WindowEndpoint Endpoint;
+  std::vector<Message> Received;
+};
+
+void Click(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
+
+TEST(MainFormLanguage, StoredLanguageIsAppliedAtStartAndInTheSkinnedDialogs) {
+  LanguageWindow w(2);  // "0407"
+  TQUORVCFGMAIN& window = *w.Window;
+  EXPECT_EQ(w.Language().Lang(), "0407");
+  EXPECT_EQ(window.PopBoxLanguage->count(), 3);
+  EXPECT_EQ(window.PopBoxLanguage->ItemIndex(), 1) << "the row of list position 2";
+  EXPECT_EQ(window.windowTitle(), "SPIELMAUS EINSTELLUNGEN");
+  EXPECT_EQ(window.LabelTitle->text(), "SPIELMAUS EINSTELLUNGEN");
+  EXPECT_EQ(window.TextCPIX[4]->text(), "X-ACHSE");
+  EXPECT_EQ(window.TextCPIY[0]->text(), "Y-ACHSE");
+  EXPECT_EQ(ImageDataBase().ImageDBPath(), w.Prog() + "/images/0407/");
+  // Filling the box is no choice: nothing was saved over, nothing marked changed.
+  EXPECT_EQ(w.DM->FAllProfileSettingInfo.CurrentLanguage, 2);
+  EXPECT_FALSE(SettingsChanged);
+
+  TFrmDialog dialog(ImageDataBase(), &window);
+  EXPECT_EQ(dialog.BTNOK->text(), "JAWOHL");
+}
+
+TEST(MainFormLanguage, TextsSetThroughTheHookAreNeverTranslatedTwice) {
+  LanguageWindow w(2);
+  // In this table the translation of one source is another source: "MEDIUM SPEED" shows
+  // "MEDIA", whose own translation is "MULTIMEDIA".
+  auto* own = new TSkinLabel("MEDIA", w.Window.get());  // a window's own text
+  w.Language().SetLang("0407");
+  EXPECT_EQ(own->text(), "MULTIMEDIA");
+  auto* label = new TSkinLabel(Translate("MEDIUM SPEED"), w.Window.get());
+  ASSERT_EQ(label->text(), "MEDIA");
+  for (const char* language : {"0407", "0404", "0407"}) {
+    w.Language().SetLang(language);
+    const bool german = QString(language) == "0407";
+    EXPECT_EQ(label->text(), german ? "MEDIA" : "MEDIUM SPEED") << language;
+    EXPECT_EQ(own->text(), german ? "MULTIMEDIA" : "MEDIA") << language;
+  }
+}
+
+TEST(MainFormLanguage, WithoutLanguageTheEnglishSkinIsUsed) {
+  struct Case {
+    int stored;
+    bool uiLocal;
+  };
+  for (const Case c : {Case{0, false}, Case{7, true}}) {
+    LanguageWindow w(c.stored, c.uiLocal);
+    EXPECT_EQ(w.Language().Lang(), "") << c.stored;
+    EXPECT_EQ(w.Window->PopBoxLanguage->count(), c.uiLocal ? 3 : 0);
+    EXPECT_EQ(w.Window->PopBoxLanguage->ItemIndex(), -1);
+    EXPECT_EQ(w.Window->windowTitle(), "GAMING MOUSE CONFIG");
+    EXPECT_EQ(ImageDataBase().ImageDBPath(), w.Prog() + "/images/0409/") << c.stored;
+  }
+}
+
+TEST(MainFormLanguage, SkinFolderIsAPlainLanguageFolderElseEnglish) {
+  test::TestHome home;
+  const QString prog = QString::fromStdString(home.Root().string());
+  for (const char* skin : {"images/0409", "images/0407", "outside"}) fs::create_directories(home.Root() / skin);
+  EXPECT_EQ(SkinFolderForLanguage(prog, "0407"), prog + "/images/0407");
+  for (const char* language : {"", "0804", ".", "..", "../outside", "..\\outside"})
+    EXPECT_EQ(SkinFolderForLanguage(prog, language), prog + "/images/0409") << language;
+}
+
+TEST(MainFormLanguage, ChoiceIsAppliedSavedAndSentToTheMonitor) {
+  LanguageWindow w(0);
+  MonitorEndpoint monitor;
+  TQUORVCFGMAIN& window = *w.Window;
+  ASSERT_EQ(w.Language().Lang(), "0409");
+  EXPECT_EQ(ButtonMenuItemFontFamily(), "FUTURA STD MEDIUM");
+
+  window.PopBoxLanguage->SetItemIndex(2);  // the Chinese of "0404", list position 3
+  EXPECT_EQ(w.Language().Lang(), "0404");
+  EXPECT_EQ(window.TextCPIX[0]->text(), "X軸");
+  EXPECT_EQ(ButtonMenuItemFontFamily(), QString::fromUtf16(u"黑体"));
+  EXPECT_EQ(w.DM->FAllProfileSettingInfo.CurrentLanguage, 3);
+  EXPECT_EQ(TDM(w.Program.Path().string()).FAllProfileSettingInfo.CurrentLanguage, 3) << "saved to the registry";
+  ASSERT_EQ(monitor.Received.size(), 1u);
+  EXPECT_EQ(monitor.Received[0].message, platform::WM_LANGUAGE_CHANGED);
+  EXPECT_EQ(monitor.Received[0].wParam, 3u);
+  EXPECT_EQ(monitor.Received[0].lParam, 0);
+  EXPECT_TRUE(SettingsChanged);
+  EXPECT_EQ(ImageDataBase().ImageDBPath(), w.Prog() + "/images/0409/") << "no 0404 skin folder";
+
+  window.PopBoxLanguage->SetItemIndex(1);  // Deutsch, list position 2: the font stays
+  EXPECT_EQ(w.Language().Lang(), "0407");
+  EXPECT_EQ(ButtonMenuItemFontFamily(), QString::fromUtf16(u"黑体"));
+  EXPECT_EQ(TDM(w.Program.Path().string()).FAllProfileSettingInfo.CurrentLanguage, 2);
+  ASSERT_EQ(monitor.Received.size(), 2u);
+  EXPECT_EQ(monitor.Received[1].wParam, 2u);
+  EXPECT_EQ(ImageDataBase().ImageDBPath(), w.Prog() + "/images/0407/");
+
+  window.PopBoxLanguage->SetItemIndex(0);
+  EXPECT_EQ(ButtonMenuItemFontFamily(), "Verdana");
+  EXPECT_TRUE(w.Reports.empty());
+
+  // The component's own event, which the window leaves unconnected, has its own rule.
+  window.uiLanguage1LanguageChanged("0804", "");
+  EXPECT_EQ(ButtonMenuItemFontFamily(), QString::fromUtf16(u"黑体"));
+  window.uiLanguage1LanguageChanged("0409", "");
+  EXPECT_EQ(ButtonMenuItemFontFamily(), "Tahoma");
+}
+
+TEST(MainFormLanguage, PositionTheRecordCannotHoldChangesNothing) {
+  TLanguageStreamData data{{u"OK"}, {}};
+  for (int i = 0; i < 257; ++i) data.Languages.push_back({i == 256 ? u"0407" : u"0409", {u"OK=JAWOHL"}});
+  LanguageWindow w(0, true, "", WriteLanguageStream(data));
+  MonitorEndpoint monitor;
+  ASSERT_EQ(w.Window->PopBoxLanguage->count(), 257);
+  SettingsChanged = false;
+  w.Window->PopBoxLanguage->SetItemIndex(256);
+  ASSERT_EQ(w.Reports.size(), 1u) << "a range error, reported";
+  EXPECT_EQ(w.Language().Lang(), "0409");
+  EXPECT_EQ(TDM(w.Program.Path().string()).FAllProfileSettingInfo.CurrentLanguage, 0);
+  EXPECT_TRUE(monitor.Received.empty());
+  EXPECT_FALSE(SettingsChanged);
+}
+
+TEST(MainFormLanguage, HelpOpensTheEntryOfTheLanguageElseEnglish) {
+  struct Case {
+    const char* helpFiles;
+    const char* language;
+    QString expected;  // "<prog>" stands for the program folder
+  };
+  const Case cases[] = {
+      {"0409=help\\EN.html\n", "0407", "file://<prog>/help/en.html"},  // stored name's case and "\" do not matter
+      {"0409=help\\en.html\n0407=https://quorv.example/hilfe\n", "0407", "https://quorv.example/hilfe"},
+      {"0409=https://quorv.example/help\n040C=help\\en.html\n", "040c", "file://<prog>/help/en.html"},
+      {"0409=missing.chm\n", "0407", ""},  // neither a file nor an address: nothing opens
+      {"0407=help\\en.html\n", "0409", ""},
+      {"", "0407", ""},
+  };
+  for (const Case& c : cases) {
+    LanguageWindow w(0, true, c.helpFiles);
+    fs::create_directories(w.Program.Path() / "help");
+    test::WriteFileBytes(w.Program.Path() / "help/en.html", "<html></html>");
+    w.Language().SetLang(c.language);
+    w.Window->BtnHelp->click();
+    QString expected = c.expected;
+    expected.replace("<prog>", w.Prog());
+    EXPECT_EQ(w.Opened, expected.isEmpty() ? std::vector<QString>{} : std::vector<QString>{expected})
+        << c.helpFiles << " / " << c.language;
+  }
+}
+
+TEST(MainFormLanguage, WebLinkOpensTheAddressTheLabelShows) {
+  LanguageWindow w(0);
+  Click(w.Window->lblwebsite);
+  EXPECT_EQ(w.Opened, std::vector<QString>{"https://quorv.example"});
+  w.Window->PopBoxLanguage->SetItemIndex(1);  // the German table translates the address
+  Click(w.Window->lblwebsite);
+  EXPECT_EQ(w.Opened.back(), "https://quorv.example/de");
+}
+
+}  // namespace
+}  // namespace quorv

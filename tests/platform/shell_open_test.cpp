@@ -1,0 +1,50 @@
+#include "platform/shell_open.h"
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+#include <fstream>
+
+#include "tests/support/test_home.h"
+
+namespace quorv::platform {
+namespace {
+
+TEST(ShellOpen, HandsOnAddressesAndExistingAbsoluteFilesOnly) {
+  test::TestHome home;
+  const auto file = home.Root() / "help.html";
+  std::ofstream(file) << "help";
+  const QString path = QString::fromStdString(file.string());
+  struct Case {
+    QString target;
+    QString argument;
+  };
+  const Case cases[] = {
+      {"https://quorv.example/help", "https://quorv.example/help"},
+      {"mailto:support@quorv.example", "mailto:support@quorv.example"},
+      {path, QUrl::fromLocalFile(path).toString()},
+      {"", ""},
+      {"   ", ""},
+      {"help.html", ""},                                    // relative: the working folder is nobody's choice
+      {path + ".missing", ""},
+      {"C:\\Program Files\\QUORV\\help.chm", ""},           // a Windows drive is no scheme
+      {"--version", ""},                                    // never an option of the opener
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShellOpenArgument(c.target), c.argument) << c.target.toStdString();
+}
+
+TEST(ShellOpen, ReplacedOpenerGetsTheArgumentAndNothingForNothing) {
+  std::vector<QString> opened;
+  SetShellOpenFunction([&](const QString& argument) {
+    opened.push_back(argument);
+    return true;
+  });
+  EXPECT_TRUE(ShellOpen("https://quorv.example"));
+  EXPECT_FALSE(ShellOpen(""));
+  EXPECT_FALSE(ShellOpen("no-such-file"));
+  SetShellOpenFunction({});
+  EXPECT_EQ(opened, std::vector<QString>{"https://quorv.example"});
+}
+
+}  // namespace
+}  // namespace quorv::platform
