@@ -20,6 +20,7 @@
 #include "config/controls/skin_track_bar.h"
 #include "config/dialogs/message_dialog.h"
 #include "config/event_guard.h"
+#include "config/menus/ui_menu_ex.h"
 #include "config/skin_style.h"
 #include "config/translate.h"
 #include "config/ui_language.h"

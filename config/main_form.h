@@ -269,6 +269,9 @@ class TQUORVCFGMAIN : public QWidget {
   void AssignWheelFunction(std::int32_t id);
   void RebuildMacroMenu();
   void SetButtonHint(int button);
+  // SEAM: the profile page's renewal of the buttons' macro copies
+  // (main_form_macro_copies_seam.cpp until the profile page lands).
+  void RefreshMacroAssignments();
   // Opens the macro manager on the store with the macro `name` preselected; answers 1 with
   // the chosen macro in `name`, 2 when closed without a choice.
   std::function<int(TuiMacroSetClass& store, std::string& name)> MacroManagerLauncher;
