@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include "platform/audio_endpoint.h"
 #include "platform/folders.h"
 #include "platform/peer_program.h"
+#include "platform/shell_open.h"
 
 namespace quorv {
 namespace {
@@ -264,7 +264,7 @@ void TQUORVMONMAIN::Exit1Click() {
 
 void TQUORVMONMAIN::BtnOKClick() { hide(); }
 
-void TQUORVMONMAIN::BtnGoWebClick() { QDesktopServices::openUrl(QUrl(TextWeb->text())); }
+void TQUORVMONMAIN::BtnGoWebClick() { platform::ShellOpen(TextWeb->text()); }
 
 // ---------------------------------------------------------------- arrivals
 
