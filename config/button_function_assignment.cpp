@@ -336,8 +336,8 @@ void AssignWheelComboKey(TBUTTONFUNCINFO& entry, TCOMBOKEYINFO combo) {
 }
 
 void SetWheelFunctionCode(TBUTTONFUNCINFO& entry) {
-  entry.FunctionCode =
-      WheelFunctionTable[CheckedIndex(entry.FunctionIndex, WheelFunctionTable.size(), "wheel function row")].FunctionCode;
+  const std::size_t row = CheckedIndex(entry.FunctionIndex, WheelFunctionTable.size(), "wheel function row");
+  entry.FunctionCode = WheelFunctionTable[row].FunctionCode;
 }
 
 }  // namespace quorv

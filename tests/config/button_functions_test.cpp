@@ -322,6 +322,12 @@ TEST_F(ButtonFunctionsTest, MarkerOpensTheMenuOnItsFunction) {
   EXPECT_TRUE(f.Window->UIMENUEX1->IsMenuOpen());
   EXPECT_EQ(SelectedMenuID(), Button(3).MenuItemID);
   f.Window->UIMENUEX1->Items().CloseWholeMenu();
+  // A choice in the menu reaches the button whose marker opened it.
+  SettingsChanged = false;
+  f.Window->UIMENUEX1->Items().GetItem(7).SubItems().ExecuteItem(1);
+  EXPECT_EQ(Button(3).MenuItemID, 802);
+  EXPECT_EQ(Caption(3), "COPY");
+  EXPECT_TRUE(SettingsChanged);
   // Hovering a marker shows the key behind it.
   Button(5).FunctionCode = 16;
   Button(5).SingleKey.nKeyValue1 = 'Q';
