@@ -251,6 +251,13 @@ class TQUORVCFGMAIN : public QWidget {
   void BTNSIDEVIEWClick() { ShowMouseView(1); }
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
+  // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
+  void BtnRestorClick();
+  void BtnRestoreallClick();
+  void BtnLoadMouseUp();
+  void BtnSaveMouseUp();
+  void SendProfileCPIBlock(const TMouseProfileInfo& record, std::int32_t profile);
+  void RefreshMacroAssignments();
 
   // ---- button and wheel functions (main_form_functions.cpp)
   std::unique_ptr<TuiMenuEx> UIMENUEX1;  // the button-function menu of the markers
@@ -269,9 +276,6 @@ class TQUORVCFGMAIN : public QWidget {
   void AssignWheelFunction(std::int32_t id);
   void RebuildMacroMenu();
   void SetButtonHint(int button);
-  // SEAM: the profile page's renewal of the buttons' macro copies
-  // (main_form_macro_copies_seam.cpp until the profile page lands).
-  void RefreshMacroAssignments();
   // Opens the macro manager on the store with the macro `name` preselected; answers 1 with
   // the chosen macro in `name`, 2 when closed without a choice.
   std::function<int(TuiMacroSetClass& store, std::string& name)> MacroManagerLauncher;
@@ -393,6 +397,7 @@ class TQUORVCFGMAIN : public QWidget {
   // Stores a macro entry unless it makes more distinct macros than the mouse can hold;
   // false (entry as it was, message shown) then.
   bool StoreMacroEntry(int button, const TBUTTONFUNCINFO& entry);
+  void ConnectProfilePageHandlers();  // main_form_profile_page.cpp
   void ConnectCPIHandlers();    // main_form_cpi.cpp
   void ConnectPointerHandlers();  // main_form_pointer.cpp
   void ConnectLightHandlers();  // main_form_lights.cpp

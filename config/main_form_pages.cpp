@@ -467,6 +467,9 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   ImageTest->installEventFilter(this);
 
   ConnectApplyHandlers();
+  // Profiles: BtnRestor, BtnRestoreall clicked -> BtnRestorClick, BtnRestoreallClick;
+  // BtnLoad, BtnSave mouse-up -> BtnLoadMouseUp, BtnSaveMouseUp.
+  ConnectProfilePageHandlers();
   // CPI: BtnCPILevel clicked -> BtnCPI1MouseUp; CheckCPI toggled -> CheckCPI1Change;
   // TrackCPIX/Y valueChanged -> TrackCPI1XChange; DPIL toggled -> doSetDPIIndexchanged.
   ConnectCPIHandlers();
@@ -484,7 +487,6 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   CreateFunctionMenus();
   // The other editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
-  //   profiles:         BtnRestor, BtnRestoreall clicked -> BtnRestorClick, BtnRestoreallClick; BtnLoad, BtnSave released -> BtnLoadMouseUp, BtnSaveMouseUp
   //   language, help:   PopBoxLanguage currentIndexChanged -> PopBoxLanguageChange;
   //                     BtnHelp clicked -> BSBTNHELPClick; lblwebsite clicked -> lblwebsiteClick
   // The refresh commands set these controls through their ordinary setters, so a handler

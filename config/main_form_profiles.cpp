@@ -1,34 +1,48 @@
 // The profile switch of the five profile buttons (also run by the monitor's profile
-// choice). A switch is not an edit: the mouse is told at once and so is the monitor.
-#include <QCoreApplication>
-
+// choice and by RESET ALL). A switch is not an edit: the mouse is told at once and so is
+// the monitor, while the settings of the profile reach the mouse only with Apply.
 #include "config/controls/skin_button.h"
 #include "config/main_form.h"
 #include "core/device_commands.h"
+#include "core/device_memory_map.h"
 #include "core/peer_window.h"
 #include "core/program_constants.h"
+#include "core/range_error.h"
 #include "core/tdm.h"
 
 namespace quorv {
+namespace {
 
-void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
-  // Inside an apply (its message queue runs) the switch would change the profile the apply
-  // is writing; it is refused until the apply ends.
-  if (IsApplying()) return;
-  const std::int32_t p = sender->Tag();
-  FDM.SwitchToProfile(p);
-  FDM.SaveBackAllProfileSettingInfo();
-  const TMOUSECONFIGINFO& config = FDM.FCurrentProfileInfo.ConfigInfo;
+void TakeWindowsMouseSettingsFrom(const TMOUSECONFIGINFO& config) {
   WindowsMouseSettings.PointerSpeed = config.PointerSpeed;
   WindowsMouseSettings.WheelScrollLines = config.VWheelSpeed;
   WindowsMouseSettings.AccelerationLevel = config.PointerAcceleration;
+}
+
+}  // namespace
+
+void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
+  // Inside an apply (its message queue runs) the switch would change the profile the apply
+  // is writing; it is refused until the apply ends. The click has already toggled the
+  // button, so the buttons are shown as they stand again.
+  if (IsApplying()) {
+    uiCommandSetting1Commands3Execute();
+    return;
+  }
+  // The Tag is the profile; one outside 0..4 would write a profile number the mouse does
+  // not have.
+  const auto p = static_cast<std::int32_t>(CheckedIndex(sender->Tag(), kProfileCount, "profile index"));
+  FDM.SwitchToProfile(p);
+  FDM.SaveBackAllProfileSettingInfo();
+  TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
   RebuildMacroMenu();
   RefreshMacroAssignments();
+  TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
   uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
   // Without a mouse these fail quietly; the mouse follows at the next switch or Apply.
-  WriteProfileIndexByte(*uiHIDData1, static_cast<std::uint8_t>(p), 44);
-  QCoreApplication::processEvents();
-  SendControlCommand(*uiHIDData1, 2, 1);
+  WriteProfileIndexByte(*uiHIDData1, static_cast<std::uint8_t>(p), kProfileIndexAddress);
+  PumpMessages();
+  SendControlCommand(*uiHIDData1, 2, tmProfileSwitch);
   if (FindPeerWindow(MonitorWindowClassName))
     platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 1, p);
 }
