@@ -100,8 +100,8 @@ void TQUORVCFGMAIN::PopBoxLanguageChange() {
   FDM.FAllProfileSettingInfo.CurrentLanguage = stored;
   FDM.SaveBackAllProfileSettingInfo();
   ApplyLanguage();
-  // The macro submenu of the button-function menu is rebuilt here (RebuildMacroMenu) once
-  // the menus of the button functions exist, so its captions take the new language.
+  // The macro submenu's captions take the new language.
+  RebuildMacroMenu();
 
   // Sent, not posted: the monitor has applied the language when this returns.
   if (FindPeerWindow(MonitorWindowClassName))

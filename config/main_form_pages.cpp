@@ -480,10 +480,13 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   // RadioSPCloseChange; LightSwatches clicked -> Rectangle10Click; ColorQuadSelect
   // ColorChanged -> ColorQuadSelectChange; TimerSetColor -> TimerSetColorTimer.
   ConnectLightHandlers();
+  // Button functions: the menus UIMENUEX1 and uiMenuEx2 -> uiMenuEx1ItemsClick,
+  // uiMenuEx2ItemsClick; the markers, made at initialisation, are connected there
+  // (ConnectMarkerHandlers: clicked/enter/leave -> BtnSet1Click, BtnSet1MouseEnter,
+  // BtnSet1MouseLeave).
+  CreateFunctionMenus();
   // The other editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
-  //   button functions: FConfigButtonSet clicked/enter/leave -> BtnSet1Click, BtnSet1MouseEnter,
-  //                     BtnSet1MouseLeave
   //   language, help:   PopBoxLanguage currentIndexChanged -> PopBoxLanguageChange;
   //                     BtnHelp clicked -> BSBTNHELPClick; lblwebsite clicked -> lblwebsiteClick
   // The refresh commands set these controls through their ordinary setters, so a handler
