@@ -16,6 +16,7 @@
 #include "config/dialogs/single_key_dialog.h"
 #include "config/event_guard.h"
 #include "config/image_data_base.h"
+#include "config/macro_manager/macro_manager_form.h"
 #include "config/main_form.h"
 #include "config/menus/program_menus.h"
 #include "config/menus/ui_menu_ex.h"
@@ -82,6 +83,14 @@ void TQUORVCFGMAIN::CreateFunctionMenus() {
   FillMenuLevel(uiMenuEx2->Items(), WheelFunctionMenuItems());
   uiMenuEx2->OnItemsClick = [this](TuiMenuItemEx&, const QString& name, std::uint32_t id, void*, std::int32_t) {
     RunGuarded([&] { uiMenuEx2ItemsClick(name, id); });
+  };
+  // The macro manager window; tests may put a recorder in its place.
+  MacroManagerLauncher = [](TuiMacroSetClass& store, std::string& name) {
+    QString chosenName = QString::fromStdString(name);
+    bool chosen = false;
+    const int result = ShowMacroManager(store, chosenName, chosen);
+    if (result == 1 && chosen) name = chosenName.toStdString();
+    return result;
   };
 }
 
@@ -211,8 +220,7 @@ void TQUORVCFGMAIN::AssignMacroFromManager(int b) {
       At(FDM.FProfileSettingGroup.ProfileSettingList, FDM.ProfileIndex(), "profile index");
   FMacroPath = QString::fromStdU16String(ReadText16(setting.MacroFolder));
 
-  // Seam: the macro manager window is plugged in through MacroManagerLauncher; without
-  // it the item changes nothing, as a manager closed without a choice.
+  // Without a launcher the item changes nothing, as a manager closed without a choice.
   if (!MacroManagerLauncher || MacroManagerLauncher(*FMacroSetClass, name) != 1) return;
   const TuiMacroClass& macros = FMacroSetClass->CurrentMacroClass();
   FCurrentMacro = macros.IndexOfMacroName(name);
