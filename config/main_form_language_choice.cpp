@@ -12,6 +12,7 @@
 #include "config/event_guard.h"
 #include "config/language_choice.h"
 #include "config/main_form.h"
+#include "config/menus/ui_menu_ex.h"
 #include "config/ui_language.h"
 #include "core/peer_window.h"
 #include "core/program_constants.h"
@@ -96,6 +97,7 @@ void TQUORVCFGMAIN::PopBoxLanguageChange() {
 
   uiLanguage1->SetLang(uiLanguage1->GetLanguageShortIDByIndex(position));
   ButtonMenuItemFontFamily() = MenuFontFamilyForChosenLanguage(uiLanguage1->Lang(), ButtonMenuItemFontFamily());
+  if (UIMENUEX1) UIMENUEX1->Parameters().ItemFont.setFamily(ButtonMenuItemFontFamily());
 
   FDM.FAllProfileSettingInfo.CurrentLanguage = stored;
   FDM.SaveBackAllProfileSettingInfo();
