@@ -66,6 +66,7 @@ WinError BootLoader::Execute(const FeatureCommand& c) {
       confirmed_ = false;
       written_ = 0;
       readCount_ = 0;
+      writeCount_ = 0;
       Status(0xF0, erased_ ? 2 : 1);
       return ERROR_SUCCESS;
     case 2:
@@ -74,6 +75,7 @@ WinError BootLoader::Execute(const FeatureCommand& c) {
       if (byteAddress + c.Length > flash_.size()) return Refuse("command 2", "write beyond the flash");
       std::copy(c.Payload.begin(), c.Payload.end(), flash_.begin() + static_cast<std::ptrdiff_t>(byteAddress));
       written_ = std::max(written_, byteAddress + c.Length);
+      if (Faults.UnplugAfter && ++writeCount_ == *Faults.UnplugAfter) unplug_ = true;
       return ERROR_SUCCESS;
     case 3:
       if (c.Length == 0) return Refuse("command 3", "read of 0 bytes");
@@ -141,6 +143,12 @@ bool BootLoader::TakeFinished() {
   const bool finished = finished_;
   finished_ = false;
   return finished;
+}
+
+bool BootLoader::TakeUnplug() {
+  const bool unplug = unplug_;
+  unplug_ = false;
+  return unplug;
 }
 
 std::string BootLoader::Describe() const {

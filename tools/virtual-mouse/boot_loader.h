@@ -25,6 +25,7 @@ struct BootLoaderFaults {
   bool Incompatible = false;                 // command 5 answers F1 01
   std::optional<std::size_t> CorruptOffset;  // this flash byte is answered inverted
   std::optional<std::size_t> FailRead;       // the read of this block (0 = first after the erase) fails
+  std::optional<std::size_t> UnplugAfter;    // the device is pulled after this many block writes
 };
 
 class BootLoader {
@@ -44,6 +45,8 @@ class BootLoader {
   std::vector<std::vector<std::uint8_t>> TakeInputReports();
   // True once command 1 asked for the mouse to come back; taken once.
   bool TakeFinished();
+  // True once the unplug fault switch has come due; taken once.
+  bool TakeUnplug();
 
   BootLoaderFaults Faults;
   std::span<const std::uint8_t> Flash() const { return flash_; }
@@ -60,6 +63,8 @@ class BootLoader {
   bool erased_ = false;
   bool confirmed_ = false;
   bool finished_ = false;
+  bool unplug_ = false;
+  std::size_t writeCount_ = 0;  // blocks written since the erase
   std::size_t written_ = 0;   // one past the highest byte written since the erase
   std::size_t readCount_ = 0;  // reads announced since the erase
   std::size_t updates_ = 0;    // completed updates (command 1 after an accepted image)

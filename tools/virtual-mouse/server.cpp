@@ -264,6 +264,7 @@ void Server::ServeDevice(int fd, std::size_t collection) {
 void Server::AfterBootCommand() {
   for (const auto& report : boot_.TakeInputReports()) PushInput(report);
   if (boot_.TakeFinished()) ReturnToMouse();
+  if (boot_.TakeUnplug()) Unpublish();
 }
 
 void Server::EnterBootLoader(long delayMs) {
@@ -414,7 +415,8 @@ std::string Server::ExecuteBootVerb(const std::vector<std::string>& words, bool&
     else if (fault == "incompatible" && words.size() == 2) boot_.Faults.Incompatible = true;
     else if (fault == "corrupt" && number) boot_.Faults.CorruptOffset = *number;
     else if (fault == "fail-read" && number) boot_.Faults.FailRead = *number;
-    else return "boot-fault takes none, erase, incompatible, corrupt OFFSET or fail-read BLOCK\n";
+    else if (fault == "unplug-after" && number) boot_.Faults.UnplugAfter = *number;
+    else return "boot-fault takes none, erase, incompatible, corrupt OFFSET, fail-read BLOCK or unplug-after BLOCKS\n";
   } else if (verb == "firmware" && words.size() == 1) {
     ok = true;
     return std::string("mode ") + (inBootLoader_ ? "boot-loader" : "mouse") + "\n" + boot_.Describe();
