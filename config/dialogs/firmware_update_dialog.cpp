@@ -253,7 +253,8 @@ bool TFRMUPDATE::OpenUpdateFile(const QString& path) {
   QFile file(path);
   TFirmwareFileError error = TFirmwareFileError::TooShort;
   std::vector<std::uint8_t> bytes;
-  if (file.open(QIODevice::ReadOnly)) {
+  const bool readable = file.open(QIODevice::ReadOnly);
+  if (readable) {
     // Never more than one byte past a record: that is enough to refuse a larger file.
     const QByteArray data = file.read(sizeof(TFIRMWARE_BIN_INFO) + 1);
     bytes.assign(data.begin(), data.end());
@@ -261,7 +262,8 @@ bool TFRMUPDATE::OpenUpdateFile(const QString& path) {
                                                              : LoadFirmwareImage(bytes, *FReadyBINInfo);
   }
   if (error != TFirmwareFileError::None) {
-    std::fprintf(stderr, "firmware: %s: %s\n", qPrintable(path), FirmwareFileErrorText(error).c_str());
+    std::fprintf(stderr, "firmware: %s: %s\n", qPrintable(path),
+                 readable ? FirmwareFileErrorText(error).c_str() : "the file cannot be read");
     LayoutFOUNDNEWVERSION->setVisible(false);
     BSBTNSTARTUPDATE->setEnabled(false);
     FReadyForUpdate = false;

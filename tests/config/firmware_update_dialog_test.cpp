@@ -216,5 +216,13 @@ TEST_F(FirmwareUpdateWindowTest, ABadFileIsRefusedAndHidesTheUpdatePanel) {
   EXPECT_EQ(dialog.ReadyBINInfo().FBINSIZE, 4500u) << "a refused file changed the image in use";
 }
 
+TEST_F(FirmwareUpdateWindowTest, TheLauncherShowsTheWindowModallyAndReturnsItsResult) {
+  test::ModalAnswers answers;
+  answers.Then(ClickButton("OK")).Then(ClickButton("CANCEL"));
+  EXPECT_EQ(ShowFirmwareUpdate(), TSkinDialog::kModalOk);
+  EXPECT_EQ(ShowFirmwareUpdate(), TSkinDialog::kModalCancel);
+  EXPECT_EQ(answers.Seen().size(), 2);
+}
+
 }  // namespace
 }  // namespace quorv
