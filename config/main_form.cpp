@@ -18,6 +18,7 @@
 #include "config/controls/skin_popup_box.h"
 #include "config/controls/skin_tab_control.h"
 #include "config/controls/skin_track_bar.h"
+#include "config/dialogs/firmware_update_dialog.h"
 #include "config/dialogs/message_dialog.h"
 #include "config/event_guard.h"
 #include "config/menus/ui_menu_ex.h"
@@ -241,6 +242,8 @@ void TQUORVCFGMAIN::BTNMINClick() {
   // Posted, as a system command would be: the click finishes before the window goes.
   QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
 }
+
+void TQUORVCFGMAIN::BSBTNFWUPDATEClick() { ShowFirmwareUpdate(); }
 
 void TQUORVCFGMAIN::uiHIDEvent1DeviceArrival() { BtnApply->setEnabled(true); }
 

@@ -243,6 +243,8 @@ class TQUORVCFGMAIN : public QWidget {
   void BtnCancelClick();
   void BtnCloseClick();
   void BTNMINClick();
+  // The firmware update window; its button is laid out hidden and nothing shows it.
+  void BSBTNFWUPDATEClick();
   void uiHIDEvent1DeviceArrival();
   void ImageTestDblClick();
   void ListBoxMouseTestPaint();

@@ -21,6 +21,7 @@
 #include "config/controls/skin_swatch.h"
 #include "config/controls/skin_tab_control.h"
 #include "config/controls/skin_track_bar.h"
+#include "config/dialogs/firmware_update_dialog.h"
 #include "config/event_guard.h"
 #include "config/main_form.h"
 #include "config/skin_style.h"
@@ -451,6 +452,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   connect(BtnCancel, &QAbstractButton::clicked, this, Guarded([this] { BtnCancelClick(); }));
   connect(BtnClose, &QAbstractButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));
+  connect(BSBTNFWUPDATE, &QAbstractButton::clicked, this, Guarded([this] { BSBTNFWUPDATEClick(); }));
   connect(BTNFrontView, &QAbstractButton::clicked, this, Guarded([this] { BTNFrontViewClick(); }));
   connect(BTNSIDEVIEW, &QAbstractButton::clicked, this, Guarded([this] { BTNSIDEVIEWClick(); }));
   ConnectLanguageHandlers();  // language box, help button, web link
