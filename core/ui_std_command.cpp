@@ -251,29 +251,27 @@ void TuiSTDCommand::RestartTimerToStartMonitor() {
   FTimerToStartMonitor->start();
 }
 
-void TuiSTDCommand::HIDEventDeviceArrival() {
+// Raises one of the owner's device events at the event boundary. The handler runs from a
+// copy: it may destroy this component, and with it the member it was assigned to. False
+// when the component is gone.
+bool TuiSTDCommand::RaiseDeviceEvent(TNotifyEvent handler) {
+  if (!handler) return true;
   QPointer<TuiSTDCommand> self(this);
-  if (OnDeviceArrialEvent) {
-    try {
-      OnDeviceArrialEvent(*FHIDEvent);
-    } catch (const std::exception& error) {
-      qCritical("%s", error.what());
-    }
-    if (!self) return;
+  try {
+    handler(*FHIDEvent);
+  } catch (const std::exception& error) {
+    qCritical("%s", error.what());
   }
+  return !self.isNull();
+}
+
+void TuiSTDCommand::HIDEventDeviceArrival() {
+  if (!RaiseDeviceEvent(OnDeviceArrialEvent)) return;
   RestartTimerToStartMonitor();
 }
 
 void TuiSTDCommand::HIDEventDeviceRemove() {
-  QPointer<TuiSTDCommand> self(this);
-  if (OnDeviceRemovalEvent) {
-    try {
-      OnDeviceRemovalEvent(*FHIDEvent);
-    } catch (const std::exception& error) {
-      qCritical("%s", error.what());
-    }
-    if (!self) return;
-  }
+  if (!RaiseDeviceEvent(OnDeviceRemovalEvent)) return;
   // The threads are stopped and joined before the read device is closed under them.
   StopMonitorThreads();
   RestartTimerToStartMonitor();

@@ -139,6 +139,7 @@ class TuiSTDCommand : public QObject {
   void FinalizeCommand();
   void LoadConfig();
 
+  bool RaiseDeviceEvent(TNotifyEvent handler);
   void HIDEventDeviceArrival();
   void HIDEventDeviceRemove();
   void TimerToStartMonitorTimer();

@@ -48,7 +48,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
                          std::string* error) {
   const std::filesystem::path folder = target.parent_path();
   std::string temp = (folder / (std::string(kAtomicTempPrefix) + "XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
+  // Close-on-exec from the start: a program another thread starts meanwhile must not
+  // inherit the half-written temporary.
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, "cannot create a file in " + folder.string(), errno);
   ::fchmod(fd, 0644);
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +13,9 @@
 
 namespace quorv::platform::vhid {
 namespace {
+
+// How long a connect may wait for a peer whose backlog is full.
+constexpr int kConnectTimeoutSeconds = 5;
 
 std::string Hex4(unsigned value) {
   char text[8];
@@ -148,6 +152,10 @@ int ConnectSeqPacket(const std::filesystem::path& path) {
   if (!FillAddress(path, address)) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  // A peer that stopped accepting (hung or stopped) lets its backlog fill up, and a connect
+  // then waits until there is room: bounded, so the caller's thread is never held for ever.
+  const timeval bound{kConnectTimeoutSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
   for (;;) {
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
     if (errno == EINTR) continue;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -210,6 +211,20 @@ TEST(STDCommandMonitorTest, WithoutInitDataTheStartTimerAndStartChangeNothing) {
   EXPECT_EQ(command.MonitorThreadCount(), 0);
   // Nothing was sent to the driver.
   EXPECT_EQ(mouse.Driver(), "cpi-unit none\ncurrent-cpi none\n");
+}
+
+// An owner may destroy the component from its arrival handler (the window closing on a
+// device change); the handler itself, and what it holds, must live until it returns.
+TEST(STDCommandMonitorTest, AnArrivalHandlerMayDestroyTheComponent) {
+  auto* command = new TuiSTDCommand;
+  auto held = std::make_shared<int>(7);
+  bool finished = false;
+  command->OnDeviceArrialEvent = [command, held, &finished](QObject&) {
+    delete command;
+    finished = *held == 7;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return finished; }));
+  EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST(STDCommandMonitorTest, StoredInitDataStartsTwoThreadsThatDeliverOffTheMainThread) {
