@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
@@ -28,8 +29,11 @@ Q_LOGGING_CATEGORY(lcStart, "quorv.monitor.start")
 int gSignalPipe[2] = {-1, -1};
 
 void SignalArrived(int) {
+  // Runs between any two instructions of the interrupted code: leave its errno as it was.
+  const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
+  errno = savedErrno;
 }
 
 std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
