@@ -4,7 +4,6 @@
 // hook library. The menus' click handler is called with ids directly.
 #include <QApplication>
 #include <cstring>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "config/button_function_assignment.h"
@@ -21,6 +20,7 @@
 #include "core/ui_macro_set_class.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/scripted_hook.h"
 
 namespace quorv {
 namespace {
@@ -30,8 +30,6 @@ using test::Inspect;
 using test::MainFormFixture;
 using test::ModalAnswers;
 
-constexpr const char* kScriptLibrary = QUORV_TEST_PROGRAM_DIR "/libuiHookScript.so";
-using TScriptKeyboard = int (*)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT);
 
 class ButtonFunctionsTest : public ::testing::Test {
  protected:
@@ -141,17 +139,6 @@ TEST_F(ButtonFunctionsTest, TheLastLeftClickCannotBeReplaced) {
 
 class KeyDialogsTest : public ButtonFunctionsTest {
  protected:
-  void SetUp() override {
-    TuiHook::SetLibraryPath(kScriptLibrary);
-    script = dlopen(kScriptLibrary, RTLD_NOW);
-    ASSERT_NE(script, nullptr) << dlerror();
-    playKey = reinterpret_cast<TScriptKeyboard>(dlsym(script, "ScriptKeyboard"));
-    ASSERT_NE(playKey, nullptr);
-  }
-  void TearDown() override {
-    if (script) dlclose(script);
-    TuiHook::SetLibraryPath("");
-  }
   void Tap(std::uint32_t vk) {
     for (const bool down : {true, false}) {
       TKBDLLHOOKSTRUCT k{};
@@ -159,11 +146,10 @@ class KeyDialogsTest : public ButtonFunctionsTest {
       k.scanCode = vk;
       k.flags = down ? 0u : kLLKHF_UP;
       k.time = (clock += 500);
-      playKey(0, down ? 0x100 : 0x101, k);
+      script.PlayKey(0, down ? 0x100 : 0x101, k);
     }
   }
-  void* script = nullptr;
-  TScriptKeyboard playKey = nullptr;
+  test::ScriptedHookLibrary script;
   std::uint32_t clock = 1000;
 };
 

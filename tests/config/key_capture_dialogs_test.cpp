@@ -5,7 +5,6 @@
 #include <QAbstractButton>
 #include <cstring>
 #include <QLineEdit>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "config/controls/skin_edit.h"
@@ -18,6 +17,7 @@
 #include "config/image_data_base.h"
 #include "core/text16.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/scripted_hook.h"
 
 namespace quorv {
 namespace {
@@ -26,30 +26,11 @@ using test::ClickButton;
 using test::Inspect;
 using test::ModalAnswers;
 
-constexpr const char* kScriptLibrary = QUORV_TEST_PROGRAM_DIR "/libuiHookScript.so";
-using TScriptKeyboard = int (*)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT);
 
 constexpr std::uint32_t kVkReturn = 13, kVkDelete = 46, kVkLShift = 160, kVkRControl = 163, kVkLControl = 162;
 
 class KeyCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TuiHook::SetLibraryPath(kScriptLibrary);
-    TuiHook::SetErrorReporter([this](const std::string& text, const std::string& caption) {
-      errors.push_back(caption + ": " + text);
-    });
-    script = dlopen(kScriptLibrary, RTLD_NOW);
-    ASSERT_NE(script, nullptr) << dlerror();
-    playKey = reinterpret_cast<TScriptKeyboard>(dlsym(script, "ScriptKeyboard"));
-    keyboardHooked = reinterpret_cast<int (*)()>(dlsym(script, "ScriptKeyboardHooked"));
-    ASSERT_NE(playKey, nullptr);
-    ASSERT_NE(keyboardHooked, nullptr);
-  }
-  void TearDown() override {
-    if (script) dlclose(script);
-    TuiHook::SetErrorReporter(nullptr);
-    TuiHook::SetLibraryPath("");
-  }
 
   // Plays one key event; returns the blocked flag, or -1 when no keyboard hook is enabled.
   int Key(std::uint32_t vk, bool down, std::uint32_t held = 0, bool extended = false) {
@@ -59,19 +40,16 @@ class KeyCaptureTest : public ::testing::Test {
     k.flags = (extended ? kLLKHF_EXTENDED : 0u) | (down ? 0u : kLLKHF_UP);
     k.time = (clock += 500);
     k.heldModifiers = held;
-    return playKey(0, down ? 0x100 : 0x101, k);
+    return script.PlayKey(0, down ? 0x100 : 0x101, k);
   }
   void Tap(std::uint32_t vk, std::uint32_t held = 0, bool extended = false) {
     Key(vk, true, held, extended);
     Key(vk, false, held, extended);
   }
-  bool CaptureRunning() { return keyboardHooked() == 1; }
+  bool CaptureRunning() { return script.KeyboardHooked(); }
 
-  void* script = nullptr;
-  TScriptKeyboard playKey = nullptr;
-  int (*keyboardHooked)() = nullptr;
+  test::ScriptedHookLibrary script;
   std::uint32_t clock = 1000;
-  std::vector<std::string> errors;
 };
 
 QString BoxText(QWidget* dialog, const char* name) { return dialog->findChild<QLineEdit*>(name)->text(); }
@@ -245,11 +223,11 @@ TEST_F(KeyCaptureTest, ComboCapturesModifiersAndTwoKeys) {
         k.vkCode = 'K';
         k.time = 50000;
         k.heldModifiers = kHeldLeftAlt;
-        playKey(0, 0x100, k);
+        script.PlayKey(0, 0x100, k);
         k.vkCode = kVkDelete;
         k.flags = kLLKHF_EXTENDED;
         k.time = 50040;
-        playKey(0, 0x100, k);
+        script.PlayKey(0, 0x100, k);
         afterTwoKeys = BoxText(w, "TextCombo");
       },
       ClickButton("OK")));
@@ -410,8 +388,8 @@ TEST_F(KeyCaptureTest, WithoutTheHookLibraryTheDialogsOpenAndCaptureNothing) {
   EXPECT_EQ(fire.KeyCode, 0);
   EXPECT_EQ(fire.nLoopCount, kDefaultFireCount);
   EXPECT_EQ(fire.DelyValue, kDefaultFireDelay);
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0], "Error: libuiHook.so can not be found!");
+  ASSERT_EQ(script.Errors().size(), 2u);
+  EXPECT_EQ(script.Errors()[0], "Error: libuiHook.so can not be found!");
 }
 
 TEST_F(KeyCaptureTest, ButtonsAndChoicesNeverTakeTheKeyboardFocus) {

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "core/ui_macro_set_class.h"
 #include "tests/core/macro_test_support.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/scripted_hook.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -37,8 +37,6 @@ using test::Inspect;
 using test::ModalAnswers;
 using test::Mouse;
 
-constexpr const char* kScriptLibrary = QUORV_TEST_PROGRAM_DIR "/libuiHookScript.so";
-using TScriptKeyboard = int (*)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT);
 
 TMACROKEY KeyAction(std::uint8_t vk, bool press) { return test::Key(vk, press); }
 
@@ -50,14 +48,7 @@ std::string Bytes(const std::filesystem::path& path) {
 class MacroManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TuiHook::SetLibraryPath(kScriptLibrary);
-    TuiHook::SetErrorReporter([](const std::string&, const std::string&) {});
     SetErrorReportFunction([this](const QString& text) { reports.push_back(text.toStdString()); });
-    script = dlopen(kScriptLibrary, RTLD_NOW);
-    ASSERT_NE(script, nullptr) << dlerror();
-    playKey = reinterpret_cast<TScriptKeyboard>(dlsym(script, "ScriptKeyboard"));
-    keyboardHooked = reinterpret_cast<int (*)()>(dlsym(script, "ScriptKeyboardHooked"));
-    ASSERT_NE(playKey, nullptr);
 
     dbFile = home.Root() / "MacroSet.MSDB";
     store.LoadMacrosetDB(dbFile);
@@ -65,10 +56,7 @@ class MacroManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    if (script) dlclose(script);
     SetErrorReportFunction({});
-    TuiHook::SetErrorReporter(nullptr);
-    TuiHook::SetLibraryPath("");
   }
 
   // A macro of that name with these actions, made current.
@@ -114,7 +102,7 @@ class MacroManagerTest : public ::testing::Test {
     k.scanCode = vk;
     k.flags = down ? 0u : kLLKHF_UP;
     k.time = at;
-    playKey(0, down ? 0x100 : 0x101, k);
+    script.PlayKey(0, down ? 0x100 : 0x101, k);
   }
   void Record(const std::function<void()>& play) {
     form->BtnMacroStart->click();
@@ -131,9 +119,7 @@ class MacroManagerTest : public ::testing::Test {
   }
 
   test::TestHome home;
-  void* script = nullptr;
-  TScriptKeyboard playKey = nullptr;
-  int (*keyboardHooked)() = nullptr;
+  test::ScriptedHookLibrary script;
   std::filesystem::path dbFile;
   TuiMacroSetClass store;
   std::unique_ptr<TFrmMacro> form;
@@ -444,7 +430,7 @@ TEST_F(MacroManagerTest, RecordingTwoKeysWithEachDelayOption) {
     EXPECT_EQ(InSetList(0).MacroListCount, Current().MacroListCount) << c.what;
     EXPECT_EQ(form->ListBoxMacroKey->count(), static_cast<int>(c.expected.size())) << c.what;
     EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 0) << c.what;
-    EXPECT_EQ(keyboardHooked(), 0) << c.what;
+    EXPECT_FALSE(script.KeyboardHooked()) << c.what;
   }
 }
 
@@ -562,7 +548,7 @@ TEST_F(MacroManagerTest, StartWithoutAMacroSpringsBack) {
   form->BtnMacroStart->click();
   EXPECT_FALSE(form->FRecording);
   EXPECT_FALSE(form->BtnMacroStart->IsPressed());
-  EXPECT_EQ(keyboardHooked(), 0);
+  EXPECT_FALSE(script.KeyboardHooked());
 }
 
 TEST_F(MacroManagerTest, ClosingWhileRecordingReleasesTheKeyboard) {
@@ -571,9 +557,9 @@ TEST_F(MacroManagerTest, ClosingWhileRecordingReleasesTheKeyboard) {
   form->BtnMacroStart->click();
   Key('A', true, 10);
   Key('A', false, 20);
-  ASSERT_EQ(keyboardHooked(), 1);
+  ASSERT_TRUE(script.KeyboardHooked());
   form->done(TSkinDialog::kModalCancel);
-  EXPECT_EQ(keyboardHooked(), 0);
+  EXPECT_FALSE(script.KeyboardHooked());
   EXPECT_FALSE(form->FRecording);
   ExpectActions(Current(), {KeyAction('A', true), Delay(10), KeyAction('A', false)}, "stopped by closing");
 }

@@ -2,40 +2,22 @@
 // into the enabled callbacks, so every capture mode can be checked event by event.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <memory>
 #include <vector>
 
 #include "core/ui_hook.h"
+#include "tests/support/scripted_hook.h"
 
 namespace quorv {
 namespace {
 
-constexpr const char* kScriptLibrary = QUORV_TEST_PROGRAM_DIR "/libuiHookScript.so";
-
-using TScriptKeyboard = int (*)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT);
-using TScriptMouse = int (*)(std::uint32_t, TMSLLHOOKSTRUCT);
-
 class TuiHookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TuiHook::SetLibraryPath(kScriptLibrary);
-    TuiHook::SetErrorReporter([this](const std::string& text, const std::string& caption) {
-      errors.push_back(caption + ": " + text);
-    });
-    script = dlopen(kScriptLibrary, RTLD_NOW);
-    ASSERT_NE(script, nullptr) << dlerror();
-    playKey = reinterpret_cast<TScriptKeyboard>(dlsym(script, "ScriptKeyboard"));
-    playMouse = reinterpret_cast<TScriptMouse>(dlsym(script, "ScriptMouse"));
     hook = std::make_unique<TuiHook>();
     ASSERT_TRUE(hook->DLLLoaded());
   }
-  void TearDown() override {
-    hook.reset();
-    if (script) dlclose(script);
-    TuiHook::SetErrorReporter(nullptr);
-    TuiHook::SetLibraryPath("");
-  }
+  void TearDown() override { hook.reset(); }
 
   // Plays a key; returns the blocked flag (-1 when no keyboard hook is enabled).
   int Key(std::uint32_t vk, bool down, std::uint32_t time, std::uint32_t held = 0, bool extended = false) {
@@ -45,21 +27,18 @@ class TuiHookTest : public ::testing::Test {
     k.flags = (extended ? kLLKHF_EXTENDED : 0u) | (down ? 0u : kLLKHF_UP);
     k.time = time;
     k.heldModifiers = held;
-    return playKey(0, down ? 0x100 : 0x101, k);
+    return script.PlayKey(0, down ? 0x100 : 0x101, k);
   }
   int Mouse(std::uint32_t message, std::int16_t high, std::uint32_t time, std::int32_t x = 5, std::int32_t y = 6) {
     TMSLLHOOKSTRUCT m{};
     m.pt = {x, y};
     m.mouseData = static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
     m.time = time;
-    return playMouse(message, m);
+    return script.PlayMouse(message, m);
   }
 
-  void* script = nullptr;
-  TScriptKeyboard playKey = nullptr;
-  TScriptMouse playMouse = nullptr;
+  test::ScriptedHookLibrary script;
   std::unique_ptr<TuiHook> hook;
-  std::vector<std::string> errors;
 };
 
 struct TCombo {
