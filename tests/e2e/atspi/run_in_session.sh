@@ -6,7 +6,7 @@ skip() {
   echo "SKIP: $*"
   exit 77
 }
-here=$(dirname "$0")
+here=${0%/*}
 python=/usr/bin/python3  # Debian's python, where python3-pyatspi is installed
 
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (package xvfb)"
