@@ -152,9 +152,8 @@ def start_accessibility_bus(processes):
     os.environ.update(processes.env)
     from gi.repository import Gio, GLib
 
-    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
     def bus_address():
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
         reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
                                   GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START, 1000, None)
         return reply.unpack()[0]
@@ -163,7 +162,8 @@ def start_accessibility_bus(processes):
         wait_for("accessibility bus", bus_address, timeout=10)
         import pyatspi
 
-        wait_for("accessibility registry", lambda: pyatspi.Registry.getDesktop(0) is not None, timeout=10)
+        # A call the registry answers: the desktop's child count.
+        wait_for("accessibility registry", lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, timeout=10)
     except Failed as error:
         raise Skipped(f"{error}: " + processes.log_of("at-spi-bus-launcher").strip()[-300:])
 
