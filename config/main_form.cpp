@@ -18,8 +18,10 @@
 #include "config/controls/skin_popup_box.h"
 #include "config/controls/skin_tab_control.h"
 #include "config/controls/skin_track_bar.h"
+#include "config/dialogs/firmware_update_dialog.h"
 #include "config/dialogs/message_dialog.h"
 #include "config/event_guard.h"
+#include "config/menus/ui_menu_ex.h"
 #include "config/skin_style.h"
 #include "config/translate.h"
 #include "config/ui_language.h"
@@ -123,8 +125,7 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   FProfilePath = QString::fromStdU16String(ReadText16(entry.ProfileFolder));
   FMacroPath = QString::fromStdU16String(ReadText16(entry.MacroFolder));
 
-  // The macro submenu of the button-function menu is rebuilt here (RebuildMacroMenu) once
-  // the menus of the button functions exist.
+  RebuildMacroMenu();
 
   FFinishInitlization = false;
   RefreshAllFromAllSettings();
@@ -159,6 +160,7 @@ void TQUORVCFGMAIN::CreateButtonAssignControls() {
     marker->setVisible(false);  // the wheel directions keep their stored functions
     FWheelConfigButtonSet[j] = marker;
   }
+  ConnectMarkerHandlers();
   ShowMouseView(0);
   LoadSkinImages();
 }
@@ -240,6 +242,8 @@ void TQUORVCFGMAIN::BTNMINClick() {
   // Posted, as a system command would be: the click finishes before the window goes.
   QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
 }
+
+void TQUORVCFGMAIN::BSBTNFWUPDATEClick() { ShowFirmwareUpdate(); }
 
 void TQUORVCFGMAIN::uiHIDEvent1DeviceArrival() { BtnApply->setEnabled(true); }
 

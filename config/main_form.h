@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,8 @@ namespace quorv {
 
 class TDM;
 class TuiMacroSetClass;
+class TuiMenuEx;
+struct TSelectedMenuItemInfo;
 class TuiLanguage;
 class TuiHIDEvent;
 class TuiHIDData;
@@ -240,6 +243,8 @@ class TQUORVCFGMAIN : public QWidget {
   void BtnCancelClick();
   void BtnCloseClick();
   void BTNMINClick();
+  // The firmware update window; its button is laid out hidden and nothing shows it.
+  void BSBTNFWUPDATEClick();
   void uiHIDEvent1DeviceArrival();
   void ImageTestDblClick();
   void ListBoxMouseTestPaint();
@@ -255,6 +260,27 @@ class TQUORVCFGMAIN : public QWidget {
   void BtnSaveMouseUp();
   void SendProfileCPIBlock(const TMouseProfileInfo& record, std::int32_t profile);
   void RefreshMacroAssignments();
+
+  // ---- button and wheel functions (main_form_functions.cpp)
+  std::unique_ptr<TuiMenuEx> UIMENUEX1;  // the button-function menu of the markers
+  std::unique_ptr<TuiMenuEx> uiMenuEx2;  // the wheel-function menu
+  // A marker clicked: its Tag is the button 0..6, whose menu opens at the pointer.
+  void BtnSet1Click(TSkinButton* sender);
+  void BtnSet1MouseEnter(TSkinButton* sender);
+  void BtnSet1MouseLeave(TSkinButton*) {}
+  // The wheel markers' handlers; the window keeps those markers hidden and unbound.
+  void BtnSetWheelButtonClick(TSkinButton* sender);
+  void BtnSet9MouseEnter(TSkinButton* sender);
+  void BtnSet9MouseLeave(TSkinButton*) {}
+  void uiMenuEx1ItemsClick(const QString& AMenuItemName, std::uint32_t AMenuItemID);
+  void uiMenuEx2ItemsClick(const QString& AMenuItemName, std::uint32_t AMenuItemID);
+  void AssignButtonFunction(std::int32_t id);
+  void AssignWheelFunction(std::int32_t id);
+  void RebuildMacroMenu();
+  void SetButtonHint(int button);
+  // Opens the macro manager on the store with the macro `name` preselected; answers 1 with
+  // the chosen macro in `name`, 2 when closed without a choice.
+  std::function<int(TuiMacroSetClass& store, std::string& name)> MacroManagerLauncher;
 
   // ---- window messages (numbers of platform/window_messages.h)
   platform::LRESULT WindowMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
@@ -366,6 +392,13 @@ class TQUORVCFGMAIN : public QWidget {
   void PlaceTestImage();
 
   void ConnectApplyHandlers();  // main_form_apply.cpp
+  void CreateFunctionMenus();   // main_form_functions.cpp
+  void ConnectMarkerHandlers();  // main_form_functions.cpp
+  void AssignMacroItem(int button, std::int32_t id, const TSelectedMenuItemInfo& selected);
+  void AssignMacroFromManager(int button);
+  // Stores a macro entry unless it makes more distinct macros than the mouse can hold;
+  // false (entry as it was, message shown) then.
+  bool StoreMacroEntry(int button, const TBUTTONFUNCINFO& entry);
   void ConnectProfilePageHandlers();  // main_form_profile_page.cpp
   void ConnectCPIHandlers();    // main_form_cpi.cpp
   void ConnectPointerHandlers();  // main_form_pointer.cpp

@@ -12,6 +12,7 @@
 #include "config/event_guard.h"
 #include "config/language_choice.h"
 #include "config/main_form.h"
+#include "config/menus/ui_menu_ex.h"
 #include "config/ui_language.h"
 #include "core/peer_window.h"
 #include "core/program_constants.h"
@@ -96,12 +97,13 @@ void TQUORVCFGMAIN::PopBoxLanguageChange() {
 
   uiLanguage1->SetLang(uiLanguage1->GetLanguageShortIDByIndex(position));
   ButtonMenuItemFontFamily() = MenuFontFamilyForChosenLanguage(uiLanguage1->Lang(), ButtonMenuItemFontFamily());
+  if (UIMENUEX1) UIMENUEX1->Parameters().ItemFont.setFamily(ButtonMenuItemFontFamily());
 
   FDM.FAllProfileSettingInfo.CurrentLanguage = stored;
   FDM.SaveBackAllProfileSettingInfo();
   ApplyLanguage();
-  // The macro submenu of the button-function menu is rebuilt here (RebuildMacroMenu) once
-  // the menus of the button functions exist, so its captions take the new language.
+  // The macro submenu's captions take the new language.
+  RebuildMacroMenu();
 
   // Sent, not posted: the monitor has applied the language when this returns.
   if (FindPeerWindow(MonitorWindowClassName))

@@ -21,6 +21,7 @@
 #include "config/controls/skin_swatch.h"
 #include "config/controls/skin_tab_control.h"
 #include "config/controls/skin_track_bar.h"
+#include "config/dialogs/firmware_update_dialog.h"
 #include "config/event_guard.h"
 #include "config/main_form.h"
 #include "config/skin_style.h"
@@ -451,6 +452,7 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   connect(BtnCancel, &QAbstractButton::clicked, this, Guarded([this] { BtnCancelClick(); }));
   connect(BtnClose, &QAbstractButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));
+  connect(BSBTNFWUPDATE, &QAbstractButton::clicked, this, Guarded([this] { BSBTNFWUPDATEClick(); }));
   connect(BTNFrontView, &QAbstractButton::clicked, this, Guarded([this] { BTNFrontViewClick(); }));
   connect(BTNSIDEVIEW, &QAbstractButton::clicked, this, Guarded([this] { BTNSIDEVIEWClick(); }));
   ConnectLanguageHandlers();  // language box, help button, web link
@@ -480,10 +482,13 @@ void TQUORVCFGMAIN::ConnectEditingHandlers() {
   // RadioSPCloseChange; LightSwatches clicked -> Rectangle10Click; ColorQuadSelect
   // ColorChanged -> ColorQuadSelectChange; TimerSetColor -> TimerSetColorTimer.
   ConnectLightHandlers();
+  // Button functions: the menus UIMENUEX1 and uiMenuEx2 -> uiMenuEx1ItemsClick,
+  // uiMenuEx2ItemsClick; the markers, made at initialisation, are connected there
+  // (ConnectMarkerHandlers: clicked/enter/leave -> BtnSet1Click, BtnSet1MouseEnter,
+  // BtnSet1MouseLeave).
+  CreateFunctionMenus();
   // The other editing handlers of the pages are connected here by their own parts of the
   // program, each wrapped in Guarded(...):
-  //   button functions: FConfigButtonSet clicked/enter/leave -> BtnSet1Click, BtnSet1MouseEnter,
-  //                     BtnSet1MouseLeave
   //   language, help:   PopBoxLanguage currentIndexChanged -> PopBoxLanguageChange;
   //                     BtnHelp clicked -> BSBTNHELPClick; lblwebsite clicked -> lblwebsiteClick
   // The refresh commands set these controls through their ordinary setters, so a handler

@@ -121,7 +121,7 @@ void TQUORVCFGMAIN::BtnRestorClick() {
                         Translate(QStringLiteral("RESET THE CURRENT PROFILE BACK TO FACTORY SETTING."))) != 1)
     return;
   FDM.RestoreCurrentProfileInfoToDefault();
-  // The MACRO submenu is rebuilt here (RebuildMacroMenu) once the button-function menu exists.
+  RebuildMacroMenu();
   SendProfileCPIBlock(FDM.FCurrentProfileInfo, FDM.ProfileIndex());
   RefreshAllFromAllSettings();
   SettingsChanged = true;
@@ -152,7 +152,7 @@ void TQUORVCFGMAIN::BtnLoadMouseUp() {
   switch (result) {
     case kProfileLoaded:
       RefreshMacroAssignments();
-      // The MACRO submenu is rebuilt here (RebuildMacroMenu) once the button-function menu exists.
+      RebuildMacroMenu();
       uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
       break;
     case kProfileNotAProfile:

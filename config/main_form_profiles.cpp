@@ -35,8 +35,7 @@ void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
   FDM.SwitchToProfile(p);
   FDM.SaveBackAllProfileSettingInfo();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
-  // The MACRO submenu of the button-function menu is rebuilt here (RebuildMacroMenu) once
-  // that menu exists.
+  RebuildMacroMenu();
   RefreshMacroAssignments();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
   uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));

@@ -2,6 +2,7 @@
 
 #include "config/controls/vg_bitmap.h"
 #include "config/image_data_base.h"
+#include "config/language_choice.h"
 #include "config/skin_style.h"
 
 namespace quorv {
@@ -46,7 +47,7 @@ void SetUpButtonFunctionMenu(TuiMenuEx& menu) {
   p.ItemCheckFill = TvgBrush::FromColor("#FF0093AA");
   p.ItemExtenderFill = TvgBrush::FromColor("#FFFFFFFF");
   p.ItemFontFill = TvgBrush::FromColor("#FFFFFFFF");
-  p.ItemFont = SkinFont(QStringLiteral("FUTURA STD MEDIUM"), 13);
+  p.ItemFont = SkinFont(ButtonMenuItemFontFamily(), 13);  // follows the chosen language
   p.ItemHeight = 25;
   p.ItemWidth = 150;
   p.ItemShowCheck = false;

@@ -1,4 +1,4 @@
-// virtual-mouse: stands in for the mouse, its filter driver (and later its boot loader) so
+// virtual-mouse: stands in for the mouse, its filter driver its boot loader so
 // that the programs and their tests run without the hardware.
 #include <cstdio>
 #include <string>
@@ -20,7 +20,12 @@ const char kUsage[] =
     "  unplug | plug         take the mouse away or bring it back\n"
     "  memory ADDRESS LENGTH print device memory bytes (decimal address and length)\n"
     "  log [--clear]         print the feature reports received (and then forget them)\n"
-    "  driver                print the CPI table and level the filter driver holds\n";
+    "  driver                print the CPI table and level the filter driver holds\n"
+    "  boot-loader           turn into the boot loader now (as command 6 (1, 0) does, without delay)\n"
+    "  boot-delay MS|never   how long the boot loader takes to appear after command 6 (1, 0)\n"
+    "  boot-fault F          none | erase | incompatible | corrupt OFFSET | fail-read BLOCK |\n"
+    "                        unplug-after BLOCKS (the boot loader is pulled after that many writes)\n"
+    "  firmware [OFF LEN]    print the mode and the boot loader's state, or flash bytes as hex\n";
 
 std::string DriverDeviceName() {
   const auto ini = quorv::platform::IniFile::Load(quorv::platform::ProgramFolder() / "config.ini");

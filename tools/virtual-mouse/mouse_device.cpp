@@ -75,6 +75,10 @@ WinError MouseDevice::Execute(const FeatureCommand& c) {
       // (1, 0) asks for the boot loader, (2, mask) takes written settings over; both are
       // kept in the log, which is what the programs' behaviour is checked against.
       if (a != 1 && a != 2) return Refuse("command 6", "unknown argument " + std::to_string(a));
+      if (a == 1) {
+        if (b != 0) return Refuse("command 6", "(1, " + std::to_string(b) + ") is no boot loader request");
+        bootRequested_ = true;
+      }
       return ERROR_SUCCESS;
     case 7:
       if (c.Length == 0) return Refuse("command 7", "write of 0 bytes");
@@ -120,6 +124,12 @@ WinError MouseDevice::GetFeature(std::span<std::uint8_t> report) {
   }
   log_.push_back("get " + HexBytes(report));
   return result;
+}
+
+bool MouseDevice::TakeBootRequest() {
+  const bool requested = bootRequested_;
+  bootRequested_ = false;
+  return requested;
 }
 
 std::vector<std::uint8_t> MouseDevice::KeyReport(std::uint32_t bitmap) const {

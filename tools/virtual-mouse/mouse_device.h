@@ -23,6 +23,7 @@ struct CollectionSpec {
   std::string Name;  // file stem in the publishing folder
   platform::vhid::Description Description;
   bool Vendor = false;  // the collection that takes the commands and sends reports 7 and 8
+  bool BootLoader = false;  // ... of the boot loader rather than the mouse
 };
 
 // Device memory addresses the mouse itself changes.
@@ -51,6 +52,10 @@ class MouseDevice {
   std::span<const std::uint8_t> Memory() const { return memory_; }
   const std::vector<std::string>& Log() const { return log_; }
   void ClearLog() { log_.clear(); }
+  // The boot loader writes into the same log, so one log shows the whole update in order.
+  void Note(std::string line) { log_.push_back(std::move(line)); }
+  // True once command 6 (1, 0) asked for the boot loader; taken once.
+  bool TakeBootRequest();
 
  private:
   WinError Refuse(const std::string& what, const std::string& why);
@@ -60,6 +65,7 @@ class MouseDevice {
   std::vector<std::string> log_;
   // A read (command 8) announced by its header and not yet answered: address and length.
   std::optional<std::pair<std::uint16_t, std::uint16_t>> pendingRead_;
+  bool bootRequested_ = false;
 };
 
 // The stand-in filter driver: keeps the last CPI table and current CPI level it received.

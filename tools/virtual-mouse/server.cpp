@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/signalfd.h>
+#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -128,6 +129,8 @@ bool Server::Start(std::string& error) {
   const auto driverPath = platform::DriverChannelPath(driverName_);
   const int driver = driverPath ? vhid::ListenSeqPacket(*driverPath) : -1;
   if (driver < 0 || !Add(driver, {Kind::Driver})) return error = "cannot host the driver \"" + driverName_ + "\"", false;
+  bootTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  if (bootTimer_ < 0 || !Add(bootTimer_, {Kind::BootTimer})) return error = "timerfd failed", false;
 
   const auto folder = vhid::PublishFolder();
   if (!folder) return error = "the runtime folder is refused", false;
@@ -205,6 +208,7 @@ int Server::Run() {
         case Kind::ControlClient: ServeControl(fd); break;
         case Kind::DriverClient: ServeDriver(fd); break;
         case Kind::DeviceClient: ServeDevice(fd, watch.collection); break;
+        case Kind::BootTimer: BootTimerExpired(); break;
       }
     }
   }
@@ -225,16 +229,21 @@ void Server::ServeDevice(int fd, std::size_t collection) {
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (got <= 0) return Close(fd);
   const bool vendor = collections_[collection].spec.Vendor;
+  const bool boot = collections_[collection].spec.BootLoader;
   const std::span<const std::uint8_t> payload = std::span(frame).subspan(1);
   std::vector<std::uint8_t> reply;
   switch (frame[0]) {
     case vhid::kOpen: reply = Reply(vhid::kOpen, platform::ERROR_SUCCESS); break;
     case vhid::kSetFeature:
-      reply = Reply(vhid::kSetFeature, vendor ? mouse_.SetFeature(payload) : platform::ERROR_INVALID_FUNCTION);
+      reply = Reply(vhid::kSetFeature, !vendor ? platform::ERROR_INVALID_FUNCTION
+                                       : boot  ? boot_.SetFeature(payload)
+                                               : mouse_.SetFeature(payload));
       break;
     case vhid::kGetFeature: {
       std::vector<std::uint8_t> report(payload.begin(), payload.end());
-      const WinError result = vendor && !report.empty() ? mouse_.GetFeature(report) : platform::ERROR_INVALID_FUNCTION;
+      const WinError result = !vendor || report.empty() ? platform::ERROR_INVALID_FUNCTION
+                              : boot                    ? boot_.GetFeature(report)
+                                                        : mouse_.GetFeature(report);
       reply = Reply(vhid::kGetFeature, result, result == platform::ERROR_SUCCESS ? report : std::vector<std::uint8_t>{});
       break;
     }
@@ -247,6 +256,50 @@ void Server::ServeDevice(int fd, std::size_t collection) {
       return Close(fd);
   }
   if (!SendNow(fd, reply)) Close(fd);
+  // Only after the answer went out: a change of persona closes every connection.
+  if (boot) AfterBootCommand();
+  else if (mouse_.TakeBootRequest()) EnterBootLoader(bootDelayMs_);
+}
+
+void Server::AfterBootCommand() {
+  for (const auto& report : boot_.TakeInputReports()) PushInput(report);
+  if (boot_.TakeFinished()) ReturnToMouse();
+  if (boot_.TakeUnplug()) Unpublish();
+}
+
+void Server::EnterBootLoader(long delayMs) {
+  Unpublish();
+  inBootLoader_ = true;
+  boot_.Enter();
+  collections_.clear();
+  for (auto& spec : BootLoader::Collections(static_cast<long>(::getpid()))) collections_.push_back({std::move(spec)});
+  itimerspec when{};
+  if (delayMs == 0) {
+    std::string error;
+    if (!Publish(error)) std::fprintf(stderr, "virtual-mouse: %s\n", error.c_str());
+  } else if (delayMs > 0) {
+    when.it_value.tv_sec = delayMs / 1000;
+    when.it_value.tv_nsec = (delayMs % 1000) * 1000000L;
+  }
+  ::timerfd_settime(bootTimer_, 0, &when, nullptr);  // a zero value disarms it
+}
+
+void Server::BootTimerExpired() {
+  std::uint64_t expirations = 0;
+  if (::read(bootTimer_, &expirations, sizeof expirations) <= 0) return;
+  std::string error;
+  if (inBootLoader_ && !Publish(error)) std::fprintf(stderr, "virtual-mouse: %s\n", error.c_str());
+}
+
+void Server::ReturnToMouse() {
+  Unpublish();
+  const itimerspec off{};
+  ::timerfd_settime(bootTimer_, 0, &off, nullptr);
+  inBootLoader_ = false;
+  collections_.clear();
+  for (auto& spec : MouseDevice::Collections(static_cast<long>(::getpid()))) collections_.push_back({std::move(spec)});
+  std::string error;
+  if (!Publish(error)) std::fprintf(stderr, "virtual-mouse: %s\n", error.c_str());
 }
 
 void Server::ServeDriver(int fd) {
@@ -309,11 +362,13 @@ std::string Server::Execute(const std::vector<std::string>& words, bool& ok) {
     const auto bitmap = ParseHex24(words[1]);
     if (!bitmap) return "keys takes six hexadecimal digits\n";
     if (!plugged_) return "the mouse is unplugged\n";
+    if (inBootLoader_) return "the mouse is in its boot loader\n";
     PushInput(mouse_.KeyReport(*bitmap));
   } else if (verb == "event" && words.size() == 3) {
     const auto kind = ParseDecimal(words[1], 255), value = ParseDecimal(words[2], 255);
     if (!kind || !value) return "event takes a kind and a value of 0 to 255\n";
     if (!plugged_) return "the mouse is unplugged\n";
+    if (inBootLoader_) return "the mouse is in its boot loader\n";
     const auto report = mouse_.EventReport(static_cast<std::uint8_t>(*kind), static_cast<std::uint8_t>(*value), why);
     if (!report) return why + "\n";
     PushInput(*report);
@@ -333,6 +388,46 @@ std::string Server::Execute(const std::vector<std::string>& words, bool& ok) {
   } else if (verb == "driver" && words.size() == 1) {
     ok = true;
     return driver_.Describe();
+  } else if (verb.rfind("boot-", 0) == 0 || verb == "firmware") {
+    return ExecuteBootVerb(words, ok);
+  } else {
+    return "unknown command: " + verb + "\n";
+  }
+  ok = true;
+  return "";
+}
+
+std::string Server::ExecuteBootVerb(const std::vector<std::string>& words, bool& ok) {
+  ok = false;
+  const std::string& verb = words[0];
+  if (verb == "boot-loader" && words.size() == 1) {
+    if (inBootLoader_) return "the boot loader is already there\n";
+    EnterBootLoader(0);
+  } else if (verb == "boot-delay" && words.size() == 2) {
+    const auto ms = ParseDecimal(words[1], 600000);
+    if (!ms && words[1] != "never") return "boot-delay takes milliseconds (up to 600000) or never\n";
+    bootDelayMs_ = ms ? static_cast<long>(*ms) : -1;
+  } else if (verb == "boot-fault" && (words.size() == 2 || words.size() == 3)) {
+    const std::string& fault = words[1];
+    const auto number = words.size() == 3 ? ParseDecimal(words[2], BootLoader::kFlashBytes - 1) : std::nullopt;
+    if (fault == "none" && words.size() == 2) boot_.Faults = {};
+    else if (fault == "erase" && words.size() == 2) boot_.Faults.EraseFails = true;
+    else if (fault == "incompatible" && words.size() == 2) boot_.Faults.Incompatible = true;
+    else if (fault == "corrupt" && number) boot_.Faults.CorruptOffset = *number;
+    else if (fault == "fail-read" && number) boot_.Faults.FailRead = *number;
+    else if (fault == "unplug-after" && number) boot_.Faults.UnplugAfter = *number;
+    else return "boot-fault takes none, erase, incompatible, corrupt OFFSET, fail-read BLOCK or unplug-after BLOCKS\n";
+  } else if (verb == "firmware" && words.size() == 1) {
+    ok = true;
+    return std::string("mode ") + (inBootLoader_ ? "boot-loader" : "mouse") + "\n" + boot_.Describe();
+  } else if (verb == "firmware" && words.size() == 3) {
+    const auto offset = ParseDecimal(words[1], BootLoader::kFlashBytes - 1);
+    const auto length = ParseDecimal(words[2], BootLoader::kFlashBytes);
+    if (!offset || !length || *length == 0 || *offset + *length > BootLoader::kFlashBytes) {
+      return "firmware takes an offset and a length inside the 65536 bytes of flash\n";
+    }
+    ok = true;
+    return HexBytes(boot_.Flash().subspan(*offset, *length)) + "\n";
   } else {
     return "unknown command: " + verb + "\n";
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/virtual-mouse/boot_loader.h"
 #include "tools/virtual-mouse/mouse_device.h"
 
 namespace quorv::vmouse {
@@ -28,7 +29,7 @@ class Server {
   int Run();
 
  private:
-  enum class Kind { Signal, Control, ControlClient, Driver, DriverClient, Listen, DeviceClient };
+  enum class Kind { Signal, Control, ControlClient, Driver, DriverClient, Listen, DeviceClient, BootTimer };
   struct Watch {
     Watch() = default;
     Watch(Kind k, std::size_t c = 0) : kind(k), collection(c) {}
@@ -51,6 +52,12 @@ class Server {
   void ServeControl(int fd);
   std::string Execute(const std::vector<std::string>& words, bool& ok);
   void PushInput(const std::vector<std::uint8_t>& report);
+  // The mouse leaves and, after the boot delay, its boot loader appears; and back.
+  void EnterBootLoader(long delayMs);
+  void ReturnToMouse();
+  void BootTimerExpired();
+  void AfterBootCommand();
+  std::string ExecuteBootVerb(const std::vector<std::string>& words, bool& ok);
 
   std::filesystem::path runtime_;
   std::filesystem::path publishFolder_;
@@ -61,6 +68,10 @@ class Server {
   std::map<int, Watch> watches_;
   std::vector<Published> collections_;
   MouseDevice mouse_;
+  BootLoader boot_{[this](std::string line) { mouse_.Note(std::move(line)); }};
+  bool inBootLoader_ = false;
+  long bootDelayMs_ = 500;  // from command 6 (1, 0) to the boot loader's arrival; -1: never
+  int bootTimer_ = -1;
   FilterDriverStandIn driver_;
 };
 

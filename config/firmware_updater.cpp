@@ -1,0 +1,133 @@
+#include "config/firmware_updater.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/device_commands.h"
+#include "core/ui_hid_data.h"
+
+namespace quorv {
+namespace {
+
+constexpr USAGE_AND_PAGE kMouseCollection{1, 0xFFA0};
+constexpr USAGE_AND_PAGE kBootCollection{1, 0xFFA1};
+
+bool Exists(TuiHIDData& component, USAGE_AND_PAGE collection, const std::string& deviceId) {
+  auto param = std::make_unique<THIDDataParam>();
+  param->UsageAndPage = collection;
+  param->DeviceID = deviceId;
+  return component.IsDeviceExist(*param);
+}
+
+}  // namespace
+
+bool THidFirmwareDevices::MousePresent() {
+  // The mouse is looked for by the first hardware id of the include list; without one
+  // the id stays empty, which takes any mouse collection by the list's rule.
+  const auto& list = device_.GetHIDDeviceList();
+  return Exists(device_, kMouseCollection, list.empty() ? std::string() : list.front());
+}
+
+bool THidFirmwareDevices::BootLoaderPresent() { return Exists(boot_, kBootCollection, kBootLoaderId); }
+WinError THidFirmwareDevices::SwitchToBootLoader() { return SendControlCommand(device_, 1, 0); }
+WinError THidFirmwareDevices::StartBoot() { return SendBootCommand4(boot_); }
+WinError THidFirmwareDevices::WriteBlock(std::span<const std::uint8_t> data, std::uint16_t wordAddress) {
+  return WriteFirmwareBlock(boot_, data, wordAddress);
+}
+WinError THidFirmwareDevices::ReadBlock(std::span<std::uint8_t> buffer, std::uint16_t wordAddress) {
+  return ReadFirmwareBlock(boot_, buffer, wordAddress);
+}
+WinError THidFirmwareDevices::ConfirmImage() { return SendBootCommand5(boot_); }
+WinError THidFirmwareDevices::FinishBoot() { return SendBootCommand1(boot_); }
+
+TFirmwareUpdater::TFirmwareUpdater(TFirmwareDeviceAccess& devices, std::function<void(int ms)> pause)
+    : devices_(devices), pause_(std::move(pause)) {}
+
+void TFirmwareUpdater::BootReport(std::uint8_t reportId, const std::uint8_t* data, std::uint16_t size) {
+  if (reportId != 7 || size != 7 || data == nullptr) return;
+  if (data[0] == 0xF0 && data[1] == 1) {
+    FBootSystemStatus = kBootEraseFailed;
+    std::fprintf(stderr, "firmware: the boot loader could not erase its flash\n");
+  } else if (data[0] == 0xF0 && data[1] == 2) {
+    FBootSystemStatus = 0;
+    std::fprintf(stderr, "firmware: the boot loader erased its flash\n");
+  } else if (data[0] == 0xF1 && data[1] == 1) {
+    FBootSystemStatus = kBootIncompatible;
+    std::fprintf(stderr, "firmware: the image is not compatible\n");
+  } else if (data[0] == 0xF1 && data[1] == 2) {
+    FBootSystemStatus = kBootCompatible;
+    std::fprintf(stderr, "firmware: the image is compatible\n");
+  }
+}
+
+void TFirmwareUpdater::Status(int label, const std::string& text) {
+  if (OnStatus) OnStatus(label, text);
+}
+
+bool TFirmwareUpdater::BootReportedFailure() const {
+  return FBootSystemStatus == kBootEraseFailed || FBootSystemStatus == kBootIncompatible;
+}
+
+bool TFirmwareUpdater::FindBootLoader() {
+  if (devices_.MousePresent()) {
+    devices_.SwitchToBootLoader();
+    // The mouse drops off the bus and comes back as its boot loader; it takes a while.
+    for (int waited = 0; waited < Timing.SwitchWait; waited += Timing.SwitchStep) pause_(Timing.SwitchStep);
+    return WaitForBootLoader();
+  }
+  return devices_.BootLoaderPresent();
+}
+
+bool TFirmwareUpdater::WaitForBootLoader() {
+  for (int waited = 0;; waited += Timing.FindRetry) {
+    if (devices_.BootLoaderPresent()) return true;
+    if (waited >= Timing.FindWindow) return false;
+    pause_(Timing.FindRetry);
+  }
+}
+
+TFirmwareOutcome TFirmwareUpdater::Run(const TFIRMWARE_BIN_INFO& image) {
+  // A status left from an earlier run or from before this one must not decide this run.
+  FBootSystemStatus = 0;
+  if (!FindBootLoader()) {
+    for (int label = 1; label <= 3; ++label) Status(label, "Failed!");
+    return TFirmwareOutcome::NotFound;
+  }
+  Status(1, "OK!");
+  devices_.StartBoot();
+
+  const std::size_t binSize = std::min<std::size_t>(image.FBINSIZE, sizeof image.FBIN);
+  const auto plan = FirmwareBlockPlan(static_cast<std::uint32_t>(binSize));
+  // A block that fails either way counts as a difference: a read that did not happen must
+  // never compare equal.
+  bool transferFailed = false;
+  for (const auto& block : plan) {
+    if (devices_.WriteBlock(std::span(image.FBIN + block.Offset, block.Length), block.WordAddress) != 0) {
+      transferFailed = true;
+    }
+    pause_(Timing.BlockPause);
+  }
+  auto copy = std::make_unique<TFIRMWARE_BIN_INFO>(image);
+  for (const auto& block : plan) {
+    if (devices_.ReadBlock(std::span(copy->FBIN + block.Offset, block.Length), block.WordAddress) != 0) {
+      transferFailed = true;
+    }
+    pause_(Timing.BlockPause);
+  }
+  Status(2, "OK!");
+  const std::size_t compared = FirmwareCompareLength(static_cast<std::uint32_t>(binSize));
+  if (transferFailed || std::memcmp(image.FBIN, copy->FBIN, compared) != 0) return TFirmwareOutcome::CheckError;
+  // A boot loader that said its flash or the image is bad is not told to start it.
+  if (BootReportedFailure()) return TFirmwareOutcome::BootFailed;
+
+  const WinError confirmed = devices_.ConfirmImage();
+  pause_(Timing.FinishPause);
+  const WinError finished = devices_.FinishBoot();
+  if (confirmed != 0 || finished != 0 || BootReportedFailure()) return TFirmwareOutcome::BootFailed;
+  Status(3, "OK!");
+  return TFirmwareOutcome::Completed;
+}
+
+}  // namespace quorv

@@ -1,0 +1,195 @@
+#pragma once
+// The macro manager: the modal window in which the user creates, deletes and edits the
+// macros of the current macro set and picks the macro a mouse button is to run.
+//
+// It works on the caller's macro set store itself, not on a copy: every edit reaches the
+// store's set list at once, OK also writes the macro database file, CANCEL and the close
+// button write no file but undo nothing. The window never switches the macro set.
+//
+// The action list shows key, mouse button and delay actions only; actions of other kinds
+// stay in the macro without a row. Rows and actions are therefore mapped both ways, so the
+// tools always act on the action whose row is selected.
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/controls/skin_dialog.h"
+#include "core/records.h"
+#include "core/ui_hook.h"
+
+class QListWidgetItem;
+
+namespace quorv {
+
+class TImageDataBase;
+class TMacroRow;
+class TSkinButton;
+class TSkinImage;
+class TSkinLabel;
+class TSkinListBox;
+class TSkinNumberBox;
+class TuiActionsClass;
+class TuiMacroClass;
+class TuiMacroSetClass;
+class TuiMenuEx;
+struct TRecordOptions;
+
+class TFrmMacro : public TSkinDialog {
+  Q_OBJECT
+ public:
+  explicit TFrmMacro(TImageDataBase& store, QWidget* parent = nullptr);
+  ~TFrmMacro() override;
+
+  // The caller's store; the window neither creates nor frees it.
+  TuiMacroSetClass* FMacroSetClass = nullptr;
+
+  // Recording state.
+  bool FRecording = false;
+  std::int32_t FRecordMode = 0;
+  std::int32_t FPreviewRow = 0;
+
+  TuiHook uiHook1;
+
+  // Title bar.
+  TSkinLabel* LabelTitle = nullptr;
+  TSkinButton* BTNMIN = nullptr;
+  TSkinButton* BTNCLOSE = nullptr;
+  // Macro list panel.
+  TSkinImage* IMGMACROLISTSCROLLUP = nullptr;
+  TSkinListBox* ListBoxMacroList = nullptr;
+  TSkinImage* IMGMACROLISTSCROLLDOWN = nullptr;
+  TSkinButton* BSBTNNEWMACRO = nullptr;
+  TSkinButton* BSBTNDELETEMACRO = nullptr;
+  // Action panel.
+  TSkinListBox* ListBoxMacroKey = nullptr;
+  TSkinLabel* LabelAllDelayTime = nullptr;
+  TSkinLabel* lableTotalActions = nullptr;
+  QWidget* LayoutActionsFull = nullptr;
+  QWidget* LayoutMMBOTTOM = nullptr;
+  TSkinButton* BtnMacroStart = nullptr;
+  TSkinButton* BtnMacroStop = nullptr;
+  // Options.
+  TSkinButton* BtnAutoDelay = nullptr;
+  TSkinButton* BtnCustomDelay = nullptr;
+  TSkinNumberBox* NumBoxDelay = nullptr;
+  TSkinButton* BtnMacroLoop = nullptr;
+  TSkinNumberBox* BoxMacroLoop = nullptr;
+  TSkinButton* BTNLOOPRUN = nullptr;
+  // Action edit tools.
+  TSkinButton* BSBTNInsertAction = nullptr;
+  TSkinButton* bsbtnDeleteAction = nullptr;
+  TSkinButton* bsbtnMoveUpAction = nullptr;
+  TSkinButton* bsbtnMoveDownAction = nullptr;
+  TSkinButton* bsbtnCopyAction = nullptr;
+  TSkinButton* bsbtnCutAction = nullptr;
+  TSkinButton* BSBTNPasteaction = nullptr;
+  TSkinButton* bsbtnMouseEvent = nullptr;
+  // Bottom bar.
+  TSkinButton* BTNOK = nullptr;
+  TSkinButton* BTNCANCEL = nullptr;
+
+  // The mouse action menu: items 1 "LEFT BUTTON", 2 "RIGHT BUTTON", 3 "MIDDLE BUTTON".
+  std::unique_ptr<TuiMenuEx> uiMenuExMouseEvent;
+
+  // --- the macro list, the action view and the options ---
+  void RefreshMacroList();
+  void ShowMacroActions(const TMACROKEYINFO& macro);
+  void UpdateErrorIcons();
+  void UpdateErrorIcon(std::int32_t index);
+  void BSBTNNEWMACROClick();
+  void AddOrSelectMacro(const QString& name);
+  void BSBTNDELETEMACROClick();
+  void ListBoxMacroListChange();
+  void ListBoxMacroListClick();
+  void IMGMACROLISTSCROLLUPClick();
+  void IMGMACROLISTSCROLLDOWNClick();
+  void BtnAutoDelayClick();
+  void BtnCustomDelayMouseUp();
+  void BTNMACROLOOPClick();
+  void BTNLOOPRUNClick();
+  void BoxMacroLoopChange();
+  void BtnOKClick();
+  void BtnCancelClick();
+  void BtnCloseClick();
+  void BtnMinClick();
+
+  // --- recording and action editing ---
+  void BtnMacroStopClick(TSkinButton* sender);
+  void DoActionEditToolClick(TSkinButton* sender);
+  void StartRecordAfter();
+  void bsbtnMouseEventClick();
+  void uiMenuExMouseEventItemsClick(std::uint32_t itemId);
+  // 1 when the click was inserted, 0 when refused (no macro, or past 59 actions).
+  std::int32_t InsertMouseAction(std::int32_t itemId, bool autoDelay);
+  void ListBoxMacroKeyChange();
+  void ListBoxMacroKeyDblClick();
+  void CommitDelayEdit();
+  void TextEditDelayKillFocus();
+  void SetEditingEnabled(bool enabled);
+
+  // The action shown in a row of ListBoxMacroKey (-1 for none), and the row of an action
+  // (-1 when the action has no row).
+  std::int32_t ActionOfRow(std::int32_t row) const;
+  std::int32_t RowOfAction(std::int32_t action) const;
+  // The row widget of ListBoxMacroKey at `row`; null outside the rows.
+  TMacroRow* ActionRow(std::int32_t row) const;
+
+  void done(int result) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void FormCreate(TImageDataBase& store);
+  void BuildTitleBar(TImageDataBase& store);
+  void BuildMacroListPanel(TImageDataBase& store);
+  void BuildActionPanel(TImageDataBase& store);
+  void BuildOptionPanel(TImageDataBase& store);
+  void BuildToolPanel(TImageDataBase& store);
+  void BuildBottomBar(TImageDataBase& store);
+  void BuildMouseEventMenu();
+  void ConnectHandlers();
+
+  TuiMacroClass* MacroClass() const;
+  TuiActionsClass* Editor() const;
+  bool HasCurrentMacro() const;
+  void SaveBackToSetList();
+  void RepairCurrentMacro();
+  void ShowCurrentMacro();
+  // Stores an option of the current macro; the class rebuilds the editor, whose current
+  // action is then put back so the tools keep acting on the selected action.
+  template <typename Store>
+  void StoreOption(Store store);
+  void StoreAutoDelay();
+  void StoreLoopSettings();
+  void ApplyLoopTail();
+  void ClearActionRows();
+  void AddActionRow(std::int32_t row, TMacroRow* widget, std::int32_t action);
+  void ScrollListBy(TSkinListBox* list, int pixels);
+  TRecordOptions RecordOptions() const;
+
+  void StartRecording();
+  void StopRecording();
+  void FinishStop();
+  void uiHook1RecordKeyboardMacroKeyEx(std::uint16_t AState, std::uint32_t TotalTime, const std::string& MacroKeyString);
+  void uiHook1StopRecordKeyboardMacroKey(const TMacroKeyList& KeyoboardRecordList);
+
+  TImageDataBase& FStore;
+  QImage FErrorIcon;
+  std::vector<std::int32_t> FRowActions;  // action index of each row of ListBoxMacroKey
+  QPointer<TSkinNumberBox> FDelayEdit;    // the spin box of the delay row being edited
+  std::int32_t FDelayEditRow = -1;
+  QPointer<QWidget> FMainWindow;          // the window that opened the manager
+  std::vector<TSkinButton*> FToolButtons;
+};
+
+// Opens the macro manager on `store`, preselecting the macro named `name` when it exists.
+// Returns 1 (OK) or 2 (CANCEL or the close button). On 1, `name` becomes the name of the
+// macro that was current when the window closed (empty when the set holds none) and
+// `chosen` is true; on 2 `name` is left as it was and `chosen` is false.
+int ShowMacroManager(TuiMacroSetClass& store, QString& name, bool& chosen);
+
+}  // namespace quorv

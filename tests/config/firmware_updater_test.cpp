@@ -1,0 +1,208 @@
+// The update sequence against a recording stand-in for the two devices: which commands go
+// out, in what order, with which waits, and what each fault ends in.
+#include "config/firmware_updater.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace quorv {
+namespace {
+
+class RecordingDevices : public TFirmwareDeviceAccess {
+ public:
+  bool Mouse = true;
+  bool Boot = false;
+  int BootAppearsAfterTests = 1;  // boot loader tests after the switch that still miss
+  std::vector<std::uint8_t> Flash = std::vector<std::uint8_t>(65536, 0xFF);
+  std::optional<std::size_t> CorruptOffset;
+  std::optional<std::size_t> FailReadBlock;
+  std::function<void()> OnStartBoot;  // e.g. a status report arriving
+  std::vector<std::string> Calls;
+  std::size_t reads = 0;
+
+  bool MousePresent() override {
+    Calls.push_back("mouse?");
+    return Mouse;
+  }
+  bool BootLoaderPresent() override {
+    Calls.push_back("boot?");
+    if (!Boot && switched && BootAppearsAfterTests-- <= 0) Boot = true;
+    return Boot;
+  }
+  WinError SwitchToBootLoader() override {
+    Calls.push_back("6");
+    switched = true;
+    Mouse = false;
+    return 0;
+  }
+  WinError StartBoot() override {
+    Calls.push_back("4");
+    if (OnStartBoot) OnStartBoot();
+    return 0;
+  }
+  WinError WriteBlock(std::span<const std::uint8_t> data, std::uint16_t word) override {
+    Calls.push_back("2@" + std::to_string(word) + "+" + std::to_string(data.size()));
+    std::memcpy(Flash.data() + word * 2, data.data(), data.size());
+    return 0;
+  }
+  WinError ReadBlock(std::span<std::uint8_t> buffer, std::uint16_t word) override {
+    Calls.push_back("3@" + std::to_string(word) + "+" + std::to_string(buffer.size()));
+    if (FailReadBlock && *FailReadBlock == reads++) return platform::ERROR_DEVICE_NOT_CONNECTED;
+    std::memcpy(buffer.data(), Flash.data() + word * 2, buffer.size());
+    if (CorruptOffset && *CorruptOffset >= word * 2u && *CorruptOffset < word * 2u + buffer.size()) {
+      buffer[*CorruptOffset - word * 2] ^= 0xFF;
+    }
+    return 0;
+  }
+  WinError ConfirmImage() override {
+    Calls.push_back("5");
+    return 0;
+  }
+  WinError FinishBoot() override {
+    Calls.push_back("1");
+    return 0;
+  }
+
+ private:
+  bool switched = false;
+};
+
+std::unique_ptr<TFIRMWARE_BIN_INFO> Image(std::uint32_t binSize) {
+  auto image = std::make_unique<TFIRMWARE_BIN_INFO>();
+  std::memset(image.get(), 0, sizeof(TFIRMWARE_BIN_INFO));
+  image->FFLAG = kFirmwareFlag;
+  image->FBINSIZE = binSize;
+  for (std::size_t i = 0; i < binSize; ++i) image->FBIN[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return image;
+}
+
+struct UpdateRun {
+  RecordingDevices devices;
+  std::vector<int> pauses;
+  std::vector<std::string> statuses;
+  std::unique_ptr<TFirmwareUpdater> updater;
+
+  UpdateRun() {
+    updater = std::make_unique<TFirmwareUpdater>(devices, [this](int ms) {
+      pauses.push_back(ms);
+      devices.Calls.push_back("wait " + std::to_string(ms));
+    });
+    updater->OnStatus = [this](int label, const std::string& text) {
+      statuses.push_back(std::to_string(label) + " " + text);
+    };
+  }
+  // The device calls only, without the presence tests and the block pauses.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> out;
+    for (const auto& call : devices.Calls) {
+      if (call == "mouse?" || call == "boot?" || call == "wait 1" || call == "wait 200" || call == "wait 1000") continue;
+      out.push_back(call);
+    }
+    return out;
+  }
+  int Waited() const {
+    int total = 0;
+    for (int ms : pauses) total += ms;
+    return total;
+  }
+};
+
+TEST(FirmwareUpdater, TheMouseIsSwitchedAndTheImageWrittenReadBackAndFinishedInOrder) {
+  UpdateRun run;
+  const auto image = Image(4500);
+  EXPECT_EQ(run.updater->Run(*image), TFirmwareOutcome::Completed);
+  EXPECT_EQ(run.Commands(), (std::vector<std::string>{"6", "4", "2@0+2000", "2@1000+2000", "2@2000+500", "3@0+2000",
+                                                      "3@1000+2000", "3@2000+500", "5", "wait 50", "1"}));
+  EXPECT_EQ(run.statuses, (std::vector<std::string>{"1 OK!", "2 OK!", "3 OK!"}));
+  // 5000 ms in 200 ms steps after the switch, one missed test and its 1000 ms, one pause
+  // per block each way, 50 ms before the last command.
+  EXPECT_EQ(std::count(run.pauses.begin(), run.pauses.end(), 200), 25);
+  EXPECT_EQ(run.Waited(), 5000 + 1000 + 6 + 50);
+  EXPECT_EQ(std::memcmp(run.devices.Flash.data(), image->FBIN, 4500), 0);
+}
+
+TEST(FirmwareUpdater, ABootLoaderAlreadyThereStartsAtOnce) {
+  UpdateRun run;
+  run.devices.Mouse = false;
+  run.devices.Boot = true;
+  EXPECT_EQ(run.updater->Run(*Image(4000)), TFirmwareOutcome::Completed);
+  EXPECT_EQ(run.Commands(), (std::vector<std::string>{"4", "2@0+2000", "2@1000+2000", "3@0+2000", "3@1000+2000", "5",
+                                                      "wait 50", "1"}));
+  EXPECT_EQ(run.Waited(), 4 + 50);
+}
+
+TEST(FirmwareUpdater, ABootLoaderThatNeverComesFailsAfterTheWaitsWithNothingWritten) {
+  UpdateRun run;
+  run.devices.BootAppearsAfterTests = 1000;
+  EXPECT_EQ(run.updater->Run(*Image(4000)), TFirmwareOutcome::NotFound);
+  EXPECT_EQ(run.Commands(), std::vector<std::string>{"6"});
+  EXPECT_EQ(run.Waited(), 5000 + 5000);
+  EXPECT_EQ(run.statuses, (std::vector<std::string>{"1 Failed!", "2 Failed!", "3 Failed!"}));
+
+  UpdateRun none;
+  none.devices.Mouse = false;
+  EXPECT_EQ(none.updater->Run(*Image(4000)), TFirmwareOutcome::NotFound);
+  EXPECT_TRUE(none.Commands().empty());
+  EXPECT_EQ(none.Waited(), 0);
+}
+
+TEST(FirmwareUpdater, OnlyTheFirst29183BytesOfTheReadBackCount) {
+  for (const auto& [offset, outcome] : {std::pair{std::size_t{29182}, TFirmwareOutcome::CheckError},
+                                        std::pair{std::size_t{29183}, TFirmwareOutcome::Completed},
+                                        std::pair{std::size_t{0}, TFirmwareOutcome::CheckError}}) {
+    UpdateRun run;
+    run.devices.CorruptOffset = offset;
+    EXPECT_EQ(run.updater->Run(*Image(30000)), outcome) << offset;
+    const auto commands = run.Commands();
+    const bool finished = std::find(commands.begin(), commands.end(), "5") != commands.end();
+    EXPECT_EQ(finished, outcome == TFirmwareOutcome::Completed) << offset;
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), "1") != commands.end(), finished) << offset;
+  }
+}
+
+TEST(FirmwareUpdater, AReadThatFailsIsAMismatchAndTheBootLoaderIsNotFinished) {
+  UpdateRun run;
+  run.devices.FailReadBlock = 1;
+  EXPECT_EQ(run.updater->Run(*Image(4500)), TFirmwareOutcome::CheckError);
+  const auto commands = run.Commands();
+  EXPECT_EQ(commands.back(), "3@2000+500");  // every block is still read
+  EXPECT_EQ(run.statuses, (std::vector<std::string>{"1 OK!", "2 OK!"}));
+}
+
+TEST(FirmwareUpdater, ABootLoaderThatReportsAFailureIsNotFinishedAndAnEarlierStatusDoesNotCount) {
+  const std::uint8_t eraseFailed[7] = {0xF0, 1}, incompatible[7] = {0xF1, 1}, compatible[7] = {0xF1, 2};
+  for (const auto* report : {eraseFailed, incompatible}) {
+    UpdateRun run;
+    run.devices.OnStartBoot = [&] { run.updater->BootReport(7, report, 7); };
+    EXPECT_EQ(run.updater->Run(*Image(2000)), TFirmwareOutcome::BootFailed);
+    const auto commands = run.Commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "5"), 0);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "1"), 0);
+  }
+  UpdateRun stale;
+  stale.updater->BootReport(7, incompatible, 7);
+  EXPECT_EQ(stale.updater->FBootSystemStatus, kBootIncompatible);
+  stale.devices.OnStartBoot = [&] { stale.updater->BootReport(7, compatible, 7); };
+  EXPECT_EQ(stale.updater->Run(*Image(2000)), TFirmwareOutcome::Completed);
+  EXPECT_EQ(stale.updater->FBootSystemStatus, kBootCompatible);
+}
+
+TEST(FirmwareUpdater, OnlyReportSevenOfSevenBytesChangesTheStatus) {
+  UpdateRun run;
+  const std::uint8_t erased[8] = {0xF0, 2}, failed[8] = {0xF0, 1}, other[8] = {0xF2, 1};
+  run.updater->BootReport(7, failed, 6);
+  run.updater->BootReport(7, failed, 8);
+  run.updater->BootReport(8, failed, 7);
+  run.updater->BootReport(7, other, 7);
+  EXPECT_EQ(run.updater->FBootSystemStatus, 0u);
+  run.updater->BootReport(7, failed, 7);
+  EXPECT_EQ(run.updater->FBootSystemStatus, kBootEraseFailed);
+  run.updater->BootReport(7, erased, 7);
+  EXPECT_EQ(run.updater->FBootSystemStatus, 0u);
+}
+
+}  // namespace
+}  // namespace quorv

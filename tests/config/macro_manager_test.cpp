@@ -1,0 +1,743 @@
+// The macro manager window on a real macro set store whose database file lives in the
+// test's private home. Keys are played through the scripted hook library into the
+// window's own hook component, with the time stamps the test chooses.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/controls/skin_button.h"
+#include "config/controls/skin_label.h"
+#include "config/controls/skin_list_box.h"
+#include "config/controls/skin_number_box.h"
+#include "config/event_guard.h"
+#include "config/image_data_base.h"
+#include "config/macro_manager/macro_manager_form.h"
+#include "config/macro_manager/macro_rows.h"
+#include "config/macro_manager/recorded_macro.h"
+#include "config/menus/ui_menu_ex.h"
+#include "core/macro_names.h"
+#include "core/ui_actions_class.h"
+#include "core/ui_macro_set_class.h"
+#include "tests/core/macro_test_support.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+using test::ClickButton;
+using test::Delay;
+using test::Inspect;
+using test::ModalAnswers;
+using test::Mouse;
+
+constexpr const char* kScriptLibrary = QUORV_TEST_PROGRAM_DIR "/libuiHookScript.so";
+using TScriptKeyboard = int (*)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT);
+
+TMACROKEY KeyAction(std::uint8_t vk, bool press) { return test::Key(vk, press); }
+
+std::string Bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class MacroManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TuiHook::SetLibraryPath(kScriptLibrary);
+    TuiHook::SetErrorReporter([](const std::string&, const std::string&) {});
+    SetErrorReportFunction([this](const QString& text) { reports.push_back(text.toStdString()); });
+    script = dlopen(kScriptLibrary, RTLD_NOW);
+    ASSERT_NE(script, nullptr) << dlerror();
+    playKey = reinterpret_cast<TScriptKeyboard>(dlsym(script, "ScriptKeyboard"));
+    keyboardHooked = reinterpret_cast<int (*)()>(dlsym(script, "ScriptKeyboardHooked"));
+    ASSERT_NE(playKey, nullptr);
+
+    dbFile = home.Root() / "MacroSet.MSDB";
+    store.LoadMacrosetDB(dbFile);
+    ASSERT_TRUE(store.CreateNewMacroSet("DefaultMacroSet"));
+  }
+  void TearDown() override {
+    form.reset();
+    if (script) dlclose(script);
+    SetErrorReportFunction({});
+    TuiHook::SetErrorReporter(nullptr);
+    TuiHook::SetLibraryPath("");
+  }
+
+  // A macro of that name with these actions, made current.
+  void AddMacro(const std::string& name, std::initializer_list<TMACROKEY> actions = {}) {
+    ASSERT_TRUE(store.CreateNewMacro(name));
+    TMACROKEYINFO macro = Macros().GetCurrentMacroKeyItem();
+    int i = 0;
+    for (const TMACROKEY& action : actions) macro.MacroList[i++] = action;
+    macro.MacroListCount = i;
+    macro.nAutoAddDelay = 1;  // as a macro recorded with delays
+    Macros().SaveBackCurrentMacroKeyInfo(macro);
+    store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+  }
+  // Pairs of key presses and releases; an odd count ends with a delay.
+  void AddKeyMacro(const std::string& name, int actions) {
+    AddMacro(name);
+    TMACROKEYINFO macro = Macros().GetCurrentMacroKeyItem();
+    for (int i = 0; i < actions; ++i) macro.MacroList[i] = KeyAction(static_cast<std::uint8_t>('A' + i / 2 % 26), i % 2 == 0);
+    if (actions % 2 == 1) macro.MacroList[actions - 1] = Delay(5);
+    macro.MacroListCount = actions;
+    Macros().SaveBackCurrentMacroKeyInfo(macro);
+    store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+  }
+
+  TuiMacroClass& Macros() { return store.CurrentMacroClass(); }
+  TMACROKEYINFO Current() { return Macros().GetCurrentMacroKeyItem(); }
+  // The current macro as the store's set list holds it (what the database file gets).
+  TMACROKEYINFO InSetList(int index) {
+    return store.MacroSetList()[store.CurrentMacroSetIndex()].MacroArrays[index];
+  }
+
+  TFrmMacro& Open() {
+    form = std::make_unique<TFrmMacro>(ImageDataBase());
+    form->FMacroSetClass = &store;
+    form->RefreshMacroList();
+    form->show();
+    return *form;
+  }
+
+  void Key(std::uint32_t vk, bool down, std::uint32_t at) {
+    TKBDLLHOOKSTRUCT k{};
+    k.vkCode = vk;
+    k.scanCode = vk;
+    k.flags = down ? 0u : kLLKHF_UP;
+    k.time = at;
+    playKey(0, down ? 0x100 : 0x101, k);
+  }
+  void Record(const std::function<void()>& play) {
+    form->BtnMacroStart->click();
+    ASSERT_TRUE(form->FRecording);
+    play();
+    form->BtnMacroStop->click();
+    ASSERT_FALSE(form->FRecording);
+  }
+
+  QStringList RowTexts() {
+    QStringList texts;
+    for (int row = 0; row < form->ListBoxMacroKey->count(); ++row) texts << form->ActionRow(row)->Text().trimmed();
+    return texts;
+  }
+
+  test::TestHome home;
+  void* script = nullptr;
+  TScriptKeyboard playKey = nullptr;
+  int (*keyboardHooked)() = nullptr;
+  std::filesystem::path dbFile;
+  TuiMacroSetClass store;
+  std::unique_ptr<TFrmMacro> form;
+  std::vector<std::string> reports;
+};
+
+void ExpectActions(const TMACROKEYINFO& macro, std::initializer_list<TMACROKEY> expected, const char* what) {
+  ASSERT_EQ(macro.MacroListCount, static_cast<int>(expected.size())) << what;
+  int i = 0;
+  for (const TMACROKEY& action : expected) {
+    EXPECT_TRUE(test::SameAction(macro.MacroList[i], action))
+        << what << ": action " << i << " kind " << macro.MacroList[i].nKeyType << " state "
+        << macro.MacroList[i].nKeyState << " values " << int(macro.MacroList[i].VALUE1) << "/"
+        << int(macro.MacroList[i].VALUE2);
+    ++i;
+  }
+}
+
+// --- ShowMacroManager ---
+
+TEST_F(MacroManagerTest, OkReturnsTheCurrentMacroAndWritesTheDatabase) {
+  AddMacro("Macro1");
+  AddMacro("Macro2", {KeyAction('Q', true), KeyAction('Q', false)});
+  AddMacro("Macro3");
+  const std::string before = Bytes(dbFile);
+  QString shown;
+  ModalAnswers answers;
+  answers.Then(Inspect(
+      [&](QWidget* w) {
+        auto* window = qobject_cast<TFrmMacro*>(w);
+        ASSERT_NE(window, nullptr);
+        shown = window->ListBoxMacroList->currentItem()->text();
+        EXPECT_EQ(window->ListBoxMacroKey->count(), 2);
+      },
+      ClickButton("OK")));
+  QString name = "Macro2";
+  bool chosen = false;
+  EXPECT_EQ(ShowMacroManager(store, name, chosen), 1);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(shown, "Macro2");
+  EXPECT_EQ(name, "Macro2");
+  EXPECT_NE(Bytes(dbFile), before);
+
+  // The file holds the set as the window left it.
+  TuiMacroSetClass reread;
+  reread.LoadMacrosetDB(dbFile);
+  reread.SwitchToMacroSet(std::string_view("DefaultMacroSet"));
+  EXPECT_EQ(reread.CurrentMacroClass().MacroListCount(), 3);
+  EXPECT_EQ(reread.CurrentMacroClass().GetMacroKeyItem(1).MacroListCount, 2);
+}
+
+TEST_F(MacroManagerTest, UnknownOrEmptyNameKeepsTheStoresCurrentMacro) {
+  for (const char* asked : {"", "macro1", "Nope"}) {  // names compare exactly
+    TuiMacroSetClass fresh;
+    fresh.LoadMacrosetDB(dbFile);
+    fresh.CreateNewMacroSet(std::string("Set") + asked);
+    fresh.CreateNewMacro("Macro1");
+    fresh.CreateNewMacro("Macro2");
+    ModalAnswers answers;
+    answers.Then(ClickButton("OK"));
+    QString name = asked;
+    bool chosen = false;
+    EXPECT_EQ(ShowMacroManager(fresh, name, chosen), 1) << asked;
+    EXPECT_EQ(name, "Macro2") << asked;
+  }
+}
+
+TEST_F(MacroManagerTest, EmptySetGivesOkWithAnEmptyName) {
+  bool listEnabled = true;
+  ModalAnswers answers;
+  answers.Then(Inspect([&](QWidget* w) { listEnabled = qobject_cast<TFrmMacro*>(w)->ListBoxMacroList->isEnabled(); },
+                       ClickButton("OK")));
+  QString name = "Old";
+  bool chosen = false;
+  EXPECT_EQ(ShowMacroManager(store, name, chosen), 1);
+  EXPECT_FALSE(listEnabled);
+  EXPECT_EQ(name, "");
+  EXPECT_TRUE(chosen);
+}
+
+TEST_F(MacroManagerTest, CancelAndCloseLeaveTheFileButKeepTheEdits) {
+  AddMacro("Macro1");
+  const std::string before = Bytes(dbFile);
+  const struct {
+    const char* what;
+    std::function<void(TFrmMacro*)> close;
+    int questions;
+  } cases[] = {
+      {"CANCEL answered OK", [](TFrmMacro* w) {
+         ModalAnswers question;
+         question.Then(ClickButton("CANCEL")).Then(ClickButton("OK"));
+         w->BTNCANCEL->click();  // answered CANCEL: stays open
+         EXPECT_TRUE(w->isVisible());
+         w->BTNCANCEL->click();
+         EXPECT_EQ(question.Seen(), QStringList({"WARNING", "WARNING"}));
+       }, 2},
+      {"close button", [](TFrmMacro* w) { w->BTNCLOSE->click(); }, 0},
+  };
+  for (const auto& c : cases) {
+    ModalAnswers answers;
+    answers.Then([&](QWidget* w) {
+      auto* window = qobject_cast<TFrmMacro*>(w);
+      window->AddOrSelectMacro(QString("Made by ") + c.what);
+      c.close(window);
+    });
+    QString name = "Macro1";
+    bool chosen = true;
+    EXPECT_EQ(ShowMacroManager(store, name, chosen), 2) << c.what;
+    EXPECT_FALSE(chosen) << c.what;
+    EXPECT_EQ(name, "Macro1") << c.what;
+    EXPECT_EQ(Bytes(dbFile), before) << c.what;
+    EXPECT_GE(Macros().IndexOfMacroName(std::string("Made by ") + c.what), 0) << c.what;
+  }
+}
+
+TEST_F(MacroManagerTest, OkThatCannotWriteTheDatabaseReportsItAndStaysOpen) {
+  AddMacro("Macro1");
+  std::filesystem::remove(dbFile);
+  std::filesystem::create_directory(dbFile);  // the file's place is taken: the write fails
+  Open();
+  form->BTNOK->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->result(), 0);
+  ASSERT_EQ(reports.size(), 1u);
+}
+
+// --- macros ---
+
+TEST_F(MacroManagerTest, NewCreatesOrSelectsAndDeleteAsksFirst) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false)});
+  AddMacro("Macro2");
+  Open();
+  {
+    ModalAnswers answers;
+    answers.Then(test::TypeText("Burst", ClickButton("OK")));
+    form->BSBTNNEWMACRO->click();
+  }
+  EXPECT_EQ(Macros().MacroListCount(), 3);
+  EXPECT_EQ(form->ListBoxMacroList->currentItem()->text(), "Burst");
+  EXPECT_EQ(InSetList(2).szMacroName[0], u'B');  // reached the set list at once
+
+  form->AddOrSelectMacro("Macro1");  // an existing name selects it
+  EXPECT_EQ(Macros().MacroListCount(), 3);
+  EXPECT_EQ(form->ListBoxMacroList->ItemIndex(), 0);
+  EXPECT_EQ(Macros().MacroListIndex(), 0);
+  EXPECT_EQ(form->ListBoxMacroKey->count(), 2);
+  form->AddOrSelectMacro("");
+  EXPECT_EQ(Macros().MacroListCount(), 3);
+
+  {
+    ModalAnswers answers;
+    answers.Then(ClickButton("CANCEL")).Then(ClickButton("OK"));
+    form->BSBTNDELETEMACRO->click();
+    EXPECT_EQ(Macros().MacroListCount(), 3);
+    form->BSBTNDELETEMACRO->click();
+    EXPECT_EQ(answers.Seen(), QStringList({"DELETE THIS MACRO?", "DELETE THIS MACRO?"}));
+  }
+  EXPECT_EQ(Macros().IndexOfMacroName("Macro1"), -1);
+  ASSERT_EQ(form->ListBoxMacroList->count(), 2);
+  EXPECT_EQ(form->ListBoxMacroList->item(0)->text(), "Macro2");
+  EXPECT_EQ(store.MacroSetList()[0].MacroArrayCount, 2);
+}
+
+TEST_F(MacroManagerTest, NewOnAFullSetWarnsAndCreatesNothing) {
+  for (int i = 0; i < 30; ++i) AddMacro("M" + std::to_string(i));
+  Open();
+  ModalAnswers answers;
+  answers.Then(ClickButton("OK"));
+  form->BSBTNNEWMACRO->click();
+  EXPECT_EQ(answers.Seen(), QStringList({"WARNING"}));
+  EXPECT_EQ(Macros().MacroListCount(), 30);
+}
+
+TEST_F(MacroManagerTest, ActionViewShowsRowsTotalsAndErrorIcons) {
+  AddMacro("Good", {KeyAction('A', true), Delay(120), KeyAction('A', false), KeyAction('B', true),
+                    Mouse(4, true), Mouse(4, false)});
+  AddMacro("Broken", {KeyAction('C', true)});
+  TMACROKEYINFO broken = Current();
+  broken.HaveErrors = 1;
+  Macros().SaveBackCurrentMacroKeyInfo(broken);
+  Macros().SetMacroListIndex(0);
+  Open();
+  EXPECT_EQ(RowTexts(), QStringList({"A", "120", "A", "B", "Mouse Middle Click", "Mouse Middle Click"}));
+  EXPECT_EQ(form->ActionRow(0)->BindingName(), "KEYDOWN");
+  EXPECT_EQ(form->ActionRow(1)->BindingName(), "DELAY");
+  EXPECT_EQ(form->ActionRow(2)->BindingName(), "KEYUP");
+  EXPECT_EQ(form->ActionRow(5)->BindingName(), "MOUSEUP");
+  EXPECT_EQ(form->LabelAllDelayTime->text(), "120");
+  EXPECT_EQ(form->lableTotalActions->text(), "6");
+  auto errorIcon = [&](int row) {
+    auto* widget = qobject_cast<TMacroRow*>(form->ListBoxMacroList->itemWidget(form->ListBoxMacroList->item(row)));
+    return widget->Binding("ErrorIcon")->isVisible();
+  };
+  EXPECT_FALSE(errorIcon(0));
+  EXPECT_TRUE(errorIcon(1));
+}
+
+// Actions of kinds without a row (pointer movement, wheel, media, loop) stay in the macro;
+// the tools must still act on the action whose row is selected.
+TEST_F(MacroManagerTest, RowsMapToTheirActionsPastActionsWithoutARow) {
+  const TMACROKEY move{mkPointerMove, 0, 5, 5};
+  AddMacro("Mixed", {KeyAction('A', true), move, KeyAction('A', false), Delay(30), KeyAction('B', true),
+                     KeyAction('B', false)});
+  Open();
+  ASSERT_EQ(form->ListBoxMacroKey->count(), 5);
+  form->ListBoxMacroKey->SetItemIndex(2);  // the delay row, action 3
+  EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 3);
+  form->bsbtnDeleteAction->click();
+  ExpectActions(Current(), {KeyAction('A', true), move, KeyAction('A', false), KeyAction('B', true), KeyAction('B', false)},
+                "delete");
+  form->ListBoxMacroKey->SetItemIndex(1);  // A up, action 2
+  form->bsbtnMoveUpAction->click();
+  ExpectActions(Current(), {KeyAction('A', true), KeyAction('A', false), move, KeyAction('B', true), KeyAction('B', false)},
+                "move up");
+}
+
+// --- options ---
+
+TEST_F(MacroManagerTest, LoopOptionsExcludeEachOtherAndAreStored) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false)});
+  Open();
+  form->BTNLOOPRUN->click();
+  EXPECT_EQ(Current().nLoopRunWhenPressed, 1);
+  EXPECT_EQ(Current().nLoopCount, 0);
+  EXPECT_FALSE(form->BoxMacroLoop->isEnabled());
+
+  form->BtnMacroLoop->click();  // releases REPEAT RUN, stores 1 loop
+  EXPECT_FALSE(form->BTNLOOPRUN->IsPressed());
+  EXPECT_TRUE(form->BoxMacroLoop->isEnabled());
+  EXPECT_EQ(Current().nLoopRunWhenPressed, 0);
+  EXPECT_EQ(Current().nLoopCount, 1);
+
+  for (const auto& [typed, stored] : {std::pair{300, 255}, {0, 1}, {17, 17}}) {
+    form->BoxMacroLoop->SetValue(typed);
+    EXPECT_EQ(Current().nLoopCount, stored) << typed;
+    EXPECT_EQ(InSetList(0).nLoopCount, stored) << typed;
+  }
+  form->BTNLOOPRUN->click();
+  EXPECT_FALSE(form->BtnMacroLoop->IsPressed());
+  EXPECT_EQ(Current().nLoopRunWhenPressed, 1);
+  EXPECT_EQ(Current().nLoopCount, 0);
+  form->BTNLOOPRUN->click();
+  EXPECT_EQ(Current().nLoopRunWhenPressed, 0);
+  EXPECT_EQ(Current().nLoopCount, 0);
+
+  // The selected action stays the one the tools act on, although storing an option
+  // rebuilt the macro's editor.
+  form->ListBoxMacroKey->SetItemIndex(1);
+  form->BtnMacroLoop->click();
+  EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 1);
+
+  // Shown again from the stored macro.
+  form->BoxMacroLoop->SetValue(9);
+  form->ShowMacroActions(Current());
+  EXPECT_TRUE(form->BtnMacroLoop->IsPressed());
+  EXPECT_EQ(form->BoxMacroLoop->Value(), 9);
+}
+
+TEST_F(MacroManagerTest, DelayOptionsFollowEachOther) {
+  AddMacro("Macro1");
+  Open();
+  EXPECT_TRUE(form->BtnAutoDelay->IsPressed());
+  EXPECT_FALSE(form->NumBoxDelay->isEnabled());
+  form->BtnCustomDelay->click();
+  EXPECT_TRUE(form->NumBoxDelay->isEnabled());
+  form->BtnAutoDelay->click();  // released: the custom delay goes too
+  EXPECT_FALSE(form->BtnCustomDelay->IsPressed());
+  EXPECT_FALSE(form->NumBoxDelay->isEnabled());
+  EXPECT_EQ(Current().nAutoAddDelay, 0);
+  form->BtnCustomDelay->click();  // presses RECORD DELAYS without storing it
+  EXPECT_TRUE(form->BtnAutoDelay->IsPressed());
+  EXPECT_EQ(Current().nAutoAddDelay, 0);
+  form->NumBoxDelay->SetValue(0);
+  EXPECT_EQ(form->NumBoxDelay->Value(), 1);
+}
+
+// --- recording ---
+
+TEST_F(MacroManagerTest, RecordingTwoKeysWithEachDelayOption) {
+  const struct {
+    const char* what;
+    bool autoDelay, custom;
+    std::initializer_list<TMACROKEY> expected;
+  } cases[] = {
+      {"measured delays", true, false,
+       {KeyAction('A', true), Delay(100), KeyAction('A', false), Delay(200), KeyAction('B', true), Delay(50),
+        KeyAction('B', false)}},
+      {"default delay 25", true, true,
+       {KeyAction('A', true), Delay(25), KeyAction('A', false), Delay(25), KeyAction('B', true), Delay(25),
+        KeyAction('B', false)}},
+      {"no delays", false, false, {KeyAction('A', true), KeyAction('A', false), KeyAction('B', true), KeyAction('B', false)}},
+  };
+  AddMacro("Macro1", {KeyAction('Z', true), KeyAction('Z', false)});
+  Open();
+  for (const auto& c : cases) {
+    if (form->BtnAutoDelay->IsPressed() != c.autoDelay) form->BtnAutoDelay->click();
+    if (form->BtnCustomDelay->IsPressed() != c.custom) form->BtnCustomDelay->click();
+    form->NumBoxDelay->SetValue(25);
+    Record([&] {
+      Key('A', true, 1000);
+      Key('A', false, 1100);
+      Key('B', true, 1300);
+      Key('B', false, 1350);
+    });
+    ExpectActions(Current(), c.expected, c.what);
+    EXPECT_EQ(Current().nAutoAddDelay, c.autoDelay ? 1 : 0) << c.what;
+    EXPECT_EQ(InSetList(0).MacroListCount, Current().MacroListCount) << c.what;
+    EXPECT_EQ(form->ListBoxMacroKey->count(), static_cast<int>(c.expected.size())) << c.what;
+    EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 0) << c.what;
+    EXPECT_EQ(keyboardHooked(), 0) << c.what;
+  }
+}
+
+TEST_F(MacroManagerTest, RecordingShowsAPreviewAndLocksEditing) {
+  AddMacro("Macro1");
+  Open();
+  form->BtnMacroStart->click();
+  Key('A', true, 1000);
+  Key('A', false, 1080);
+  EXPECT_EQ(RowTexts(), QStringList({"A", "80", "A"}));
+  EXPECT_EQ(form->lableTotalActions->text(), "3");
+  EXPECT_FALSE(form->BTNOK->isEnabled());
+  EXPECT_FALSE(form->ListBoxMacroList->isEnabled());
+  EXPECT_FALSE(form->bsbtnDeleteAction->isEnabled());
+  EXPECT_TRUE(form->BtnMacroStop->isEnabled());
+  EXPECT_TRUE(form->BtnMacroStart->IsPressed());
+  form->BtnMacroStop->click();
+  EXPECT_TRUE(form->BTNOK->isEnabled());
+  EXPECT_FALSE(form->BtnMacroStop->isEnabled());
+  EXPECT_FALSE(form->BtnMacroStart->IsPressed());
+}
+
+TEST_F(MacroManagerTest, RecordingEdgeCases) {
+  AddMacro("Macro1");
+  Open();
+  // A held key repeats its press; one press, the held time, one release are kept.
+  Record([&] {
+    for (int t = 0; t <= 1000; t += 100) Key('H', true, 5000 + t);
+    Key('H', false, 6000);
+  });
+  ExpectActions(Current(), {KeyAction('H', true), Delay(1000), KeyAction('H', false)}, "held key");
+
+  Record([] {});
+  ExpectActions(Current(), {}, "nothing played");
+
+  // Stopped while B is still down: its press is dropped by the repair.
+  Record([&] {
+    Key('A', true, 100);
+    Key('A', false, 150);
+    Key('B', true, 200);
+  });
+  ExpectActions(Current(), {KeyAction('A', true), Delay(50), KeyAction('A', false), Delay(50)}, "key held at stop");
+  EXPECT_EQ(Current().HaveErrors, 0);
+
+  // A 12 s pause is stored but not previewed; one past 65535 ms is stored as 65535.
+  form->BtnMacroStart->click();
+  Key('A', true, 1000);
+  Key('A', false, 13000);
+  Key('B', true, 100000);
+  Key('B', false, 100010);
+  EXPECT_EQ(RowTexts(), QStringList({"A", "A", "B", "10", "B"}));
+  form->BtnMacroStop->click();
+  ExpectActions(Current(),
+                {KeyAction('A', true), Delay(12000), KeyAction('A', false), Delay(65535), KeyAction('B', true), Delay(10),
+                 KeyAction('B', false)},
+                "long pauses");
+}
+
+TEST_F(MacroManagerTest, RecordingStopsAtFiftyNineActions) {
+  AddMacro("Macro1");
+  Open();
+  form->BtnAutoDelay->click();  // no delays: one action per key event
+  form->BtnMacroStart->click();
+  std::uint32_t t = 1000;
+  for (int i = 0; i < 40; ++i) {
+    Key('A' + i % 20, true, t += 10);
+    Key('A' + i % 20, false, t += 10);
+  }
+  EXPECT_EQ(form->ListBoxMacroKey->count(), 59);
+  EXPECT_TRUE(form->LayoutActionsFull->isVisible());
+  form->BtnMacroStop->click();
+  // The 59th action was a press whose release did not fit: the repair drops it.
+  EXPECT_EQ(Current().MacroListCount, 58);
+  EXPECT_FALSE(form->LayoutActionsFull->isVisible());
+}
+
+TEST_F(MacroManagerTest, RecordAfterInsertsBehindTheSelectedActionWithinFiftyNine) {
+  AddMacro("Short", {KeyAction('A', true), KeyAction('A', false), KeyAction('C', true), KeyAction('C', false)});
+  AddKeyMacro("Long", 50);
+  Macros().SetMacroListIndex(0);
+  Open();
+  form->BtnAutoDelay->click();
+  form->ListBoxMacroKey->SetItemIndex(1);
+  form->BSBTNInsertAction->click();
+  ASSERT_TRUE(form->FRecording);
+  EXPECT_TRUE(form->BtnMacroStart->IsPressed());
+  Key('B', true, 10);
+  Key('B', false, 20);
+  EXPECT_EQ(RowTexts(), QStringList({"A", "A", "B", "B", "C", "C"}));  // the preview sits behind the selection
+  form->BtnMacroStop->click();
+  ExpectActions(Current(),
+                {KeyAction('A', true), KeyAction('A', false), KeyAction('B', true), KeyAction('B', false),
+                 KeyAction('C', true), KeyAction('C', false)},
+                "record after");
+  EXPECT_EQ(Current().nAutoAddDelay, 0);
+  EXPECT_EQ(Current().szMacroName[0], u'S');
+
+  form->ListBoxMacroList->SetItemIndex(1);
+  form->ListBoxMacroKey->SetItemIndex(49);
+  form->BSBTNInsertAction->click();
+  std::uint32_t t = 0;
+  for (int i = 0; i < 10; ++i) {
+    Key('0' + i, true, t += 10);
+    Key('0' + i, false, t += 10);
+  }
+  form->BtnMacroStop->click();
+  // 9 recorded actions fit; the last one is a press without its release, which the repair drops.
+  EXPECT_EQ(Current().MacroListCount, 58);
+  EXPECT_TRUE(test::SameAction(Current().MacroList[50], KeyAction('0', true)));
+}
+
+TEST_F(MacroManagerTest, StartWithoutAMacroSpringsBack) {
+  Open();
+  form->BtnMacroStart->setEnabled(true);
+  form->BtnMacroStart->click();
+  EXPECT_FALSE(form->FRecording);
+  EXPECT_FALSE(form->BtnMacroStart->IsPressed());
+  EXPECT_EQ(keyboardHooked(), 0);
+}
+
+TEST_F(MacroManagerTest, ClosingWhileRecordingReleasesTheKeyboard) {
+  AddMacro("Macro1");
+  Open();
+  form->BtnMacroStart->click();
+  Key('A', true, 10);
+  Key('A', false, 20);
+  ASSERT_EQ(keyboardHooked(), 1);
+  form->done(TSkinDialog::kModalCancel);
+  EXPECT_EQ(keyboardHooked(), 0);
+  EXPECT_FALSE(form->FRecording);
+  ExpectActions(Current(), {KeyAction('A', true), Delay(10), KeyAction('A', false)}, "stopped by closing");
+}
+
+// --- tools ---
+
+TEST_F(MacroManagerTest, MouseActionsAreInsertedAfterTheSelectedAction) {
+  AddMacro("Empty");
+  Open();
+  EXPECT_EQ(form->InsertMouseAction(3, true), 1);
+  ExpectActions(Current(), {Mouse(4, true), Delay(10), Mouse(4, false)}, "middle with delay");
+  EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 2);
+  EXPECT_EQ(form->ListBoxMacroKey->ItemIndex(), 2);
+
+  form->ListBoxMacroKey->SetItemIndex(0);
+  EXPECT_EQ(form->InsertMouseAction(1, false), 1);
+  ExpectActions(Current(), {Mouse(4, true), Mouse(1, true), Mouse(1, false), Delay(10), Mouse(4, false)},
+                "left without delay");
+  EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 2);
+
+  AddKeyMacro("Full", 57);
+  form->RefreshMacroList();
+  EXPECT_EQ(form->InsertMouseAction(2, true), 0);
+  EXPECT_EQ(Current().MacroListCount, 57);
+  EXPECT_EQ(form->InsertMouseAction(2, false), 1);
+  EXPECT_EQ(Current().MacroListCount, 59);
+}
+
+TEST_F(MacroManagerTest, MouseActionMenuInsertsTheChosenButton) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false)});
+  Open();
+  TuiMenuEx& menu = *form->uiMenuExMouseEvent;
+  ASSERT_EQ(menu.Items().Count(), 3);
+  EXPECT_EQ(menu.Items().GetItem(2).Caption, "MIDDLE BUTTON");
+  EXPECT_EQ(menu.Items().GetItem(2).ItemID(), 3u);
+  form->bsbtnMouseEvent->click();
+  EXPECT_TRUE(menu.IsMenuOpen());
+  menu.ExecuteItem(menu.Items().GetItem(1));  // "RIGHT BUTTON", after the selected A down
+  ExpectActions(Current(), {KeyAction('A', true), Mouse(2, true), Delay(10), Mouse(2, false), KeyAction('A', false)},
+                "right button");
+}
+
+TEST_F(MacroManagerTest, EditToolsDeleteMoveCopyCutPaste) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false), Delay(40), KeyAction('B', true), KeyAction('B', false)});
+  Open();
+  auto select = [&](int row) { form->ListBoxMacroKey->SetItemIndex(row); };
+
+  select(2);
+  form->bsbtnMoveUpAction->click();
+  ExpectActions(Current(), {KeyAction('A', true), Delay(40), KeyAction('A', false), KeyAction('B', true), KeyAction('B', false)},
+                "move up");
+  EXPECT_EQ(form->ListBoxMacroKey->ItemIndex(), 1);
+  form->bsbtnMoveDownAction->click();
+  ExpectActions(Current(), {KeyAction('A', true), KeyAction('A', false), Delay(40), KeyAction('B', true), KeyAction('B', false)},
+                "move down");
+
+  select(2);
+  form->bsbtnCutAction->click();
+  EXPECT_EQ(Current().MacroListCount, 4);
+  select(0);
+  form->BSBTNPasteaction->click();
+  form->BSBTNPasteaction->click();  // a cut action is pasted once
+  ExpectActions(Current(), {Delay(40), KeyAction('A', true), KeyAction('A', false), KeyAction('B', true), KeyAction('B', false)},
+                "cut and paste");
+
+  select(0);
+  form->bsbtnCopyAction->click();
+  select(3);
+  form->BSBTNPasteaction->click();
+  form->BSBTNPasteaction->click();
+  EXPECT_EQ(Current().MacroListCount, 7);
+  EXPECT_EQ(MacroDelay(Current().MacroList[3]), 40);
+  EXPECT_EQ(MacroDelay(Current().MacroList[4]), 40);
+
+  // Deleting a release leaves its press alone; the repair deletes the press too, and the
+  // set list gets the repaired macro.
+  select(6);  // B up
+  form->bsbtnDeleteAction->click();
+  ExpectActions(Current(), {Delay(40), KeyAction('A', true), KeyAction('A', false), Delay(40), Delay(40)}, "repair");
+  EXPECT_EQ(InSetList(0).MacroListCount, 5);
+  EXPECT_EQ(Current().HaveErrors, 0);
+}
+
+TEST_F(MacroManagerTest, DelayRowsAreEditedInPlace) {
+  AddMacro("Macro1", {KeyAction('A', true), Delay(120), KeyAction('A', false)});
+  Open();
+  const struct {
+    int entered;
+    int stored;
+  } cases[] = {{0, 1}, {70000, 65535}, {250, 250}};
+  for (const auto& c : cases) {
+    form->ListBoxMacroKey->SetItemIndex(1);
+    form->ListBoxMacroKeyDblClick();
+    auto* box = form->ActionRow(1)->BindingAs<TSkinNumberBox>("DELAYEDIT");
+    ASSERT_TRUE(box->isVisible()) << c.entered;
+    box->SetValue(c.entered);
+    EXPECT_FALSE(box->isVisible()) << c.entered;
+    EXPECT_EQ(MacroDelay(Current().MacroList[1]), c.stored) << c.entered;
+    EXPECT_EQ(MacroDelay(InSetList(0).MacroList[1]), c.stored) << c.entered;
+    EXPECT_EQ(form->ActionRow(1)->Text(), QString::number(c.stored)) << c.entered;
+  }
+  // Leaving the box without a change stores nothing and hides it.
+  form->ListBoxMacroKeyDblClick();
+  auto* box = form->ActionRow(1)->BindingAs<TSkinNumberBox>("DELAYEDIT");
+  emit box->editingFinished();
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(MacroDelay(Current().MacroList[1]), 250);
+  // Other rows open no editor.
+  form->ListBoxMacroKey->SetItemIndex(0);
+  form->ListBoxMacroKeyDblClick();
+  EXPECT_FALSE(box->isVisible());
+}
+
+// --- the recorded items alone ---
+
+TEST(RecordedMacro, LimitsAndKeyRepeats) {
+  TMacroKeyList items;
+  auto add = [&](std::uint16_t type, std::uint16_t state, std::uint16_t value) {
+    TMACROKEYHOOK item;
+    item.nKeyType = type;
+    item.nKeyState = state;
+    item.nKeyValue = value;
+    items.push_back({std::to_string(items.size()), item});
+  };
+  add(1, 1, 'A');
+  add(1, 1, 'A');  // the same key in the same state makes nothing
+  add(0, 0, 0);    // a delay of 0 ms becomes 1 ms
+  add(1, 0, 'A');
+  const TMACROKEYINFO current = test::MakeMacro("M");
+  TRecordOptions options;
+  options.LoopTimes = true;
+  options.LoopValue = 3;
+  const TMACROKEYINFO all = BuildRecordedMacro(current, items, options, 59);
+  ExpectActions(all, {KeyAction('A', true), Delay(1), KeyAction('A', false)}, "all");
+  EXPECT_EQ(all.nLoopCount, 3);
+  EXPECT_EQ(all.nAutoAddDelay, 1);
+  EXPECT_EQ(BuildRecordedMacro(current, items, options, 2).MacroListCount, 2);
+  EXPECT_EQ(RecordedActionLimit(kRecordReplace, 70), 59);
+  EXPECT_EQ(RecordedActionLimit(kRecordInsertAfter, 50), 9);
+  EXPECT_EQ(RecordedActionLimit(kRecordInsertAfter, 80), 0);
+}
+
+// --- the look ---
+
+TEST_F(MacroManagerTest, Screenshot) {
+  AddMacro("Rapid fire", {KeyAction('A', true), Delay(35), KeyAction('A', false), Delay(120), KeyAction('B', true),
+                          Delay(60), KeyAction('B', false), Mouse(1, true), Delay(10), Mouse(1, false)});
+  AddMacro("Reload", {KeyAction('R', true), Delay(80), KeyAction('R', false)});
+  AddMacro("Grenade", {KeyAction('G', true)});
+  TMACROKEYINFO broken = Current();
+  broken.HaveErrors = 1;
+  Macros().SaveBackCurrentMacroKeyInfo(broken);
+  Macros().SetMacroListIndex(0);
+  Macros().SetMacroLoopValue(0, false, 3);
+  const QString folder = QStringLiteral(QUORV_PROGRAM_DIR) + QStringLiteral("/../screenshots");
+  QDir().mkpath(folder);
+  const QString path = QDir(folder).absoluteFilePath("macro-manager.png");
+  ModalAnswers answers;
+  answers.Then(test::Screenshot(path, ClickButton("OK")));
+  QString name = "Rapid fire";
+  bool chosen = false;
+  ShowMacroManager(store, name, chosen);
+  EXPECT_FALSE(QImage(path).isNull());
+}
+
+}  // namespace
+}  // namespace quorv
