@@ -1,5 +1,6 @@
 #include "config/controls/skin_button.h"
 
+#include <QAccessibleWidget>
 #include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,52 @@
 #include "config/skin_style.h"
 
 namespace quorv {
+namespace {
+
+// Qt's own interface for a button that stays pressed offers a toggle that flips the state
+// without a click, so a screen reader's press would show a profile or tab button pressed
+// while no click handler ran and nothing switched. Here press and toggle are both the
+// click a mouse or the space key gives; deferred as Qt's press is, so a handler that opens
+// a dialog does not hold up the screen reader's call.
+class TSkinButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit TSkinButtonAccessible(TSkinButton* button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString name = widget()->accessibleName();
+    return name.isEmpty() ? Button()->text() : name;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = Button()->StaysPressed();
+    s.checked = Button()->IsPressed();
+    s.pressed = Button()->isDown();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << (Button()->StaysPressed() ? toggleAction() : pressAction());
+    return names + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (!widget()->isEnabled()) return;
+    if (action == pressAction() || action == toggleAction()) Button()->animateClick();
+    else QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  TSkinButton* Button() const { return static_cast<TSkinButton*>(widget()); }
+};
+
+QAccessibleInterface* ButtonAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("quorv::TSkinButton") && object && object->isWidgetType())
+    return new TSkinButtonAccessible(static_cast<TSkinButton*>(object));
+  return nullptr;
+}
+
+}  // namespace
 
 TSkinButton::TSkinButton(QWidget* parent) : QAbstractButton(parent) { Init(); }
 
@@ -17,6 +64,11 @@ TSkinButton::TSkinButton(const QString& text, QWidget* parent) : QAbstractButton
 }
 
 void TSkinButton::Init() {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(ButtonAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleInstalled;
   FFaceColor = skin::kFace;
   FBorderColor = skin::kBorder;
   FAccentColor = skin::kAccent;

@@ -5,8 +5,9 @@
 // one handler apart, and a modal result that closes its dialog after the click handlers
 // ran. Without pictures it draws a dark face with a red edge.
 //
-// Built on QAbstractButton, so the accessibility layer presents it as a button named by
-// its text ("APPLY"), and clicked/toggled work as for any Qt button.
+// Built on QAbstractButton, so clicked/toggled work as for any Qt button. The accessibility
+// layer presents it as a button named by its text ("APPLY"), checkable and checked when it
+// stays pressed, and its press action is a click (skin_button.cpp).
 #include <QAbstractButton>
 #include <QColor>
 

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -42,6 +43,41 @@ TEST(SkinControls, AccessibilityLayerSeesRoleAndText) {
   }
   radio->setChecked(true);
   EXPECT_TRUE(QAccessible::queryAccessibleInterface(radio)->state().checked);
+}
+
+// A screen reader's press on a button that stays pressed (profile, tab) must be a click:
+// the click handlers do the switch, a bare toggle would only change the picture.
+TEST(SkinControls, AccessiblePressClicksButtonsThatStayPressedToo) {
+  for (const bool staysPressed : {false, true}) {
+    TSkinButton button(QStringLiteral("Profile 2"));
+    button.SetStaysPressed(staysPressed);
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), "Profile 2");
+    EXPECT_EQ(iface->state().checkable, staysPressed);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    const QStringList actions = iface->actionInterface()->actionNames();
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.first(), staysPressed ? QAccessibleActionInterface::toggleAction()
+                                            : QAccessibleActionInterface::pressAction());
+    iface->actionInterface()->doAction(actions.first());
+    QElapsedTimer waited;  // the press is deferred, as Qt's own (animateClick)
+    waited.start();
+    while (clicks == 0 && waited.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(clicks, 1) << staysPressed;
+    EXPECT_EQ(button.IsPressed(), staysPressed);
+    EXPECT_EQ(iface->state().checked, staysPressed);
+
+    button.setEnabled(false);  // a disabled button offers no press and ignores one
+    EXPECT_FALSE(iface->actionInterface()->actionNames().contains(actions.first()));
+    iface->actionInterface()->doAction(actions.first());
+    waited.restart();
+    while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(clicks, 1);
+  }
 }
 
 TEST(SkinControls, TrackBarSnapsToTheFrequencyAndKeepsItsRange) {

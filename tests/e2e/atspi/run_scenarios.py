@@ -1,0 +1,355 @@
+#!/usr/bin/python3
+"""QUORV as a person with a screen reader uses it.
+
+Run inside a private D-Bus session (run_in_session.sh). Starts a private X display, the
+accessibility bus, the virtual mouse, QUORVMON and QUORV from the program folder with a
+private home, finds controls by role and name through AT-SPI, presses them, and checks
+what the mouse received. Exit status: 0 passed, 1 failed, 77 skipped (only when the X
+display or the accessibility bus cannot start here).
+"""
+import ctypes
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+# Every wait ends by then, so the whole run stays within about a minute.
+RUN_DEADLINE = time.monotonic() + 50
+PROGRAM_DIR = os.environ.get("QUORV_PROGRAM_DIR", "")
+BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+
+
+class Failed(Exception):
+    pass
+
+
+class Skipped(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=10.0):
+    """Polls probe() until it gives a true value; AT-SPI errors while a program settles
+    count as 'not yet'."""
+    from gi.repository import GLib
+
+    deadline = min(time.monotonic() + timeout, RUN_DEADLINE)
+    last_error = ""
+    while True:
+        try:
+            value = probe()
+            if value:
+                return value
+        except GLib.Error as error:
+            last_error = f" (last error: {error.message})"
+        if time.monotonic() >= deadline:
+            raise Failed(f"no {what} within {timeout:g} s{last_error}")
+        time.sleep(0.1)
+
+
+def child_pids(parent):
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == parent:
+            pids.append(int(entry))
+    return pids
+
+
+class Processes:
+    """Every process the run starts, each with its log file. This process is made the
+    reaper of their orphans (daemons such as the accessibility bus's own dbus-daemon), so
+    ending them all leaves nothing behind."""
+
+    def __init__(self, folder, env):
+        self.folder, self.env, self.started = folder, env, []
+        ctypes.CDLL(None).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
+
+    def start(self, name, args, **options):
+        log = open(os.path.join(self.folder, name + ".log"), "wb")
+        process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                   env=self.env, **options)
+        self.started.append((name, process, log))
+        return process
+
+    def log_of(self, name):
+        with open(os.path.join(self.folder, name + ".log"), errors="replace") as log:
+            return log.read()
+
+    def end_all(self):
+        for _, process, log in reversed(self.started):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            log.close()
+        for attempt in range(30):
+            orphans = child_pids(os.getpid())
+            if not orphans:
+                return
+            for pid in orphans:
+                try:
+                    os.kill(pid, signal.SIGTERM if attempt < 20 else signal.SIGKILL)
+                    os.waitpid(pid, os.WNOHANG)
+                except (ProcessLookupError, ChildProcessError):
+                    pass
+            time.sleep(0.1)
+
+
+def private_environment(root):
+    env = dict(os.environ)
+    folders = {"HOME": root, "XDG_CONFIG_HOME": f"{root}/config", "XDG_RUNTIME_DIR": f"{root}/runtime",
+               "XDG_DOCUMENTS_DIR": f"{root}/Documents", "XDG_DATA_HOME": f"{root}/data"}
+    for variable, folder in folders.items():
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        env[variable] = folder
+    env.update(QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QUORV_HID_VIRTUAL_ONLY="1")
+    return env
+
+
+def start_display(processes):
+    read_end, write_end = os.pipe()
+    try:
+        processes.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "+extension", "RECORD", "+extension", "XTEST"],
+                        pass_fds=[write_end])
+    except OSError as error:
+        raise Skipped(f"Xvfb cannot start: {error}")
+    finally:
+        os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb", buffering=0) as pipe:
+        while select.select([pipe], [], [], 10)[0]:
+            byte = pipe.read(1)
+            if byte in (b"", b"\n"):
+                break
+            number += byte
+    if not number:
+        raise Skipped("Xvfb did not start a display: " + processes.log_of("Xvfb").strip()[-300:])
+    processes.env["DISPLAY"] = ":" + number.decode()
+    os.environ["DISPLAY"] = processes.env["DISPLAY"]
+
+
+def start_accessibility_bus(processes):
+    launcher = next((path for path in BUS_LAUNCHERS if os.access(path, os.X_OK)), None)
+    if not launcher:
+        raise Skipped("no at-spi-bus-launcher (package at-spi2-core)")
+    processes.start("at-spi-bus-launcher", [launcher, "--launch-immediately"])
+    # This process talks to the bus too: its environment must be the programs' one.
+    os.environ.update(processes.env)
+    from gi.repository import Gio, GLib
+
+    def bus_address():
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                  GLib.VariantType("(s)"), Gio.DBusCallFlags.NO_AUTO_START, 1000, None)
+        return reply.unpack()[0]
+
+    try:
+        wait_for("accessibility bus", bus_address, timeout=10)
+        import pyatspi
+
+        # A call the registry answers: the desktop's child count.
+        wait_for("accessibility registry", lambda: pyatspi.Registry.getDesktop(0).childCount >= 0, timeout=10)
+    except Failed as error:
+        raise Skipped(f"{error}: " + processes.log_of("at-spi-bus-launcher").strip()[-300:])
+
+
+# ---------------------------------------------------------------- the mouse
+
+
+def virtual_mouse(env, *words):
+    result = subprocess.run([os.path.join(PROGRAM_DIR, "virtual-mouse"), *words], env=env, capture_output=True,
+                            text=True, timeout=10)
+    if result.returncode != 0:
+        raise Failed(f"virtual-mouse {' '.join(words)}: {result.stderr.strip()}")
+    return result.stdout
+
+
+def received(env):
+    """The feature reports the mouse got, as ('command@address', payload) in order."""
+    reports = []
+    for line in virtual_mouse(env, "log").splitlines():
+        if not line.startswith("set "):
+            continue
+        data = bytes.fromhex(line[4:])
+        length = data[4] | data[5] << 8
+        payload = data[8:8 + length] if data[1] == 7 else b""
+        reports.append((f"{data[1]}@{data[2] | data[3] << 8}", payload))
+    return reports
+
+
+def steps(reports):
+    return [step for step, _ in reports]
+
+
+# ---------------------------------------------------------------- AT-SPI
+
+BUTTON_ROLES = ("push button", "toggle button", "check box", "radio button")
+
+
+def find_application(pid):
+    import pyatspi
+
+    desktop = pyatspi.Registry.getDesktop(0)
+    desktop.clearCache()
+    return next((app for app in desktop if app is not None and app.get_process_id() == pid), None)
+
+
+def find_control(application, name, roles=BUTTON_ROLES):
+    import pyatspi
+
+    control = pyatspi.findDescendant(application, lambda a: a is not None and a.name == name
+                                     and a.getRoleName() in roles)
+    if control is None:
+        raise Failed(f'no control named "{name}" with a role of {roles}')
+    return control
+
+
+def has_state(control, state):
+    control.clearCache()
+    return control.getState().contains(state)
+
+
+def press(control):
+    """The control's default action, the one a screen reader runs on activation."""
+    import pyatspi
+
+    wait_for(f'"{control.name}" enabled', lambda: has_state(control, pyatspi.STATE_ENABLED), timeout=5)
+    action = control.queryAction()
+    name = action.getName(0) if action.nActions else ""
+    if name.lower() not in ("press", "click", "toggle"):
+        raise Failed(f'"{control.name}" offers no press action (first action: "{name}")')
+    if not action.doAction(0):
+        raise Failed(f'"{control.name}" refused its "{name}" action')
+
+
+def is_pressed(control):
+    import pyatspi
+
+    return has_state(control, pyatspi.STATE_CHECKED)
+
+
+# ---------------------------------------------------------------- scenarios
+
+
+def profile_button_switches_the_mouse(window, env):
+    virtual_mouse(env, "log", "--clear")
+    button = find_control(window, "Profile 2")
+    press(button)
+    reports = wait_for("profile switch at the mouse", lambda: (lambda r: r if "6@258" in steps(r) else None)(
+        received(env)), timeout=5)
+    # The monitor, told of the switch, may read the CPI level (session 11, 8@64) after it;
+    # the configuration program itself writes the profile byte and takes it over, nothing more.
+    switch = [report for report in reports if not report[0].startswith(("11@", "8@"))]
+    if steps(switch) != ["7@44", "6@258"]:
+        raise Failed(f"the mouse got {steps(reports)}, expected the profile byte then the take-over")
+    if switch[0][1] != b"\x01":
+        raise Failed(f"profile byte {switch[0][1].hex()} written, expected 01")
+    if virtual_mouse(env, "memory", "44", "1").split() != ["01"]:
+        raise Failed("the mouse's memory at 44 does not hold profile 1")
+    wait_for('"Profile 2" shown pressed', lambda: is_pressed(button), timeout=3)
+
+
+def apply_on_the_dpi_page_reaches_mouse_and_driver(window, env):
+    import pyatspi
+
+    press(find_control(window, "DPI"))
+    levels = find_control(window, "DPI1")
+    wait_for("the DPI page shown", lambda: has_state(levels, pyatspi.STATE_SHOWING), timeout=3)
+    virtual_mouse(env, "log", "--clear")
+    press(find_control(window, "APPLY"))
+    # The monitor may read the mouse in a session of its own meanwhile: the apply's session
+    # is the one whose take-over of all settings (6@32770) is followed by its end (11@1).
+    def apply_done():
+        done = steps(received(env))
+        return done if "6@32770" in done and "11@1" in done[done.index("6@32770"):] else None
+
+    done = wait_for("the apply's take-over and session end (6@32770, 11@1)", apply_done, timeout=15)
+    if done[0] != "11@0" or "7@44" not in done[:done.index("6@32770")]:
+        raise Failed(f"the apply is not one session writing the profile: {done}")
+    wait_for("the monitor's CPI table at the driver",
+             lambda: virtual_mouse(env, "driver").startswith("cpi-unit 99 14 01 00"), timeout=5)
+
+
+def mouse_profile_key_presses_the_profile_button(window, env):
+    virtual_mouse(env, "event", "1", "3")
+    fourth, second = find_control(window, "Profile 4"), find_control(window, "Profile 2")
+    wait_for('"Profile 4" shown pressed', lambda: is_pressed(fourth) and not is_pressed(second), timeout=5)
+    wait_for("profile 3 in the mouse's memory", lambda: virtual_mouse(env, "memory", "44", "1").split() == ["03"],
+             timeout=3)
+
+
+SCENARIOS = (profile_button_switches_the_mouse, apply_on_the_dpi_page_reaches_mouse_and_driver,
+             mouse_profile_key_presses_the_profile_button)
+
+
+def run(processes):
+    env = processes.env
+    start_display(processes)
+    start_accessibility_bus(processes)
+
+    mouse = processes.start("virtual-mouse", [os.path.join(PROGRAM_DIR, "virtual-mouse"), "serve"])
+    wait_for("virtual mouse", lambda: mouse.poll() is None and subprocess.run(
+        [os.path.join(PROGRAM_DIR, "virtual-mouse"), "driver"], env=env, capture_output=True).returncode == 0)
+    processes.start("QUORVMON", [os.path.join(PROGRAM_DIR, "QUORVMON")])
+    config = processes.start("QUORV", [os.path.join(PROGRAM_DIR, "QUORV")])
+    # The monitor hands the driver its table at its first check, about 3 s after start.
+    wait_for("the monitor's first CPI table", lambda: virtual_mouse(env, "driver").startswith("cpi-unit 99"), 10)
+    window = wait_for("QUORV on the accessibility bus", lambda: find_application(config.pid), timeout=15)
+    wait_for("QUORV's window", lambda: window.childCount > 0, timeout=10)
+
+    failed = 0
+    for scenario in SCENARIOS:
+        began = time.monotonic()
+        try:
+            scenario(window, env)
+            print(f"PASS {scenario.__name__} ({time.monotonic() - began:.1f} s)", flush=True)
+        except Failed as error:
+            failed += 1
+            print(f"FAIL {scenario.__name__}: {error}", flush=True)
+    print(f"{len(SCENARIOS) - failed} passed, {failed} failed")
+    return failed
+
+
+def main():
+    if not os.access(os.path.join(PROGRAM_DIR, "QUORV"), os.X_OK):
+        print(f"QUORV_PROGRAM_DIR ({PROGRAM_DIR!r}) holds no QUORV program")
+        return 1
+    # A timeout's SIGTERM still runs the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
+    root = tempfile.mkdtemp(prefix="quorv-atspi-")
+    processes = Processes(root, private_environment(root))
+    status = 1
+    try:
+        status = 1 if run(processes) else 0
+    except Skipped as reason:
+        print(f"SKIP: {reason}")
+        status = SKIP
+    except Failed as error:
+        print(f"FAIL: {error}")
+    finally:
+        processes.end_all()
+        if status == 1:
+            for name in ("QUORV", "QUORVMON", "virtual-mouse"):
+                if os.path.exists(os.path.join(root, name + ".log")):
+                    print(f"--- {name} output (last lines)\n" + processes.log_of(name)[-2000:])
+        shutil.rmtree(root, ignore_errors=True)
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
