@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -13,9 +14,13 @@ namespace {
 
 QString WithoutMnemonics(QString text) { return text.remove(QLatin1Char('&')); }
 
+// The widget that has the dialog's keyboard focus. A dialog that hands the focus to its
+// text box only once it is active may not have done so yet when the answer runs (slow
+// machines, sanitizer builds): its first text box is then the target a person would type into.
 QWidget* Focused(QWidget* dialog) {
-  QWidget* focus = dialog->focusWidget();
-  return focus ? focus : dialog;
+  if (QWidget* focus = dialog->focusWidget()) return focus;
+  if (auto* box = dialog->findChild<QLineEdit*>()) return box;
+  return dialog;
 }
 
 void Reject(QWidget* window) {
