@@ -66,8 +66,8 @@ bool LessIgnoringCase(const std::string& a, const std::string& b) {
   });
 }
 
-// The list is sorted ignoring case and searched with that order; it stays sorted, as the
-// original list kept its sorted state after the first lookup.
+// The list is sorted ignoring case and searched with that order; it stays sorted after
+// the first lookup, so later lookups see it in the same order.
 bool AnyInSortedList(std::vector<std::string>& list, const std::vector<std::string>& ids) {
   std::stable_sort(list.begin(), list.end(), LessIgnoringCase);
   return std::any_of(ids.begin(), ids.end(), [&](const std::string& id) {

@@ -23,7 +23,7 @@ class TTrayIcon {
   // Whether a notification area shows the icon.
   virtual bool InNotificationArea() const = 0;
 
-  // A click on the icon (a single click, as on the desktop the original ran on).
+  // A click on the icon (a single click, as on Windows desktops).
   std::function<void()> OnClick;
 };
 

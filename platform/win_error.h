@@ -32,7 +32,7 @@ constexpr WinError ERROR_IO_PENDING = 997;
 constexpr WinError ERROR_DEVICE_NOT_CONNECTED = 1167;
 constexpr WinError ERROR_TIMEOUT = 1460;
 
-// Maps an errno value to the Windows code a caller of the original interface would have seen.
+// Maps an errno value to the Windows code a caller of the Windows interface would have seen.
 WinError WinErrorFromErrno(int error);
 
 }  // namespace quorv::platform

@@ -1,6 +1,6 @@
 #pragma once
 // Loading and saving one profile as a ".pfd" file: the file is the profile record's 92440
-// bytes as they are stored, so files of the original program load unchanged.
+// bytes as they are stored, so files written by earlier versions load unchanged.
 //
 // The routines ask for the file through a file chooser that tests replace, and work on
 // the current profile through TProfileFileHost: the few operations of the data module
