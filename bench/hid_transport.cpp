@@ -36,7 +36,7 @@ VirtualMouse& Mouse() {
 THIDDataParam SessionReport() {
   THIDDataParam p;
   p.UsageAndPage = {0x0001, 0xFFA0};
-  p.DeviceID = "*";
+  p.DeviceID.assign(1, '*');  // (a one-character literal trips a false GCC 12 -Wrestrict)
   p.Data.ReportID = 2;
   p.Data.DATASIZE = 16;
   p.Data.DATAReally[0] = 11;  // command 11, argument 0
