@@ -253,6 +253,7 @@ class TQUORVCFGMAIN : public QWidget {
   void BTNSIDEVIEWClick() { ShowMouseView(1); }
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
+  void SwitchToProfileNow(std::int32_t p);
   // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
   void BtnRestorClick();
   void BtnRestoreallClick();
@@ -418,6 +419,8 @@ class TQUORVCFGMAIN : public QWidget {
   bool FDragging = false;
   bool FClosingConfirmed = false;
   bool FWritingLight = false;
+  bool FSwitchingProfile = false;
+  std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
 };
 
 }  // namespace quorv

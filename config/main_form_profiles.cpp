@@ -1,6 +1,8 @@
 // The profile switch of the five profile buttons (also run by the monitor's profile
 // choice and by RESET ALL). A switch is not an edit: the mouse is told at once and so is
 // the monitor, while the settings of the profile reach the mouse only with Apply.
+#include <utility>
+
 #include "config/controls/skin_button.h"
 #include "config/main_form.h"
 #include "core/device_commands.h"
@@ -32,6 +34,31 @@ void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
   // The Tag is the profile; one outside 0..4 would write a profile number the mouse does
   // not have.
   const auto p = static_cast<std::int32_t>(CheckedIndex(sender->Tag(), kProfileCount, "profile index"));
+  // The switch lets queued events run while it talks to the mouse. A switch asked for in
+  // between (a quick second click, the monitor's choice) waits for it: run inside it, it
+  // would be overtaken by the rest of the first one, which then tells the mouse and the
+  // monitor a profile the window has already left.
+  if (FSwitchingProfile) {
+    FPendingProfile = p;
+    uiCommandSetting1Commands3Execute();
+    return;
+  }
+  struct TSwitching {
+    TQUORVCFGMAIN& form;
+    explicit TSwitching(TQUORVCFGMAIN& f) : form(f) { form.FSwitchingProfile = true; }
+    ~TSwitching() {
+      form.FSwitchingProfile = false;
+      form.FPendingProfile = -1;
+    }
+  } switching(*this);
+  SwitchToProfileNow(p);
+  while (FPendingProfile >= 0) {
+    const std::int32_t next = std::exchange(FPendingProfile, -1);
+    SwitchToProfileNow(next);
+  }
+}
+
+void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
   FDM.SwitchToProfile(p);
   FDM.SaveBackAllProfileSettingInfo();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);

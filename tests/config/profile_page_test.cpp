@@ -177,6 +177,25 @@ TEST_F(ProfilePage, SwitchWithoutAMouseStillSwitchesAndTellsTheMonitor) {
   EXPECT_TRUE(f.Reports.empty());
 }
 
+TEST_F(ProfilePage, ASwitchAskedForWhileASwitchPumpsMessagesComesAfterIt) {
+  // The switch lets queued events run while it talks to the mouse; a second switch among
+  // them (a quick second click, the monitor's choice) must not be overtaken by the first,
+  // or the monitor is left on another profile than the window and the mouse.
+  RecordingMonitor monitor;
+  MainFormFixture f;
+  f.Window->show();
+  QMetaObject::invokeMethod(
+      f.Window.get(), [&] { f.Window->BtnProfile[3]->click(); }, Qt::QueuedConnection);
+  f.Window->BtnProfile[1]->click();
+  ASSERT_TRUE(WaitFor([&] { return monitor.Received.size() == 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f.DM->ProfileIndex(), 3);
+  EXPECT_EQ(monitor.Received.back()[2], 3) << "the monitor is told the profile switched to last";
+  EXPECT_TRUE(f.Window->BtnProfile[3]->IsPressed());
+  EXPECT_FALSE(f.Window->BtnProfile[1]->IsPressed());
+  EXPECT_TRUE(f.Reports.empty());
+}
+
 TEST_F(ProfilePage, RestoreResetsTheCurrentProfileToFactoryKeepingItsMacroList) {
   test::VirtualMouseProcess mouse;
   MainFormFixture f([](TDM& dm) {
