@@ -6,6 +6,7 @@
 // button_function_assignment.cpp; this file asks, checks the limits and stores.
 #include <QEvent>
 #include <cstring>
+#include <memory>
 
 #include "config/button_function_assignment.h"
 #include "config/button_function_entry.h"
@@ -67,6 +68,26 @@ bool IsMacroItem(std::int32_t id) { return id >= kFirstMacroItemMenuId && id < k
 void ShowMacroLimitMessage() {
   ShowMessageDialog(Translate(QStringLiteral("WARNING!")),
                     Translate(QStringLiteral("YOU CAN ASSIGN MACROS TO BUTTONS SHALL NOT EXCEED 5 .")));
+}
+
+
+// The key dialogs are modal, but the monitor's profile choice still comes in while one is
+// open. An entry edited in a dialog belongs to the profile it was read from: when the
+// window has switched meanwhile, it goes into that profile's record, not the one shown.
+// True when it was stored that way.
+bool StoredInLeftProfile(TDM& dm, std::int32_t profile, bool wheel, int index, const TBUTTONFUNCINFO& entry) {
+  if (dm.ProfileIndex() == profile) return false;
+  auto record = std::make_unique<TMouseProfileInfo>();
+  if (!dm.ReadProfileInfo(*record, profile)) return false;
+  TMOUSECONFIGINFO& config = record->ConfigInfo;
+  if (wheel)
+    At(config.VWheelButtonFuncInfo, index, "wheel") = entry;
+  else
+    At(config.ButtonFuncInfo, index, "button") = entry;
+  dm.SaveBackToProfileInfo(*record, profile);
+  dm.SetProfileChanged(profile, true);
+  SettingsChanged = true;
+  return true;
 }
 
 }  // namespace
@@ -152,6 +173,7 @@ void TQUORVCFGMAIN::AssignButtonFunction(std::int32_t id) {
   TBUTTONFUNCINFO (&buttons)[kButtonCount] = FDM.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo;
   const TSelectedMenuItemInfo selected = DecodeMenuItemId(id, *FMacroSetClass);
   TBUTTONFUNCINFO entry = buttons[b];
+  const std::int32_t profile = FDM.ProfileIndex();
 
   if (CountClickButtons(buttons) <= 1 && entry.FunctionCode == kCodeLeftClick) {
     ShowMessageDialog(Translate(QStringLiteral("WARNING")),
@@ -184,6 +206,7 @@ void TQUORVCFGMAIN::AssignButtonFunction(std::int32_t id) {
     return;
   }
   SetButtonFunctionCode(entry);
+  if (StoredInLeftProfile(FDM, profile, false, b, entry)) return;
   buttons[b] = entry;
   FDM.SaveBackToCurrentProfileInfo();
   RefreshButtonCaption(b, id);
@@ -253,6 +276,7 @@ void TQUORVCFGMAIN::AssignWheelFunction(std::int32_t id) {
   const auto w = static_cast<int>(CheckedIndex(FSelectedWheelButtonIndex, kWheelMarkerCount, "wheel"));
   TBUTTONFUNCINFO& stored = FDM.FCurrentProfileInfo.ConfigInfo.VWheelButtonFuncInfo[w];
   TBUTTONFUNCINFO entry = stored;
+  const std::int32_t profile = FDM.ProfileIndex();
   if (id == kWheelSingleKeyMenuItemId) {
     TSINGLEKEYINFO key = entry.SingleKey;
     if (EditSingleKey(key) != 1) return;
@@ -266,6 +290,7 @@ void TQUORVCFGMAIN::AssignWheelFunction(std::int32_t id) {
     return;
   }
   SetWheelFunctionCode(entry);
+  if (StoredInLeftProfile(FDM, profile, true, w, entry)) return;
   stored = entry;
   FDM.SaveBackToCurrentProfileInfo();
   RefreshWheelCaption(w, id);

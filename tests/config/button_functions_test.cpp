@@ -18,6 +18,8 @@
 #include "core/ui_profile.h"
 #include "core/ui_macro_class.h"
 #include "core/ui_macro_set_class.h"
+#include "platform/window_messages.h"
+#include "core/program_constants.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
@@ -169,6 +171,43 @@ TEST_F(KeyDialogsTest, SingleKeyCapturedIntoButtonTwo) {
   EXPECT_EQ(Caption(2), "A");
   f.Window->SetButtonHint(2);
   EXPECT_EQ(f.Window->FConfigButtonSet[2]->toolTip(), "A");
+}
+
+TEST_F(KeyDialogsTest, AProfileSwitchWhileAKeyDialogIsOpenKeepsTheEditOnItsOwnProfile) {
+  // The dialogs are modal, but the monitor's profile choice still comes in while one is
+  // open: the key belongs to the profile it was chosen for, not to the one switched to.
+  for (const bool wheel : {false, true}) {
+    const std::int32_t started = f.DM->ProfileIndex();
+    const std::int32_t other = (started + 1) % kProfileCount;
+    auto otherBefore = std::make_unique<TMouseProfileInfo>();
+    ASSERT_TRUE(f.DM->ReadProfileInfo(*otherBefore, other));
+    ModalAnswers answers;
+    answers.Then(Inspect(
+        [&](QWidget*) {
+          f.Window->WindowMessage(platform::WM_SELECT_PROFILE, static_cast<platform::WPARAM>(other), 0);
+          Tap('A');
+        },
+        ClickButton("OK")));
+    if (wheel) {
+      f.Window->FSelectedWheelButtonIndex = 1;
+      f.Window->uiMenuEx2ItemsClick(QString(), kWheelSingleKeyMenuItemId);
+    } else {
+      Choose(2, kSingleKeyMenuItemId);
+    }
+    EXPECT_TRUE(answers.AllUsed()) << wheel;
+    ASSERT_EQ(f.DM->ProfileIndex(), other) << wheel;
+    const TBUTTONFUNCINFO& shown = wheel ? Wheel(1) : Button(2);
+    const TBUTTONFUNCINFO& kept =
+        wheel ? otherBefore->ConfigInfo.VWheelButtonFuncInfo[1] : otherBefore->ConfigInfo.ButtonFuncInfo[2];
+    EXPECT_EQ(std::memcmp(&shown, &kept, sizeof kept), 0) << "the profile switched to is left alone " << wheel;
+    auto startedAfter = std::make_unique<TMouseProfileInfo>();
+    ASSERT_TRUE(f.DM->ReadProfileInfo(*startedAfter, started));
+    const TBUTTONFUNCINFO& edited =
+        wheel ? startedAfter->ConfigInfo.VWheelButtonFuncInfo[1] : startedAfter->ConfigInfo.ButtonFuncInfo[2];
+    EXPECT_EQ(edited.SingleKey.nKeyValue1, 'A') << wheel;
+    EXPECT_TRUE(f.DM->IsProfileChanged(started)) << wheel;
+  }
+  EXPECT_TRUE(f.Reports.empty());
 }
 
 TEST_F(KeyDialogsTest, CancelledDialogsLeaveTheEntryUnchanged) {
