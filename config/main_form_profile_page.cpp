@@ -116,10 +116,14 @@ void TQUORVCFGMAIN::BtnRestorClick() {
   // An apply running further up the stack is writing the profiles and clears their
   // changed flags as it goes: a reset in between could be marked sent without being sent.
   if (IsApplying()) return;
+  const std::int32_t asked = FDM.ProfileIndex();
   if (ShowConfirmDialog(Translate(QStringLiteral("RESET THIS PROFILE")),
                         Translate(QStringLiteral("ARE YOU SURE YOU WANT TO RESET THIS PROFILE ?")),
                         Translate(QStringLiteral("RESET THE CURRENT PROFILE BACK TO FACTORY SETTING."))) != 1)
     return;
+  // The question is modal, but the monitor's profile choice still comes in while it is
+  // open: the answer was about the profile shown then, never about the one switched to.
+  if (FDM.ProfileIndex() != asked) return;
   FDM.RestoreCurrentProfileInfoToDefault();
   RebuildMacroMenu();
   SendProfileCPIBlock(FDM.FCurrentProfileInfo, FDM.ProfileIndex());

@@ -196,6 +196,37 @@ TEST_F(ProfilePage, ASwitchAskedForWhileASwitchPumpsMessagesComesAfterIt) {
   EXPECT_TRUE(f.Reports.empty());
 }
 
+TEST_F(ProfilePage, AProfileSwitchWhileTheResetQuestionIsOpenResetsNothing) {
+  // The question is modal, but the monitor's profile choice still comes in: the answer was
+  // about the profile shown when it was asked, not about the one switched to.
+  MainFormFixture f;
+  f.Window->show();
+  const std::int32_t started = f.DM->ProfileIndex();
+  const std::int32_t other = (started + 2) % kProfileCount;
+  for (const std::int32_t p : {started, other}) {
+    TMouseProfileInfo edited;
+    ASSERT_TRUE(f.DM->ReadProfileInfo(edited, p));
+    edited.ConfigInfo.PointerSpeed = 3;
+    ASSERT_TRUE(f.DM->SaveBackToProfileInfo(edited, p));
+  }
+  f.DM->ReadCurrentProfileInfo();
+  test::ModalAnswers answers;
+  answers.Then(test::Inspect(
+      [&](QWidget*) {
+        f.Window->WindowMessage(platform::WM_SELECT_PROFILE, static_cast<platform::WPARAM>(other), 0);
+      },
+      test::ClickButton("OK")));
+  f.Window->BtnRestor->click();
+  EXPECT_TRUE(answers.AllUsed());
+  ASSERT_EQ(f.DM->ProfileIndex(), other);
+  for (const std::int32_t p : {started, other}) {
+    TMouseProfileInfo now;
+    ASSERT_TRUE(f.DM->ReadProfileInfo(now, p));
+    EXPECT_EQ(now.ConfigInfo.PointerSpeed, 3) << p;
+  }
+  EXPECT_TRUE(f.Reports.empty());
+}
+
 TEST_F(ProfilePage, RestoreResetsTheCurrentProfileToFactoryKeepingItsMacroList) {
   test::VirtualMouseProcess mouse;
   MainFormFixture f([](TDM& dm) {
