@@ -242,6 +242,7 @@ void TQUORVCFGMAIN::AssignMacroFromManager(int b) {
   const TProfileSettingItem& setting =
       At(FDM.FProfileSettingGroup.ProfileSettingList, FDM.ProfileIndex(), "profile index");
   FMacroPath = QString::fromStdU16String(ReadText16(setting.MacroFolder));
+  const std::int32_t profile = FDM.ProfileIndex();
 
   // Without a launcher the item changes nothing, as a manager closed without a choice.
   if (!MacroManagerLauncher || MacroManagerLauncher(*FMacroSetClass, name) != 1) return;
@@ -250,6 +251,31 @@ void TQUORVCFGMAIN::AssignMacroFromManager(int b) {
   // The set is read after the manager closed: the user may have switched sets in it, and
   // the macro copy below comes from the set that is current now.
   const std::string set = FMacroSetClass->CurrentMacroSetName();
+
+  if (FDM.ProfileIndex() != profile) {
+    // The monitor switched profiles while the manager was open: the choice is for the
+    // button of the profile it was opened on.
+    auto record = std::make_unique<TMouseProfileInfo>();
+    if (!FDM.ReadProfileInfo(*record, profile)) return;
+    TBUTTONFUNCINFO (&left)[kButtonCount] = record->ConfigInfo.ButtonFuncInfo;
+    TBUTTONFUNCINFO entry = FCurrentMacro < 0 ? DisabledEntry() : left[b];
+    if (FCurrentMacro >= 0) {
+      AssignMacro(entry, kFirstMacroItemMenuId + FCurrentMacro, set, name, macros, FCurrentMacro);
+      SetButtonFunctionCode(entry);
+      const TBUTTONFUNCINFO backup = left[b];
+      left[b] = entry;
+      const bool tooMany = CountMacroButtons(left) > kMaxMacroButtons;
+      left[b] = backup;
+      if (tooMany) {
+        ShowMacroLimitMessage();
+        return;
+      }
+    }
+    StoredInLeftProfile(FDM, profile, false, b, entry);
+    RebuildMacroMenu();
+    RefreshButtonCaptions();
+    return;
+  }
 
   if (FCurrentMacro < 0) {
     buttons[b] = DisabledEntry();

@@ -210,6 +210,27 @@ TEST_F(KeyDialogsTest, AProfileSwitchWhileAKeyDialogIsOpenKeepsTheEditOnItsOwnPr
   EXPECT_TRUE(f.Reports.empty());
 }
 
+TEST_F(ButtonFunctionsTest, AProfileSwitchWhileTheMacroManagerIsOpenKeepsTheChoiceOnItsOwnProfile) {
+  const std::int32_t started = f.DM->ProfileIndex();
+  const std::int32_t other = (started + 1) % kProfileCount;
+  auto otherBefore = std::make_unique<TMouseProfileInfo>();
+  ASSERT_TRUE(f.DM->ReadProfileInfo(*otherBefore, other));
+  f.Window->MacroManagerLauncher = [&](TuiMacroSetClass&, std::string& name) {
+    f.Window->WindowMessage(platform::WM_SELECT_PROFILE, static_cast<platform::WPARAM>(other), 0);
+    name = "Macro2";
+    return 1;
+  };
+  Choose(3, 1101);
+  ASSERT_EQ(f.DM->ProfileIndex(), other);
+  EXPECT_EQ(std::memcmp(&Button(3), &otherBefore->ConfigInfo.ButtonFuncInfo[3], sizeof(TBUTTONFUNCINFO)), 0);
+  auto startedAfter = std::make_unique<TMouseProfileInfo>();
+  ASSERT_TRUE(f.DM->ReadProfileInfo(*startedAfter, started));
+  EXPECT_EQ(startedAfter->ConfigInfo.ButtonFuncInfo[3].FunctionGroup, 4);
+  EXPECT_EQ(ReadText16(startedAfter->ConfigInfo.ButtonFuncInfo[3].MacroName), u"Macro2");
+  EXPECT_TRUE(f.DM->IsProfileChanged(started));
+  EXPECT_TRUE(f.Reports.empty());
+}
+
 TEST_F(KeyDialogsTest, CancelledDialogsLeaveTheEntryUnchanged) {
   for (const std::uint32_t id : {6u, 7u, 12u}) {
     const TBUTTONFUNCINFO before = Button(3);
