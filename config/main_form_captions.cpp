@@ -1,6 +1,8 @@
 // The captions of the button markers: what each button of the current profile does, in
 // the words of the button-function menu's items (the MACRO submenu included, so the
 // submenu is rebuilt before the captions are read).
+#include <algorithm>
+
 #include "config/button_function_assignment.h"
 #include "config/controls/skin_button.h"
 #include "config/main_form.h"
@@ -32,8 +34,10 @@ QString MenuItemCaption(TuiMenuEx& menu, std::int64_t id) {
 void TQUORVCFGMAIN::RefreshButtonCaptions() {
   RebuildMacroMenu();
   const TMOUSECONFIGINFO& config = FDM.FCurrentProfileInfo.ConfigInfo;
-  for (int i = 0; i < config.ButtonCount; ++i)
-    RefreshButtonCaption(i, EntryMenuItemId(At(config.ButtonFuncInfo, i, "button")));
+  // The window has seven markers: a damaged count shows what they can show, and Apply
+  // refuses such a profile with its range error instead of the window never opening.
+  const int shown = std::clamp<int>(config.ButtonCount, 0, kButtonCount);
+  for (int i = 0; i < shown; ++i) RefreshButtonCaption(i, EntryMenuItemId(config.ButtonFuncInfo[i]));
   for (int j = 0; j < kWheelMarkerCount; ++j) RefreshWheelCaption(j, EntryMenuItemId(config.VWheelButtonFuncInfo[j]));
 }
 

@@ -61,6 +61,13 @@ void ExerciseWindow(MainFormFixture& f) {
   }
 }
 
+TEST(CorruptProfile, ADamagedButtonCountStillOpensTheWindow) {
+  test::TestHome home;
+  MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.ButtonCount = 1000; });
+  f.Window->show();
+  ExerciseWindow(f);
+}
+
 TEST(CorruptProfile, WindowStartsOrReportsOnEveryOutOfRangeIndex) {
   for (const TCorruption& corruption : Corruptions()) {
     test::TestHome home;
