@@ -216,9 +216,13 @@ void TQUORVMONMAIN::UpdateTrayLanguage() {
   const int wanted = DM.FAllProfileSettingInfo.CurrentLanguage;
   if (uiLanguage1->GetLanguageIndexByShortID(uiLanguage1->Lang()) != wanted)
     uiLanguage1->SetLang(uiLanguage1->GetLanguageShortIDByIndex(wanted));
-  Config1->setText(uiLanguage1->Translate(QStringLiteral("Config")));
-  About1->setText(uiLanguage1->Translate(QStringLiteral("About")));
-  Exit1->setText(uiLanguage1->Translate(QStringLiteral("Exit")));
+  // Each row keeps the text it was translated from, for the gathering of shown texts.
+  const std::pair<QAction*, QString> rows[] = {
+      {Config1, QStringLiteral("Config")}, {About1, QStringLiteral("About")}, {Exit1, QStringLiteral("Exit")}};
+  for (const auto& [action, source] : rows) {
+    action->setText(uiLanguage1->Translate(source));
+    action->setProperty("quorvSource_text", source);
+  }
   TrayIcon1->SetHint(uiLanguage1->Translate(QString::fromLatin1(DriverTitle)));
   QApplication::setApplicationDisplayName(uiLanguage1->Translate(QString::fromLatin1(MonitorTitle)));
 }
