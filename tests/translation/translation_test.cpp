@@ -17,7 +17,10 @@
 #include "config/controls/text_fit.h"
 #include "config/dialogs/firmware_update_dialog.h"
 #include "config/language_text_source.h"
+#include "config/macro_manager/macro_manager_form.h"
 #include "config/main_form.h"
+#include "config/menus/menu_box.h"
+#include "config/menus/ui_menu_ex.h"
 #include "tools/text-gathering/text_gathering.h"
 
 namespace quorv {
@@ -164,6 +167,49 @@ TEST(ShownTexts, EveryTextFitsItsControlAndNoneOverlapsInEveryLanguage) {
   for (const auto& fault : faults.overlaps) report += "\n  " + fault;
   EXPECT_TRUE(faults.cut.empty() && faults.overlaps.empty())
       << faults.cut.size() << " texts do not fit their control, " << faults.overlaps.size() << " overlap:" << report;
+}
+
+// The rows of a skinned menu level and its sub-levels, each level opened as a person opens it.
+void CheckMenuLevel(const QString& language, const QString& menu, TuiMenuItemsEx& level, QWidget* target,
+                    FitFaults& faults) {
+  if (level.Count() == 0) return;
+  level.PopupLevel(target, TvgPlacement::vgPlacementBottom);
+  QCoreApplication::processEvents();
+  for (TuiMenuBoxItem* row : level.MenuBox()->Rows()) {
+    const int needed = QFontMetrics(row->Font()).horizontalAdvance(row->Text());
+    const int room = static_cast<int>(row->TextBox().width());
+    if (needed > room) {
+      faults.cut.insert(QStringLiteral("%1 %2 row \"%3\" needs %4 px, has %5")
+                            .arg(language, menu, row->Text())
+                            .arg(needed)
+                            .arg(room)
+                            .toStdString());
+    }
+  }
+  level.CloseLevelTree();
+  for (int i = 0; i < level.Count(); ++i) CheckMenuLevel(language, menu, level.GetItem(i).SubItems(), target, faults);
+}
+
+TEST(ShownTexts, EveryMenuRowFitsItsMenuInEveryLanguage) {
+  FitFaults faults;
+  for (const char* id : kShippedLanguages) {
+    const QString language = QString::fromLatin1(id);
+    TWindowSet windows(language);
+    TQUORVCFGMAIN& window = windows.MainWindow();
+    window.show();
+    CheckMenuLevel(language, QStringLiteral("UIMENUEX1"), window.UIMENUEX1->Items(), &window, faults);
+    CheckMenuLevel(language, QStringLiteral("uiMenuEx2"), window.uiMenuEx2->Items(), &window, faults);
+    for (QWidget* other : windows.Windows()) {
+      if (auto* macros = qobject_cast<TFrmMacro*>(other)) {
+        CheckMenuLevel(language, QStringLiteral("uiMenuExMouseEvent"), macros->uiMenuExMouseEvent->Items(), &window,
+                       faults);
+      }
+    }
+    window.hide();
+  }
+  std::string report;
+  for (const auto& fault : faults.cut) report += "\n  " + fault;
+  EXPECT_TRUE(faults.cut.empty()) << faults.cut.size() << " menu rows do not fit:" << report;
 }
 
 TEST(ShownTexts, AControlShrinksItsFontOneStepBeforeItCutsTheText) {
