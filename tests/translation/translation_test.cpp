@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -121,7 +122,24 @@ void CheckWindowState(const QString& language, QWidget* window, const std::vecto
     const QString shown = text.Where.endsWith(QStringLiteral(":placeholder"))
                               ? qobject_cast<QLineEdit*>(control)->placeholderText()
                               : text.Shown;
-    if (room.isNull()) continue;  // a text that wraps, or a control that draws none
+    if (const auto* label = qobject_cast<QLabel*>(control); label && label->wordWrap()) {
+      // A text that wraps must fit the label's height, and each of its words its width.
+      const QRect box = label->contentsRect();
+      const QFontMetrics metrics(label->font());
+      const QRect wrapped = metrics.boundingRect(box, Qt::TextWordWrap | int(label->alignment()), shown);
+      const QStringList words = shown.split(u' ');
+      const bool wordsFit = std::all_of(words.begin(), words.end(),
+                                        [&](const QString& word) { return metrics.horizontalAdvance(word) <= box.width(); });
+      if (wrapped.height() > box.height() || !wordsFit) {
+        faults.cut.insert(QStringLiteral("%1 %2 %3: \"%4\" wraps to %5 px, has %6")
+                              .arg(language, text.Window, text.Where, shown)
+                              .arg(wrapped.height())
+                              .arg(box.height())
+                              .toStdString());
+      }
+      continue;
+    }
+    if (room.isNull()) continue;  // a control that draws no text of its own
     if (!TextFitsRoom(control->font(), shown, room.width())) {
       const int needed = QFontMetrics(OneStepSmaller(control->font())).horizontalAdvance(shown);
       faults.cut.insert(QStringLiteral("%1 %2 %3: \"%4\" needs %5 px, has %6")
