@@ -1,15 +1,18 @@
 // gather-texts: lists every text that the windows of QUORV and QUORVMON show.
 //
-//   gather-texts [--language ID] [--missing SOURCES-FILE]
+//   gather-texts [--language ID] [--missing SOURCES-FILE] [--pictures FOLDER]
 //
 // Builds every window, dialog and menu of both programs in the language ID of the program
 // folder's "ui.local" (default "0409", the sources), runs the translation walk over them
 // in collecting mode and prints one line per text: window, place, source text. With
 // --missing, prints only the texts that the sources file (resources/language/ui/sources.txt)
-// lacks and exits 1 when there are any: those are what a translator must add.
+// lacks and exits 1 when there are any: those are what a translator must add. With
+// --pictures, also saves a picture of every window to FOLDER, to see the texts in place.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -23,14 +26,17 @@
 int main(int argc, char** argv) {
   QString language = QStringLiteral("0409");
   QString sourcesFolder;
+  QString pictures;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--language" && i + 1 < argc) {
       language = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--missing" && i + 1 < argc) {
       sourcesFolder = QFileInfo(QString::fromLocal8Bit(argv[++i])).absolutePath();
+    } else if (arg == "--pictures" && i + 1 < argc) {
+      pictures = QString::fromLocal8Bit(argv[++i]);
     } else {
-      std::fprintf(stderr, "usage: gather-texts [--language ID] [--missing SOURCES-FILE]\n");
+      std::fprintf(stderr, "usage: gather-texts [--language ID] [--missing SOURCES-FILE] [--pictures FOLDER]\n");
       return 2;
     }
   }
@@ -70,6 +76,14 @@ int main(int argc, char** argv) {
     }
     const QString line = text.Window + u'\t' + text.Where + u'\t' + text.Source;
     if (printed.insert(line).second) std::printf("%s\n", line.toUtf8().constData());
+  }
+  if (!pictures.isEmpty()) {
+    QDir().mkpath(pictures);
+    for (QWidget* window : windows.Windows()) {
+      const QString file = QDir(pictures).filePath(window->metaObject()->className() + QStringLiteral(".png"));
+      if (!window->grab().save(QString(file).replace(QStringLiteral("::"), QStringLiteral("-"))))
+        std::fprintf(stderr, "gather-texts: cannot write %s\n", qPrintable(file));
+    }
   }
   return missing > 0 ? 1 : 0;
 }
