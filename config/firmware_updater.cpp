@@ -47,19 +47,26 @@ TFirmwareUpdater::TFirmwareUpdater(TFirmwareDeviceAccess& devices, std::function
 
 void TFirmwareUpdater::BootReport(std::uint8_t reportId, const std::uint8_t* data, std::uint16_t size) {
   if (reportId != 7 || size != 7 || data == nullptr) return;
+  // The debug lines are the boot loader makers' own words, kept as they are so that a log
+  // can be compared with theirs.
   if (data[0] == 0xF0 && data[1] == 1) {
     FBootSystemStatus = kBootEraseFailed;
-    std::fprintf(stderr, "firmware: the boot loader could not erase its flash\n");
+    DebugText(" \u64e6\u9664ROM\u51fa\u9519!");  // " 擦除ROM出错!"
   } else if (data[0] == 0xF0 && data[1] == 2) {
     FBootSystemStatus = 0;
-    std::fprintf(stderr, "firmware: the boot loader erased its flash\n");
+    DebugText("\u64e6\u9664ROM OKKKKKK!");  // "擦除ROM OKKKKKK!"
   } else if (data[0] == 0xF1 && data[1] == 1) {
     FBootSystemStatus = kBootIncompatible;
-    std::fprintf(stderr, "firmware: the image is not compatible\n");
+    DebugText("FIRMWARE \u4e0d\u517c\u5bb9!");  // "FIRMWARE 不兼容!"
   } else if (data[0] == 0xF1 && data[1] == 2) {
     FBootSystemStatus = kBootCompatible;
-    std::fprintf(stderr, "firmware: the image is compatible\n");
+    DebugText("FIRMWARE \u517c\u5bb9!");  // "FIRMWARE 兼容!"
   }
+}
+
+void TFirmwareUpdater::DebugText(const char* text) {
+  std::fprintf(stderr, "firmware: %s\n", text);
+  if (OnDebugText) OnDebugText(text);
 }
 
 void TFirmwareUpdater::Status(int label, const std::string& text) {

@@ -85,6 +85,10 @@ class TFirmwareUpdater {
   // Status label 1 (prepare), 2 (download) or 3 (check) gets the untranslated text.
   std::function<void(int label, const std::string& text)> OnStatus;
 
+  // The boot loader's debug line for each status report, as its makers' tools word it
+  // (written to the error output too). Default: nothing more.
+  std::function<void(const std::string& text)> OnDebugText;
+
   // One input report of the boot loader (report id and the data after it).
   void BootReport(std::uint8_t reportId, const std::uint8_t* data, std::uint16_t size);
   std::uint32_t FBootSystemStatus = 0;
@@ -97,6 +101,7 @@ class TFirmwareUpdater {
   bool WaitForBootLoader();
   bool BootReportedFailure() const;
   void Status(int label, const std::string& text);
+  void DebugText(const char* text);
 
   TFirmwareDeviceAccess& devices_;
   std::function<void(int ms)> pause_;

@@ -43,14 +43,6 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
   item->setText(text);
 }
 
-// "German (Germany)": the language with the country in brackets, as the translator picks it.
-QString LocalizedName(const platform::TLocaleEntry& entry) {
-  const QLocale locale(entry.LocaleName);
-  const QString language = QLocale::languageToString(locale.language());
-  if (!entry.HasCountry) return language;
-  return language + QStringLiteral(" (") + QLocale::territoryToString(locale.territory()) + u')';
-}
-
 }  // namespace
 
 TuiLanguageDesignForm::TuiLanguageDesignForm(QWidget* parent) : QDialog(parent) {
@@ -73,7 +65,7 @@ TuiLanguageDesignForm::~TuiLanguageDesignForm() {
 
 void TuiLanguageDesignForm::BuildLocaleList() {
   for (const platform::TLocaleEntry& entry : platform::SupportedLocales())
-    FLocales.push_back(TLocaleItem{LocalizedName(entry), entry.ShortId});
+    FLocales.push_back(TLocaleItem{entry.LocalizedLanguageName, entry.ShortId});
 }
 
 void TuiLanguageDesignForm::BuildControls() {

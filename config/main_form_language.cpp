@@ -42,6 +42,8 @@ void TQUORVCFGMAIN::ApplyLanguage() {
     TextCPIX[level]->setText(Translate(QStringLiteral("X")));
     TextCPIY[level]->setText(Translate(QStringLiteral("Y")));
   }
+  // The word is a text of the window, the number after it is not.
+  LabelVersion->setText(Translate(QStringLiteral("VERSION")) + QStringLiteral(" " QUORV_VERSION_TEXT));
   const QString title = Translate(QString::fromLatin1(ConfigTitle));
   setWindowTitle(title);
   LabelTitle->setText(title);

@@ -168,17 +168,17 @@ void TQUORVCFGMAIN::BuildTitleBar() {
 
 void TQUORVCFGMAIN::BuildBottomRow() {
   const QString style = QStringLiteral("mystatebtn");
-  BtnRestor = NewButton(this, QStringLiteral("BtnRestor"), QStringLiteral("RESTORE"), QRect(24, 586, 100, 34), style);
-  BtnLoad = NewButton(this, QStringLiteral("BtnLoad"), QStringLiteral("LOAD FILE"), QRect(130, 586, 100, 34), style);
-  BtnSave = NewButton(this, QStringLiteral("BtnSave"), QStringLiteral("SAVE AS"), QRect(236, 586, 100, 34), style);
+  BtnRestor = NewButton(this, QStringLiteral("BtnRestor"), QStringLiteral("RESTORE"), QRect(24, 586, 134, 34), style);
+  BtnLoad = NewButton(this, QStringLiteral("BtnLoad"), QStringLiteral("LOAD FILE"), QRect(164, 586, 134, 34), style);
+  BtnSave = NewButton(this, QStringLiteral("BtnSave"), QStringLiteral("SAVE AS"), QRect(304, 586, 134, 34), style);
   BtnRestoreall =
       NewButton(this, QStringLiteral("BtnRestoreall"), QStringLiteral("RESET ALL"), QRect(342, 586, 100, 34), style);
   BtnRestoreall->setVisible(false);
-  BtnApply = NewButton(this, QStringLiteral("BtnApply"), QStringLiteral("APPLY"), QRect(465, 586, 100, 34), style);
+  BtnApply = NewButton(this, QStringLiteral("BtnApply"), QStringLiteral("APPLY"), QRect(447, 586, 106, 34), style);
   // Enabled when a mouse arrives (the arrival component also reports one shortly after start).
   BtnApply->setEnabled(false);
-  BtnOK = NewButton(this, QStringLiteral("BtnOK"), QStringLiteral("OK"), QRect(571, 586, 100, 34), style);
-  BtnCancel = NewButton(this, QStringLiteral("BtnCancel"), QStringLiteral("CANCEL"), QRect(677, 586, 100, 34), style);
+  BtnOK = NewButton(this, QStringLiteral("BtnOK"), QStringLiteral("OK"), QRect(559, 586, 106, 34), style);
+  BtnCancel = NewButton(this, QStringLiteral("BtnCancel"), QStringLiteral("CANCEL"), QRect(671, 586, 106, 34), style);
 
   ProgressBarTime = new TSkinProgressBar(this);
   ProgressBarTime->setObjectName(QStringLiteral("ProgressBarTime"));
@@ -249,7 +249,7 @@ void TQUORVCFGMAIN::BuildGeneralPage(QWidget* page) {
   ImageTest->SetWrapMode(TSkinImage::TWrapMode::Fit);
   ImageTest->setGeometry(15, 0, 120, 120);
   ImageTest->setToolTip(QStringLiteral("DOUBLE CLICK TEST"));
-  NewLabel(page, QStringLiteral("SCROLL OR DOUBLE CLICK"), QRect(600, 250, 150, 16), 10.5, false, Qt::AlignCenter);
+  NewLabel(page, QStringLiteral("SCROLL OR DOUBLE CLICK"), QRect(594, 250, 162, 16), 10.5, false, Qt::AlignCenter);
   FloatAnimationTest = new QVariantAnimation(this);
   FloatAnimationTest->setStartValue(0.0);
   FloatAnimationTest->setEndValue(360.0);
@@ -356,7 +356,7 @@ void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
     CheckCPI[level]->SetTag(level);
     CheckCPI[level]->SetStyleLookup(QStringLiteral("MyCheckBox"));
     CheckCPI[level]->setFont(SkinFont(kFont, 12));
-    CheckCPI[level]->setGeometry(28, 350, 90, 20);
+    CheckCPI[level]->setGeometry(20, 350, 108, 20);
 
     DPIL[level] = NewRadio(LayoutDPIL, QStringLiteral("DPIL%1").arg(n), QString(), QStringLiteral("DPIINDEXSEL"), level,
                            QRect(0, 0, 10, 10), QStringLiteral("MYDPILevelStyle"));
@@ -372,14 +372,14 @@ void TQUORVCFGMAIN::BuildLightPage(QWidget* page) {
       NewImage(page, QStringLiteral("ImageMouseLayoutColor"), QRect(40, 40, 260, 260), TSkinImage::TWrapMode::Fit);
 
   const QString style = QStringLiteral("MyRadioRATENEW");
-  NewCaption(page, QStringLiteral("BRIGHTNESS LEVEL"), QPoint(360, 8), 160);
+  NewCaption(page, QStringLiteral("BRIGHTNESS LEVEL"), QPoint(360, 8), 180);
   const QString light = QStringLiteral("Light");
   RadioLevelOff = NewRadio(page, QStringLiteral("RadioLevelOff"), QStringLiteral("OFF"), light, 0, QRect(360, 40, 150, 22), style);
   RadioLevelLow = NewRadio(page, QStringLiteral("RadioLevelLow"), QStringLiteral("LOW"), light, 1, QRect(360, 68, 150, 22), style);
   RadioLevelMid = NewRadio(page, QStringLiteral("RadioLevelMid"), QStringLiteral("MEDIUM"), light, 2, QRect(360, 96, 150, 22), style);
   RadioLevelHigh = NewRadio(page, QStringLiteral("RadioLevelHigh"), QStringLiteral("HIGH"), light, 3, QRect(360, 124, 150, 22), style);
 
-  NewCaption(page, QStringLiteral("BREATHING SPEED"), QPoint(550, 8), 180);
+  NewCaption(page, QStringLiteral("BREATHING SPEED"), QPoint(550, 8), 200);
   LayoutLightSpeed = new QWidget(page);
   LayoutLightSpeed->setObjectName(QStringLiteral("LayoutLightSpeed"));
   LayoutLightSpeed->setGeometry(550, 40, 190, 110);
@@ -389,7 +389,7 @@ void TQUORVCFGMAIN::BuildLightPage(QWidget* page) {
   RadioSPHigh = NewRadio(LayoutLightSpeed, QStringLiteral("RadioSPHigh"), QStringLiteral("HIGH SPEED"), speed, 3, QRect(0, 56, 190, 22), style);
   RadioSPClose = NewRadio(LayoutLightSpeed, QStringLiteral("RadioSPClose"), QStringLiteral("FULL BRIGHTNESS"), speed, 0, QRect(0, 84, 190, 22), style);
 
-  NewCaption(page, QStringLiteral("LIGHT COLOR"), QPoint(360, 180), 200);
+  NewCaption(page, QStringLiteral("LIGHT COLOR"), QPoint(360, 180), 180);
   const std::array<std::uint32_t, 7> fills{0xFFFF0000u, 0xFFFF4200u, 0xFFFFFF00u, 0xFF00FF00u,
                                            0xFF6513FFu, 0xFF00ACFDu, 0xFFAC00CBu};
   const std::array<const char*, 7> names{"Rectangle36", "Rectangle42", "Rectangle41", "Rectangle40",

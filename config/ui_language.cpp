@@ -52,6 +52,14 @@ QStringList SortedLines(const std::vector<std::u16string>& lines) {
   return ToQStringList(sorted);
 }
 
+// Translation given out by the hook -> its source. Program-wide like the hook itself: a
+// walk started by any window's component (every registered window is walked) must take a
+// text that the hook translated back to its source.
+QHash<QString, QString>& HookSources() {
+  static QHash<QString, QString> sources;
+  return sources;
+}
+
 // Names of the dynamic properties that keep a slot's source and what the walk last showed.
 QByteArray SourceProperty(const char* slot) { return QByteArray("quorvSource_") + slot; }
 QByteArray ShownProperty(const char* slot) { return QByteArray("quorvShown_") + slot; }
@@ -135,9 +143,11 @@ QString TuiLanguage::Translate(const QString& text) const {
 
 QString TuiLanguage::TranslateForHook(const QString& text) {
   const QString translated = Translate(text);
-  if (translated != text) FHookSources.insert(translated, text);
+  if (translated != text) HookSources().insert(translated, text);
   return translated;
 }
+
+QString TuiLanguage::SourceOfHookText(const QString& shown) const { return HookSources().value(shown, shown); }
 
 void TuiLanguage::InstallAsTranslateFunction() {
   SetTranslateFunction([language = QPointer<TuiLanguage>(this)](const QString& text) {
@@ -290,6 +300,14 @@ void TuiLanguage::TranslateForm(QWidget* form, QStringList* collected, bool appl
   TranslateComponentTree(form, state, ClassNameOf(form));
 }
 
+std::vector<TuiLanguage::TCollectedText> TuiLanguage::CollectForm(QWidget* form) {
+  std::vector<TCollectedText> details;
+  if (!form) return details;
+  WalkState state{nullptr, false, {form}, &details};
+  TranslateComponentTree(form, state, ClassNameOf(form));
+  return details;
+}
+
 void TuiLanguage::TranslateComponentTree(QObject* component, WalkState& state, const QString& basePath) {
   TranslateProperties(component, state);
   const auto* widget = qobject_cast<QWidget*>(component);
@@ -331,9 +349,13 @@ void TuiLanguage::TranslateSlot(QObject* holder, const char* slotName, const QSt
   // A text that went through the translation hook is taken back to its source, so it is
   // never translated twice (a translation may itself be a source text of the table).
   const QString text =
-      source.isValid() && lastShown.toString() == shown ? source.toString() : FHookSources.value(shown, shown);
+      source.isValid() && lastShown.toString() == shown ? source.toString() : HookSources().value(shown, shown);
   if (text.isEmpty()) return;
   if (state.collected) state.collected->append(text);
+  if (state.details) {
+    state.details->push_back(
+        TCollectedText{qobject_cast<QWidget*>(holder), QString::fromLatin1(slotName), text, shown});
+  }
   if (!state.apply) return;
   const QString translated = Translate(text);
   if (translated.isEmpty()) return;

@@ -63,6 +63,8 @@ class TuiLanguage : public QObject {
   // text that a window sets itself later and that equals such a translation is taken back
   // the same way: texts alone cannot tell the two apart.)
   QString TranslateForHook(const QString& text);
+  // The source of a text that the hook gave out as a translation; the text itself otherwise.
+  QString SourceOfHookText(const QString& shown) const;
   // Makes this component the program-wide translation of the hook; when it is destroyed
   // the hook shows texts as they are again.
   void InstallAsTranslateFunction();
@@ -112,6 +114,18 @@ class TuiLanguage : public QObject {
   // `collected` (when given) and, when `apply` is set, shows the translations.
   void TranslateForm(QWidget* form, QStringList* collected, bool apply);
 
+  // One text slot that the walk met: the widget that shows it, which of its texts it is
+  // ("text", "toolTip", "placeholder", "windowTitle", "tabText0"...), the source the walk
+  // takes it for, and what the widget shows now.
+  struct TCollectedText {
+    QPointer<QWidget> Holder;
+    QString Slot;
+    QString Source;
+    QString Shown;
+  };
+  // The walk in collecting mode (nothing is changed): every text slot of `form` and below.
+  std::vector<TCollectedText> CollectForm(QWidget* form);
+
   // --- properties
   bool Active() const { return FActive; }
   // Text collection and the translation editor belong to design time; at run time the
@@ -148,6 +162,7 @@ class TuiLanguage : public QObject {
     QStringList* collected;
     bool apply;
     std::vector<QObject*> visited;
+    std::vector<TCollectedText>* details = nullptr;
   };
 
   void TranslateComponentTree(QObject* component, WalkState& state, const QString& basePath);
@@ -169,7 +184,6 @@ class TuiLanguage : public QObject {
   int FSelected = -1;  // index into FResources of the table in force, -1 for the sources
   QPointer<QWidget> FForm;
   std::string FLastLoadError;
-  QHash<QString, QString> FHookSources;  // translation given out by the hook -> its source
 };
 
 }  // namespace quorv

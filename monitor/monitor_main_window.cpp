@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -11,12 +11,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "config/controls/skin_button.h"
+#include "config/controls/skin_image.h"
+#include "config/skin_style.h"
 #include "config/controls/skin_label.h"
 #include "config/ui_language.h"
 #include "core/function_tables.h"
@@ -42,6 +43,7 @@ Q_LOGGING_CATEGORY(lcReports, "quorv.monitor.reports", QtInfoMsg)
 
 constexpr const char* kTrayIconFile = "images/0409/icons/logo.ico";
 constexpr const char* kStyleFile = "images/ui.vgstyle";
+constexpr const char* kAboutBackgroundFile = "images/0409/background/about-back.png";
 constexpr const char* kMakerWebSite = "https://www.quorv.example/";
 
 bool ConfigProgramRunning() { return FindPeerWindow(ConfigWindowClassName) != 0; }
@@ -51,20 +53,26 @@ void PostToConfigProgram(platform::UINT message, platform::WPARAM wParam) {
   if (ConfigProgramRunning()) platform::PostMessageTo(ConfigWindowClassName, message, wParam, 0);
 }
 
-QLabel* PanelText(QWidget* parent, const QString& text, int points, bool bold) {
+TSkinLabel* PanelText(QWidget* parent, const char* name, const QString& text, const QRect& geometry, int points,
+                  bool bold) {
   auto* label = new TSkinLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
   QFont font(QStringLiteral("Myriad Pro"), points);
   font.setBold(bold);
   label->setFont(font);
+  label->setGeometry(geometry);
+  label->SetStyleLookup(bold ? QStringLiteral("wlabel") : QStringLiteral("mylabel"));
   return label;
 }
 
-// The skin's OK button pictures (normal, hot, down) when the program folder has them.
-void LoadOkPictures(TSkinButton& button) {
+// Pictures of the skin's English folder (the monitor has no language folders of its own):
+// `base`-1, -2 and -3 as the normal, hot and down pictures of `button`, when present.
+void LoadStatePictures(TSkinButton& button, const char* base) {
   const auto folder = platform::ProgramFolder() / "images" / "0409" / "buttons";
   TvgBitmap* states[3] = {&button.Bitmap(), &button.BitmapHot(), &button.BitmapDown()};
   for (int i = 0; i < 3; ++i) {
-    const QImage picture(QString::fromStdString((folder / ("ok-" + std::to_string(i + 1) + ".png")).string()));
+    const auto file = folder / (std::string(base) + "-" + std::to_string(i + 1) + ".png");
+    const QImage picture(QString::fromStdString(file.string()));
     if (!picture.isNull()) states[i]->Assign(picture);
   }
 }
@@ -143,30 +151,51 @@ void TQUORVMONMAIN::BuildAboutPanel() {
   if (QFile file(QString::fromStdString(style.string())); file.open(QIODevice::ReadOnly))
     setStyleSheet(QString::fromUtf8(file.readAll()));
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(32, 32, 32, 24);
-  layout->addWidget(PanelText(this, QStringLiteral("Hardware & Software Information:"), 16, true));
-  layout->addWidget(PanelText(this, QStringLiteral("Hardware Core:1.00.00"), 13, false));
-  layout->addWidget(PanelText(this, QStringLiteral("Software Core:1.00.00"), 13, false));
-  layout->addSpacing(16);
-  layout->addWidget(PanelText(this, QStringLiteral("Software Update Website:"), 16, true));
-  auto* web = new QHBoxLayout;
-  TextWeb = PanelText(this, QString::fromLatin1(kMakerWebSite), 13, false);
-  TextWeb->setObjectName(QStringLiteral("TextWeb"));
-  BtnGoWeb = new TSkinButton(QStringLiteral(">"), this);
-  BtnGoWeb->setObjectName(QStringLiteral("BtnGoWeb"));
-  BtnGoWeb->setAccessibleName(QStringLiteral("Software Update Website"));
-  web->addWidget(TextWeb, 1);
-  web->addWidget(BtnGoWeb);
-  layout->addLayout(web);
-  layout->addStretch(1);
+  // The panel's own picture fills the client area; the texts lie on it at fixed places,
+  // each as wide as the panel allows, so that a longer translation still has room.
+  ImageMain = new TSkinImage(this);
+  ImageMain->setObjectName(QStringLiteral("ImageMain"));
+  ImageMain->setGeometry(rect());
+  const auto back = platform::ProgramFolder() / kAboutBackgroundFile;
+  if (const QImage picture(QString::fromStdString(back.string())); !picture.isNull())
+    ImageMain->Bitmap().Assign(picture);
+
+  constexpr int kLeft = 32, kWidth = 440;
+  PanelText(this, "Label1", QStringLiteral("Hardware & Software Information:"), QRect(kLeft, 72, kWidth, 30), 16, true);
+  PanelText(this, "Label2", QStringLiteral("Hardware Core:1.00.00"), QRect(kLeft + 8, 110, kWidth - 8, 24), 13, false);
+  PanelText(this, "Label3", QStringLiteral("Software Core:1.00.00"), QRect(kLeft + 8, 136, kWidth - 8, 24), 13, false);
+  auto* rule = new QFrame(this);
+  rule->setObjectName(QStringLiteral("Rectangle1"));
+  rule->setGeometry(kLeft, 176, kWidth, 1);
+  rule->setStyleSheet(QStringLiteral("background: #3a3a40; border: none;"));
+  PanelText(this, "Label4", QStringLiteral("Software Update Website:"), QRect(kLeft, 192, kWidth, 30), 16, true);
+  TextWeb = PanelText(this, "TextWeb", QString::fromLatin1(kMakerWebSite), QRect(kLeft + 8, 230, 380, 24), 13, false);
+  auto* go = new TSkinButton(QString(), this);
+  go->setObjectName(QStringLiteral("BtnGoWeb"));
+  go->setAccessibleName(QStringLiteral("Software Update Website"));
+  go->setCursor(Qt::PointingHandCursor);
+  go->setGeometry(kLeft + kWidth - 28, 228, 28, 28);
+  LoadStatePictures(*go, "goweb");
+  BtnGoWeb = go;
+
   auto* ok = new TSkinButton(QStringLiteral("OK"), this);
-  LoadOkPictures(*ok);
+  ok->setObjectName(QStringLiteral("BtnOK"));
+  ok->setFont(SkinFont(QStringLiteral("Myriad Pro"), 14, true));
+  ok->SetStyleLookup(QStringLiteral("mystatebtn"));
+  ok->setGeometry(width() - 32 - 110, height() - 36 - 34, 110, 34);
+  LoadStatePictures(*ok, "ok");
   BtnOK = ok;
-  BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  layout->addWidget(BtnOK, 0, Qt::AlignRight);
   connect(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnGoWeb, &QAbstractButton::clicked, this, [this] { BtnGoWebClick(); });
+}
+
+void TQUORVMONMAIN::showEvent(QShowEvent* event) {
+  // The panel opens in the middle of the screen it is on.
+  if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  QWidget::showEvent(event);
 }
 
 void TQUORVMONMAIN::BuildMenu() {
@@ -216,9 +245,13 @@ void TQUORVMONMAIN::UpdateTrayLanguage() {
   const int wanted = DM.FAllProfileSettingInfo.CurrentLanguage;
   if (uiLanguage1->GetLanguageIndexByShortID(uiLanguage1->Lang()) != wanted)
     uiLanguage1->SetLang(uiLanguage1->GetLanguageShortIDByIndex(wanted));
-  Config1->setText(uiLanguage1->Translate(QStringLiteral("Config")));
-  About1->setText(uiLanguage1->Translate(QStringLiteral("About")));
-  Exit1->setText(uiLanguage1->Translate(QStringLiteral("Exit")));
+  // Each row keeps the text it was translated from, for the gathering of shown texts.
+  const std::pair<QAction*, QString> rows[] = {
+      {Config1, QStringLiteral("Config")}, {About1, QStringLiteral("About")}, {Exit1, QStringLiteral("Exit")}};
+  for (const auto& [action, source] : rows) {
+    action->setText(uiLanguage1->Translate(source));
+    action->setProperty("quorvSource_text", source);
+  }
   TrayIcon1->SetHint(uiLanguage1->Translate(QString::fromLatin1(DriverTitle)));
   QApplication::setApplicationDisplayName(uiLanguage1->Translate(QString::fromLatin1(MonitorTitle)));
 }

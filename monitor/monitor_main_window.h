@@ -24,6 +24,7 @@ class QTimer;
 
 namespace quorv {
 
+class TSkinImage;
 class TuiHIDEvent;
 class TuiHook;
 class TuiLanguage;
@@ -105,6 +106,9 @@ class TQUORVMONMAIN : public QWidget {
   // Raised after each arrival check that found the mouse (tests and the log).
   std::function<void()> OnDeviceChecked;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildAboutPanel();
   void BuildMenu();
@@ -136,6 +140,7 @@ class TQUORVMONMAIN : public QWidget {
   std::unique_ptr<platform::WindowEndpoint> FEndpoint;
 
   // the about panel
+  TSkinImage* ImageMain = nullptr;
   QLabel* TextWeb = nullptr;
   QAbstractButton* BtnOK = nullptr;
   QAbstractButton* BtnGoWeb = nullptr;

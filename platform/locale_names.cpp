@@ -1,6 +1,8 @@
 #include "platform/locale_names.h"
 
 #include <QLocale>
+#include <QStringList>
+#include <algorithm>
 
 namespace quorv::platform {
 namespace {
@@ -9,6 +11,13 @@ struct LanguageIdName {
   std::uint16_t id;
   const char* name;
 };
+
+// Ids that share their locale with another id differ only in how they sort.
+struct SortVariant {
+  std::uint16_t id;
+  const char* sort;
+};
+constexpr SortVariant kSortVariants[] = {{0x0c0a, "International Sort"}, {0x040a, "Traditional Sort"}};
 
 // Windows language ids and the locales they name. Primary language in the low ten bits,
 // sub-language (the country variant) above them. Where two ids share a locale, the one a
@@ -36,6 +45,19 @@ constexpr LanguageIdName kLanguageIds[] = {
     {0x1809, "en_IE"}, {0x1c09, "en_ZA"}, {0x2c0a, "es_AR"}, {0x3409, "en_PH"}, {0x4009, "en_IN"},
 };
 
+// "Serbian (Latin, Serbia)": the script only where the locale name gives one, since that is
+// where a language is written in more than one; the sort only where two ids share a locale.
+QString LocalizedLanguageNameOf(const LanguageIdName& row, const QLocale& locale) {
+  QStringList details;
+  if (QString::fromLatin1(row.name).count(u'_') > 1) details << QLocale::scriptToString(locale.script());
+  if (locale.territory() != QLocale::AnyTerritory) details << QLocale::territoryToString(locale.territory());
+  for (const auto& variant : kSortVariants) {
+    if (variant.id == row.id) details << QString::fromLatin1(variant.sort);
+  }
+  const QString language = QLocale::languageToString(locale.language());
+  return details.isEmpty() ? language : language + QStringLiteral(" (") + details.join(QStringLiteral(", ")) + u')';
+}
+
 // A locale that Qt does not know falls back to the C locale; such ids are left out.
 std::optional<TLocaleEntry> MakeEntry(const LanguageIdName& row) {
   const QLocale locale(QString::fromLatin1(row.name));
@@ -46,6 +68,7 @@ std::optional<TLocaleEntry> MakeEntry(const LanguageIdName& row) {
   entry.LocaleName = QString::fromLatin1(row.name);
   entry.NativeLanguageName = locale.nativeLanguageName();
   entry.HasCountry = locale.territory() != QLocale::AnyTerritory;
+  entry.LocalizedLanguageName = LocalizedLanguageNameOf(row, locale);
   return entry;
 }
 
@@ -65,6 +88,14 @@ const std::vector<TLocaleEntry>& SupportedLocales() {
     std::vector<TLocaleEntry> entries;
     for (const auto& row : kLanguageIds) {
       if (auto entry = MakeEntry(row)) entries.push_back(*entry);
+    }
+    // Whatever Qt's data makes of two rows, a name that is still shared gets the id, so a
+    // translator never sees two languages under one name.
+    std::vector<QString> names;
+    for (const auto& entry : entries) names.push_back(entry.LocalizedLanguageName);
+    for (auto& entry : entries) {
+      if (std::count(names.begin(), names.end(), entry.LocalizedLanguageName) > 1)
+        entry.LocalizedLanguageName += QStringLiteral(" [") + entry.ShortId + u']';
     }
     return entries;
   }();

@@ -18,6 +18,10 @@ struct TLocaleEntry {
   QString ShortId;               // four lower-case hexadecimal digits, e.g. "0409"
   QString LocaleName;            // e.g. "en_US"
   QString NativeLanguageName;    // e.g. "English", "Deutsch", "中文"
+  // The language with what tells this locale apart from the others of the list, in English:
+  // "German (Germany)", "Serbian (Latin, Serbia)", "Spanish (Spain, Traditional Sort)".
+  // No two entries of SupportedLocales() share one.
+  QString LocalizedLanguageName;
   bool HasCountry = false;       // false for a language-only locale (no abbreviated country)
 };
 

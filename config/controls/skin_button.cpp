@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include "config/controls/text_fit.h"
 #include "config/skin_style.h"
 
 namespace quorv {
@@ -145,11 +146,11 @@ void TSkinButton::paintEvent(QPaintEvent*) {
     picture.DrawStretched(painter, rect());
   }
   if (text().isEmpty()) return;
-  QRect textBox = rect();
+  QRect textBox = TextRoom(this);
   if (isDown()) textBox.translate(0, 1);
-  painter.setFont(font());
+  painter.setFont(FittingFont(font(), text(), textBox.width()));
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, text());
+  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, FittedText(font(), text(), textBox.width()));
   if (hasFocus() && focusPolicy() != Qt::NoFocus) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

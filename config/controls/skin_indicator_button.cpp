@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "config/controls/text_fit.h"
 #include "config/skin_style.h"
 
 namespace quorv {
@@ -50,10 +51,11 @@ void TSkinIndicatorButton::paintEvent(QPaintEvent*) {
     picture.DrawStretched(painter, box);
   }
   if (text().isEmpty()) return;
-  painter.setFont(font());
+  const QRect textBox = TextRoom(this);
+  painter.setFont(FittingFont(font(), text(), textBox.width()));
   painter.setPen(palette().color(QPalette::ButtonText));
-  const QRect textBox = rect().adjusted(kIndicatorSize + 7, 0, 0, 0);
-  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   FittedText(font(), text(), textBox.width()));
   if (hasFocus()) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

@@ -37,8 +37,10 @@ class TSkinIndicatorButton : public QAbstractButton {
 
   QColor FAccentColor, FBorderColor;
 
- private:
+ public:
   static constexpr int kIndicatorSize = 16;
+
+ private:
   TvgBitmap FBitmap, FBitmapChecked;
   int FTag = 0;
   bool FHot = false;

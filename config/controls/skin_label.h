@@ -12,6 +12,9 @@ class TSkinLabel : public QLabel {
  public:
   explicit TSkinLabel(const QString& text = QString(), QWidget* parent = nullptr);
   void SetStyleLookup(const QString& styleName);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace quorv

@@ -124,9 +124,9 @@ void TFRMUPDATE::BuildControls(TImageDataBase& store) {
 
   NewLabel(this, "LabelFileInfo", Translate(QStringLiteral("UPDATE FILE INFO")), QRect(60, 96, 300, 28), 16);
   NewLabel(this, "LabelModelCaption", Translate(QStringLiteral("MODEL")), QRect(80, 132, 120, 26), 13, true);
-  LabelMODEL = NewLabel(this, "LabelMODEL", QStringLiteral("N/A"), QRect(200, 132, 260, 26), 13);
+  LabelMODEL = NewLabel(this, "LabelMODEL", Translate(QStringLiteral("N/A")), QRect(200, 132, 260, 26), 13);
   NewLabel(this, "LabelVersionCaption", Translate(QStringLiteral("VERSION")), QRect(80, 164, 120, 26), 13, true);
-  LabelVERSION = NewLabel(this, "LabelVERSION", QStringLiteral("N/A"), QRect(200, 164, 260, 26), 13);
+  LabelVERSION = NewLabel(this, "LabelVERSION", Translate(QStringLiteral("N/A")), QRect(200, 164, 260, 26), 13);
   BSBTNopenupdatefile = AddSkinButton(QStringLiteral("OPEN UPDATE FILE..."), 0, QRect(480, 140, 210, 36), store);
   BSBTNopenupdatefile->setObjectName(QStringLiteral("BSBTNopenupdatefile"));
   connect(BSBTNopenupdatefile, &QAbstractButton::clicked, this, [this] { BSBTNopenupdatefileClick(); });
@@ -138,12 +138,12 @@ void TFRMUPDATE::BuildControls(TImageDataBase& store) {
   NewLabel(panel, "LabelConnect", Translate(QStringLiteral("PLEASE MAKE THE DEVICE CONNECTED!")),
            QRect(20, 0, 640, 30), 15);
   NewLabel(panel, "LabelPrepare", Translate(QStringLiteral("PREPARE")), QRect(40, 44, 400, 28), 13, true);
-  labelSTATUS1 = NewLabel(panel, "labelSTATUS1", QStringLiteral("N/A"), QRect(460, 44, 180, 28), 13);
+  labelSTATUS1 = NewLabel(panel, "labelSTATUS1", Translate(QStringLiteral("N/A")), QRect(460, 44, 180, 28), 13);
   NewLabel(panel, "LabelDownloading", Translate(QStringLiteral("DOWNLOADING")), QRect(40, 80, 400, 28), 13, true);
-  labelSTATUS2 = NewLabel(panel, "labelSTATUS2", QStringLiteral("N/A"), QRect(460, 80, 180, 28), 13);
+  labelSTATUS2 = NewLabel(panel, "labelSTATUS2", Translate(QStringLiteral("N/A")), QRect(460, 80, 180, 28), 13);
   NewLabel(panel, "LabelCheck", Translate(QStringLiteral("CHECK AND WAIT FOR COMPLETED!")), QRect(40, 116, 400, 28),
            13, true);
-  labelSTATUS3 = NewLabel(panel, "labelSTATUS3", QStringLiteral("N/A"), QRect(460, 116, 180, 28), 13);
+  labelSTATUS3 = NewLabel(panel, "labelSTATUS3", Translate(QStringLiteral("N/A")), QRect(460, 116, 180, 28), 13);
   BSBTNSTARTUPDATE = new TSkinButton(Translate(QStringLiteral("START UPDATE!")), panel);
   BSBTNSTARTUPDATE->setObjectName(QStringLiteral("BSBTNSTARTUPDATE"));
   BSBTNSTARTUPDATE->setGeometry(233, 178, 210, 40);
@@ -281,7 +281,7 @@ bool TFRMUPDATE::OpenUpdateFile(const QString& path) {
 
 void TFRMUPDATE::DoStartUpdate() {
   if (FUpdating || !FReadyForUpdate) return;
-  for (TSkinLabel* label : {labelSTATUS1, labelSTATUS2, labelSTATUS3}) label->setText(QStringLiteral("N/A"));
+  for (TSkinLabel* label : {labelSTATUS1, labelSTATUS2, labelSTATUS3}) label->setText(Translate(QStringLiteral("N/A")));
   EnableUpdateControls(false);
   FUpdating = true;
   TFirmwareOutcome outcome = TFirmwareOutcome::CheckError;
@@ -296,15 +296,17 @@ void TFRMUPDATE::DoStartUpdate() {
       EnableUpdateControls(true);
       ShowUpdateMessage(Translate(QStringLiteral("UPDATE COMPLETED!")), Translate(QStringLiteral("OK!")));
       break;
+    // A failed update keeps the buttons off until its message is answered, so that nothing
+    // is started again before the user has read what went wrong.
     case TFirmwareOutcome::CheckError:
-      EnableUpdateControls(true);
       ShowUpdateMessage(Translate(QStringLiteral("check error,please update again!")));
+      EnableUpdateControls(true);
       break;
     case TFirmwareOutcome::NotFound:
     case TFirmwareOutcome::BootFailed:
       SetAllUpdateStatus(false);
-      EnableUpdateControls(true);
       ShowUpdateMessage(Translate(QStringLiteral("Update Failed!")));
+      EnableUpdateControls(true);
       break;
   }
 }

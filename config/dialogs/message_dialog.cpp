@@ -5,6 +5,7 @@
 #include "config/controls/skin_label.h"
 #include "config/image_data_base.h"
 #include "config/skin_style.h"
+#include "config/translate.h"
 
 namespace quorv {
 namespace {
@@ -46,7 +47,7 @@ void TFrmDialog::Build(TImageDataBase& store, bool confirmLayout) {
   LabelText = confirmLayout ? MakeTextLabel(this, At(121, 95, 301, 46), 13)
                             : MakeTextLabel(this, At(123, 83, 284, 96), 14);
   LabelText->setObjectName(QStringLiteral("LabelText"));
-  LabelText->setText(QStringLiteral("PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!"));
+  LabelText->setText(Translate(QStringLiteral("PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!")));
 
   BTNOK = AddSkinButton(QStringLiteral("OK"), kModalOk, At(130, 210, 94, 34), store);
   BTNOK->setObjectName(QStringLiteral("BTNOK"));
@@ -61,7 +62,7 @@ void TFrmDialog::Build(TImageDataBase& store, bool confirmLayout) {
 TFrmDialog2::TFrmDialog2(TImageDataBase& store, QWidget* parent) : TFrmDialog(store, parent, true) {
   LabelText2 = MakeTextLabel(this, At(123, 147, 280, 40), 12);
   LabelText2->setObjectName(QStringLiteral("LabelText2"));
-  LabelText2->setText(QStringLiteral("Label"));
+  // Empty until the question's explanation is set: no placeholder may show untranslated.
   QPalette dim = LabelText2->palette();
   dim.setColor(QPalette::WindowText, skin::kTextDim);
   LabelText2->setPalette(dim);

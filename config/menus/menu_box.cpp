@@ -154,6 +154,14 @@ void TuiMenuBoxItem::ApplyRowStyle() {
   update();
 }
 
+QRectF TuiMenuBoxItem::TextBox() const {
+  QRectF r = rect();
+  if (FShowCheck) r.setLeft(r.left() + kCheckColumn);
+  r.setRight(r.right() - kExtenderColumn);
+  if (FShowIcon) r.setRight(r.right() - kIconColumn);
+  return r.adjusted(FPadding.Left, FPadding.Top, -FPadding.Right, -FPadding.Bottom);
+}
+
 void TuiMenuBoxItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -180,15 +188,12 @@ void TuiMenuBoxItem::paintEvent(QPaintEvent*) {
     painter.fillPath(ExtenderMarkPath(mark), FExtenderFill.MainColor());
   }
   r.setRight(extender.left());
-  if (FShowIcon) {
+  if (FShowIcon && !FIcon.isNull()) {
     const QRectF iconBox(r.right() - kIconColumn, r.top(), kIconColumn, r.height());
-    if (!FIcon.isNull()) {
-      const QSizeF size = QSizeF(FIcon.size()).scaled(QSizeF(kIconColumn - 4, r.height() - 4), Qt::KeepAspectRatio);
-      painter.drawImage(QRectF(iconBox.center() - QPointF(size.width() / 2, size.height() / 2), size), FIcon);
-    }
-    r.setRight(iconBox.left());
+    const QSizeF size = QSizeF(FIcon.size()).scaled(QSizeF(kIconColumn - 4, r.height() - 4), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(iconBox.center() - QPointF(size.width() / 2, size.height() / 2), size), FIcon);
   }
-  const QRectF text = r.adjusted(FPadding.Left, FPadding.Top, -FPadding.Right, -FPadding.Bottom);
+  const QRectF text = TextBox();
   painter.setFont(FFont);
   if (FTextShadow) {
     painter.setPen(QColor(0, 0, 0, 160));

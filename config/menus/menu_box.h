@@ -42,6 +42,9 @@ class TuiMenuBoxItem : public QWidget {
 
   // Width of `text` on one line in the row's font.
   double TextWidth(const QString& text) const;
+  // Where the row draws its text: its rectangle less the check column, the sub-level mark,
+  // the icon column and the padding.
+  QRectF TextBox() const;
   // Takes font, padding, marks and check column from the menu's look.
   void ApplyRowStyle();
   TuiMenuBox* MenuBox() const;

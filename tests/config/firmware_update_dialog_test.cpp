@@ -16,6 +16,8 @@
 #include "config/controls/skin_button.h"
 #include "config/controls/skin_label.h"
 #include "config/image_data_base.h"
+#include "config/translate.h"
+#include "config/ui_language.h"
 #include "core/text16.h"
 #include "platform/hid_backends_setup.h"
 #include "tests/support/modal_answer.h"
@@ -190,6 +192,40 @@ TEST_F(FirmwareUpdateWindowTest, ACorruptReadBackIsACheckErrorAndNoMouseAtAllFai
   for (const char* label : {"labelSTATUS1", "labelSTATUS2", "labelSTATUS3"}) {
     EXPECT_EQ(dialog.findChild<QLabel*>(label)->text(), "Failed!") << label;
   }
+}
+
+TEST_F(FirmwareUpdateWindowTest, InGermanTheStatusesAreGermanAndTheButtonsWaitForTheLastMessage) {
+  TuiLanguage language(nullptr);  // the shipped ui.local of the program folder
+  language.SetLang(QStringLiteral("0407"));
+  language.InstallAsTranslateFunction();
+  TFRMUPDATE dialog(ImageDataBase());
+  for (const char* label : {"LabelMODEL", "LabelVERSION", "labelSTATUS1", "labelSTATUS2", "labelSTATUS3"}) {
+    EXPECT_EQ(dialog.findChild<QLabel*>(label)->text(), "K. A.") << label;
+  }
+  ASSERT_TRUE(dialog.OpenUpdateFile(WriteImage(4500)));
+
+  // No mouse and no boot loader: the update fails at once. While its message is open the
+  // window's buttons stay off, so nothing starts again before the message is answered.
+  QString message;
+  bool buttonsOffDuringMessage = false;
+  test::ModalAnswers answers;
+  answers.Then(Inspect(
+      [&](QWidget* w) {
+        message = w->findChild<QLabel*>("LabelText")->text();
+        buttonsOffDuringMessage = !dialog.BTNOK->isEnabled() && !dialog.BTNCANCEL->isEnabled() &&
+                                  !dialog.BSBTNopenupdatefile->isEnabled() && !dialog.BSBTNSTARTUPDATE->isEnabled();
+      },
+      ClickButton("OK")));
+  dialog.DoStartUpdate();
+  EXPECT_TRUE(answers.AllUsed());
+  EXPECT_EQ(message, "Aktualisierung fehlgeschlagen!");
+  EXPECT_TRUE(buttonsOffDuringMessage);
+  EXPECT_TRUE(dialog.BTNOK->isEnabled());
+  EXPECT_TRUE(dialog.BSBTNSTARTUPDATE->isEnabled());
+  for (const char* label : {"labelSTATUS1", "labelSTATUS2", "labelSTATUS3"}) {
+    EXPECT_EQ(dialog.findChild<QLabel*>(label)->text(), "Fehlgeschlagen!") << label;
+  }
+  SetTranslateFunction({});
 }
 
 TEST_F(FirmwareUpdateWindowTest, ABadFileIsRefusedAndHidesTheUpdatePanel) {

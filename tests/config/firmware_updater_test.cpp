@@ -204,5 +204,14 @@ TEST(FirmwareUpdater, OnlyReportSevenOfSevenBytesChangesTheStatus) {
   EXPECT_EQ(run.updater->FBootSystemStatus, 0u);
 }
 
+TEST(FirmwareUpdater, EachStatusReportWritesTheBootLoadersOwnDebugLine) {
+  UpdateRun run;
+  std::vector<std::string> lines;
+  run.updater->OnDebugText = [&](const std::string& text) { lines.push_back(text); };
+  const std::uint8_t reports[][7] = {{0xF0, 1}, {0xF0, 2}, {0xF1, 1}, {0xF1, 2}, {0xF1, 3}};
+  for (const auto& report : reports) run.updater->BootReport(7, report, 7);
+  EXPECT_EQ(lines, (std::vector<std::string>{" 擦除ROM出错!", "擦除ROM OKKKKKK!", "FIRMWARE 不兼容!", "FIRMWARE 兼容!"}));
+}
+
 }  // namespace
 }  // namespace quorv

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 #include <filesystem>
@@ -60,6 +61,23 @@ class TranslationEditor : public ::testing::Test {
 
   test::TestHome home_;
 };
+
+TEST_F(TranslationEditor, TheLanguageChoiceNamesEveryIdApart) {
+  TuiLanguageDesignForm editor;
+  QSet<QString> names;
+  for (int i = 0; i < editor.LangCombo->count(); ++i) {
+    EXPECT_FALSE(names.contains(editor.LangCombo->itemText(i)))
+        << editor.LangCombo->itemText(i).toStdString() << " names two languages";
+    names.insert(editor.LangCombo->itemText(i));
+  }
+  const auto nameOf = [&](const char* id) {
+    return editor.LangCombo->itemText(editor.LangCombo->findData(QString::fromLatin1(id))).toStdString();
+  };
+  EXPECT_EQ(nameOf("0c0a"), "Spanish (Spain, International Sort)");
+  EXPECT_EQ(nameOf("040a"), "Spanish (Spain, Traditional Sort)");
+  EXPECT_EQ(nameOf("081a"), "Serbian (Latin, Serbia)");
+  EXPECT_EQ(nameOf("0c1a"), "Serbian (Cyrillic, Serbia)");
+}
 
 TEST_F(TranslationEditor, FileRoundTripsThroughTheTabs) {
   WriteFile(CompleteFile());

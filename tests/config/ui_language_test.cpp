@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "config/language_stream.h"
+#include "config/translate.h"
 #include "config/ui_language.h"
 #include "platform/folders.h"
 #include "tests/support/test_home.h"
@@ -265,6 +266,23 @@ TEST_F(UiLanguage, CollectingWithoutApplyingChangesNoText) {
   EXPECT_TRUE(collected.contains("HINT"));
   EXPECT_FALSE(collected.contains("ÜBERNEHMEN"));
   EXPECT_EQ(w.apply->text(), "ÜBERNEHMEN");
+}
+
+TEST_F(UiLanguage, AWalkOfAnotherWindowsComponentTakesHookTextsBackToTheirSources) {
+  // Two windows with a component each; the first is the program's translation hook, and a
+  // text set through the hook must be known for its source whichever component walks.
+  TestWindow first, second;
+  first.language->InstallAsTranslateFunction();
+  first.language->SetLang("0407");
+  first.label->setText(Translate("APPLY"));
+  ASSERT_EQ(first.label->text(), "ÜBERNEHMEN");
+  second.language->SetLang("0407");  // walks the first window too
+  QStringList collected;
+  second.language->TranslateForm(first.form.get(), &collected, false);
+  EXPECT_FALSE(collected.contains("ÜBERNEHMEN"));
+  first.language->SetLang("040c");
+  EXPECT_EQ(first.label->text(), "APPLIQUER") << "the label was taken for a text of its own";
+  SetTranslateFunction({});
 }
 
 TEST_F(UiLanguage, EveryRegisteredWindowFollowsAnySwitch) {

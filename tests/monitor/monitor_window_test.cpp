@@ -5,6 +5,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <chrono>
 #include <csignal>
@@ -158,6 +162,36 @@ TEST_F(MonitorWindowTest, AboutPanelShowsAndItsOkButtonHidesIt) {
   EXPECT_EQ(ok->text(), QString("OK"));
   ok->click();
   EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MonitorWindowTest, AboutPanelIsABorderlessPictureCentredOnTheScreen) {
+  auto w = MakeWindow();
+  w->About1Click();
+  EXPECT_TRUE(w->windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(w->size(), QSize(504, 400));
+  const QRect screen = w->screen()->availableGeometry();
+  EXPECT_LE((w->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+
+  // Drawn as a person sees it: the panel's picture behind the texts, the link picture
+  // beside the address (no text of its own), the OK button at the bottom right.
+  const QImage shot = w->grab().toImage();
+  const QString folder = QStringLiteral(QUORV_PROGRAM_DIR "/../screenshots");
+  QDir().mkpath(folder);
+  shot.save(folder + QStringLiteral("/monitor_about_panel.png"));
+  const QColor edge = shot.pixelColor(1, 200), inside = shot.pixelColor(250, 300);
+  EXPECT_NE(edge, inside) << "the background picture has an edge and a darker inside";
+  auto* go = w->findChild<QAbstractButton*>("BtnGoWeb");
+  ASSERT_NE(go, nullptr);
+  EXPECT_TRUE(go->text().isEmpty());
+  const QRect link = go->geometry();
+  int drawn = 0;
+  for (int y = link.top(); y <= link.bottom(); ++y) {
+    for (int x = link.left(); x <= link.right(); ++x) drawn += shot.pixelColor(x, y) != shot.pixelColor(link.left(), link.top());
+  }
+  EXPECT_GT(drawn, 30) << "the link picture is drawn";
+  auto* web = w->findChild<QLabel*>("TextWeb");
+  ASSERT_NE(web, nullptr);
+  EXPECT_LT(web->geometry().right(), link.left()) << "the address and its link picture do not overlap";
 }
 
 TEST_F(MonitorWindowTest, MenuFollowsTheStoredLanguage) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "platform/locale_names.h"
 
@@ -34,6 +35,32 @@ TEST(LocaleNames, LanguageIdsAndLocaleNames) {
   EXPECT_FALSE(LanguageIdOfLocaleName("xx_YY"));
   for (const char* bad : {"", "12345", "zz", "0x"}) EXPECT_FALSE(ParseLanguageId(bad)) << bad;
   EXPECT_GT(SupportedLocales().size(), 60u);
+}
+
+TEST(LocaleNames, EveryListedIdHasANameOfItsOwn) {
+  // Two ids may share a locale (Spanish with either sort) or a language and country
+  // (Serbian in Latin and in Cyrillic letters); their names must still tell them apart.
+  std::map<QString, QString> owners;
+  for (const auto& entry : SupportedLocales()) {
+    EXPECT_FALSE(entry.LocalizedLanguageName.isEmpty()) << entry.ShortId.toStdString();
+    const auto [at, fresh] = owners.emplace(entry.LocalizedLanguageName, entry.ShortId);
+    EXPECT_TRUE(fresh) << entry.LocalizedLanguageName.toStdString() << " names both " << at->second.toStdString()
+                       << " and " << entry.ShortId.toStdString();
+  }
+  const struct {
+    std::uint16_t id;
+    const char* name;
+  } cases[] = {{0x0407, "German (Germany)"},
+               {0x0c0a, "Spanish (Spain, International Sort)"},
+               {0x040a, "Spanish (Spain, Traditional Sort)"},
+               {0x081a, "Serbian (Latin, Serbia)"},
+               {0x0c1a, "Serbian (Cyrillic, Serbia)"},
+               {0x0804, "Chinese (China)"}};
+  for (const auto& c : cases) {
+    const auto entry = LocaleOfLanguageId(c.id);
+    ASSERT_TRUE(entry) << c.name;
+    EXPECT_EQ(entry->LocalizedLanguageName, c.name);
+  }
 }
 
 TEST(LocaleNames, SystemDefaultFollowsTheProcessLocale) {

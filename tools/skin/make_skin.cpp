@@ -540,6 +540,8 @@ void MouseColor(QPainter& p, QRectF) {
 void Backgrounds() {
   Draw("background/dlg-back.png", 468, 282, [](QPainter& p, QRectF r) { PanelBackground(p, r, 78, 86); });
   Draw("background/update-back.png", 747, 572, [](QPainter& p, QRectF r) { PanelBackground(p, r, 70, 80); });
+  // The monitor's about panel (504 x 400, its client area).
+  Draw("background/about-back.png", 504, 400, [](QPainter& p, QRectF r) { PanelBackground(p, r, 56, 66); });
   Draw("background/cfgMainback.png", 801, 638, [](QPainter& p, QRectF r) {
     PanelBackground(p, r.adjusted(0, 0, 0, 0), 58, 74);
     p.setPen(kText);
@@ -564,6 +566,21 @@ void Backgrounds() {
     p.setBrush(kRed);
     p.drawEllipse(c, 7, 7);
   });
+}
+
+// The link picture of the about panel (-1 normal, -2 under the pointer, -3 pressed): an
+// arrow leaving a box, the usual sign for "opens the web site".
+void WebLink() {
+  const QColor faces[] = {kEdge.lighter(170), kRedHot, kRed};
+  for (int state = 0; state < 3; ++state) {
+    Draw(QStringLiteral("buttons/goweb-%1.png").arg(state + 1), 28, 28, [&](QPainter& p, QRectF) {
+      p.setPen(QPen(faces[state], 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPolyline(QPolygonF({QPointF(13, 6), QPointF(6, 6), QPointF(6, 22), QPointF(22, 22), QPointF(22, 15)}));
+      p.drawLine(QPointF(12, 16), QPointF(23, 5));
+      p.drawPolyline(QPolygonF({QPointF(16, 5), QPointF(23, 5), QPointF(23, 12)}));
+    });
+  }
 }
 
 void Icon() {
@@ -623,6 +640,7 @@ int main(int argc, char** argv) {
   Buttons();
   Controls();
   MenuRows();
+  WebLink();
   Icon();
   return 0;
 }
