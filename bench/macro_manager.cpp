@@ -146,8 +146,7 @@ BENCHMARK(BM_OpenManagerWithAFullDatabase)->UseManualTime()->Iterations(30)->Uni
 void BM_Select128ActionMacro(benchmark::State& state) {
   Fixture& fixture = Shared();
   auto form = OpenManager(fixture.store);
-  QWidget* window = form.get();
-  window->activateWindow();
+  form->activateWindow();
   double longTotal = 0, shortTotal = 0;
   for (auto _ : state) {
     // The short macro first, so every long measurement starts from the short one shown.

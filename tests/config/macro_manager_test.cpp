@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,7 +115,7 @@ class MacroManagerTest : public ::testing::Test {
 
   QStringList RowTexts() {
     QStringList texts;
-    for (int row = 0; row < form->ListBoxMacroKey->count(); ++row) texts << form->ActionRow(row)->Text().trimmed();
+    for (int row = 0; row < form->ListBoxMacroKey->count(); ++row) texts << form->ActionRowText(row).trimmed();
     return texts;
   }
 
@@ -304,16 +305,13 @@ TEST_F(MacroManagerTest, ActionViewShowsRowsTotalsAndErrorIcons) {
   Macros().SetMacroListIndex(0);
   Open();
   EXPECT_EQ(RowTexts(), QStringList({"A", "120", "A", "B", "Mouse Middle Click", "Mouse Middle Click"}));
-  EXPECT_EQ(form->ActionRow(0)->BindingName(), "KEYDOWN");
-  EXPECT_EQ(form->ActionRow(1)->BindingName(), "DELAY");
-  EXPECT_EQ(form->ActionRow(2)->BindingName(), "KEYUP");
-  EXPECT_EQ(form->ActionRow(5)->BindingName(), "MOUSEUP");
+  EXPECT_EQ(form->ActionRowBinding(0), "KEYDOWN");
+  EXPECT_EQ(form->ActionRowBinding(1), "DELAY");
+  EXPECT_EQ(form->ActionRowBinding(2), "KEYUP");
+  EXPECT_EQ(form->ActionRowBinding(5), "MOUSEUP");
   EXPECT_EQ(form->LabelAllDelayTime->text(), "120");
   EXPECT_EQ(form->lableTotalActions->text(), "6");
-  auto errorIcon = [&](int row) {
-    auto* widget = qobject_cast<TMacroRow*>(form->ListBoxMacroList->itemWidget(form->ListBoxMacroList->item(row)));
-    return widget->Binding("ErrorIcon")->isVisible();
-  };
+  auto errorIcon = [&](int row) { return form->MacroRowShowsErrorIcon(row); };
   EXPECT_FALSE(errorIcon(0));
   EXPECT_TRUE(errorIcon(1));
 }
@@ -653,17 +651,17 @@ TEST_F(MacroManagerTest, DelayRowsAreEditedInPlace) {
   for (const auto& c : cases) {
     form->ListBoxMacroKey->SetItemIndex(1);
     form->ListBoxMacroKeyDblClick();
-    auto* box = form->ActionRow(1)->BindingAs<TSkinNumberBox>("DELAYEDIT");
+    auto* box = form->TextEditDelay;
     ASSERT_TRUE(box->isVisible()) << c.entered;
     box->SetValue(c.entered);
     EXPECT_FALSE(box->isVisible()) << c.entered;
     EXPECT_EQ(MacroDelay(Current().MacroList[1]), c.stored) << c.entered;
     EXPECT_EQ(MacroDelay(InSetList(0).MacroList[1]), c.stored) << c.entered;
-    EXPECT_EQ(form->ActionRow(1)->Text(), QString::number(c.stored)) << c.entered;
+    EXPECT_EQ(form->ActionRowText(1), QString::number(c.stored)) << c.entered;
   }
   // Leaving the box without a change stores nothing and hides it.
   form->ListBoxMacroKeyDblClick();
-  auto* box = form->ActionRow(1)->BindingAs<TSkinNumberBox>("DELAYEDIT");
+  auto* box = form->TextEditDelay;
   emit box->editingFinished();
   EXPECT_FALSE(box->isVisible());
   EXPECT_EQ(MacroDelay(Current().MacroList[1]), 250);
@@ -671,6 +669,86 @@ TEST_F(MacroManagerTest, DelayRowsAreEditedInPlace) {
   form->ListBoxMacroKey->SetItemIndex(0);
   form->ListBoxMacroKeyDblClick();
   EXPECT_FALSE(box->isVisible());
+}
+
+// Edited as a person does: a double click on the delay row of the focused window, digits
+// typed into the box, then Return or an arrow key. The row shows the delay now stored, and
+// typed values beyond the box's range are taken as its maximum or minimum.
+TEST_F(MacroManagerTest, DelayTypedIntoTheFocusedBoxIsStoredAndShownInItsRow) {
+  AddMacro("Macro1", {KeyAction('A', true), Delay(120), KeyAction('A', false), Delay(30)});
+  Open();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QWidget* rows = form->ListBoxMacroKey->viewport();
+  auto rowCentre = [&](int row) { return form->ListBoxMacroKey->visualItemRect(form->ListBoxMacroKey->item(row)).center(); };
+  // What the window system delivers for a double click: a click, then the second press as a
+  // double click, then its release.
+  auto doubleClick = [&](int row) {
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+    QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+    QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+  };
+
+  const struct {
+    const char* typed;
+    Qt::Key key;
+    int stored;
+  } cases[] = {
+      // Each stores a value other than the one before, so every key commits a change...
+      {"75", Qt::Key_Return, 75},
+      {"80", Qt::Key_Enter, 80},
+      {"75", Qt::Key_Up, 76},
+      {"75", Qt::Key_Down, 74},
+      {"70000", Qt::Key_Return, 65535},
+      {"0", Qt::Key_Return, 1},
+      {"99999999999", Qt::Key_Return, 65535},
+      {"5", Qt::Key_Return, 5},
+      {"70000", Qt::Key_Up, 65535},  // taken as the maximum, with no step beyond it
+      // ...but for this one, which closes the box just the same.
+      {"65535", Qt::Key_Return, 65535},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.typed) + " then key " + std::to_string(c.key);
+    doubleClick(1);
+    ASSERT_TRUE(form->TextEditDelay->isVisible()) << what;
+    ASSERT_EQ(QApplication::focusWidget(), form->TextEditDelay) << what;
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    EXPECT_EQ(MacroDelay(Current().MacroList[1]), c.stored) << what;
+    EXPECT_EQ(MacroDelay(InSetList(0).MacroList[1]), c.stored) << what;
+    EXPECT_EQ(form->ActionRowText(1), QString::number(c.stored)) << what;
+    EXPECT_EQ(form->LabelAllDelayTime->text(), QString::number(c.stored + 30)) << what;
+    EXPECT_FALSE(form->TextEditDelay->isVisible()) << what;
+    // The keyboard is back on the rows, and the window stays open.
+    EXPECT_EQ(QApplication::focusWidget(), form->ListBoxMacroKey) << what;
+    EXPECT_TRUE(form->isVisible()) << what;
+  }
+
+  // Clicking another row takes over what was typed as the box loses the focus.
+  doubleClick(1);
+  QTest::keyClicks(QApplication::focusWidget(), "90");
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(3));
+  EXPECT_EQ(MacroDelay(Current().MacroList[1]), 90);
+  EXPECT_EQ(form->ActionRowText(1), "90");
+  EXPECT_EQ(form->LabelAllDelayTime->text(), "120");
+  EXPECT_FALSE(form->TextEditDelay->isVisible());
+  EXPECT_EQ(form->ListBoxMacroKey->ItemIndex(), 3);
+  EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 3);
+
+  // The other delay row gets the box over itself, showing its own delay.
+  doubleClick(3);
+  ASSERT_TRUE(form->TextEditDelay->isVisible());
+  EXPECT_EQ(form->TextEditDelay->Value(), 30);
+  EXPECT_TRUE(form->ListBoxMacroKey->visualItemRect(form->ListBoxMacroKey->item(3))
+                  .contains(form->TextEditDelay->geometry().center()));
+  QTest::keyClicks(QApplication::focusWidget(), "45");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(form->ActionRowText(3), "45");
+  EXPECT_EQ(form->ActionRowText(1), "90");
+
+  // A key row opens no box.
+  doubleClick(0);
+  EXPECT_FALSE(form->TextEditDelay->isVisible());
 }
 
 // --- the recorded items alone ---
