@@ -1,6 +1,7 @@
 // The macro manager window on a real macro set store whose database file lives in the
 // test's private home. Keys are played through the scripted hook library into the
 // window's own hook component, with the time stamps the test chooses.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -314,6 +315,60 @@ TEST_F(MacroManagerTest, ActionViewShowsRowsTotalsAndErrorIcons) {
   auto errorIcon = [&](int row) { return form->MacroRowShowsErrorIcon(row); };
   EXPECT_FALSE(errorIcon(0));
   EXPECT_TRUE(errorIcon(1));
+}
+
+// What the rows draw: each template's status picture in its column (indented for a
+// release, none for a delay), the text in its column (the delay red under "ELAPSED TIME"),
+// the error icon at the right of a macro with errors; and what they read out by.
+TEST_F(MacroManagerTest, RowsDrawTheirTemplatesAndReadOutTheirTexts) {
+  AddMacro("Good", {KeyAction('A', true), Delay(120), KeyAction('A', false), Mouse(1, true), Mouse(1, false)});
+  AddMacro("Broken", {KeyAction('C', true)});
+  TMACROKEYINFO broken = Current();
+  broken.HaveErrors = 1;
+  Macros().SaveBackCurrentMacroKeyInfo(broken);
+  Macros().SetMacroListIndex(0);
+  Open();
+  form->ListBoxMacroKey->SetItemIndex(-1);  // every row on the plain background
+  form->ListBoxMacroList->SetItemIndex(-1);
+  const QImage rows = form->ListBoxMacroKey->viewport()->grab().toImage();
+  const QImage macros = form->ListBoxMacroList->viewport()->grab().toImage();
+
+  auto count = [](const QImage& image, const QRect& area, auto match) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += match(QColor(image.pixel(x, y))) ? 1 : 0;
+    }
+    return n;
+  };
+  auto drawn = [](const QColor& c) { return c.lightness() > 60; };
+  auto red = [](const QColor& c) { return c.red() > 170 && c.green() < 130 && c.blue() < 140; };
+  auto row = [](int r, int left, int width) { return QRect(left, r * kActionRowHeight + 1, width, kActionRowHeight - 2); };
+  const int statusDown = kStatusColumn, statusUp = kStatusColumn + 15;
+
+  // Row 0 key down, 1 delay, 2 key up, 3 mouse down, 4 mouse up.
+  for (int r : {0, 3}) {
+    EXPECT_GT(count(rows, row(r, statusDown, 15), drawn), 10) << "picture of row " << r;
+    EXPECT_GT(count(rows, row(r, kButtonColumn, 60), drawn), 10) << "text of row " << r;
+  }
+  for (int r : {2, 4}) {
+    EXPECT_EQ(count(rows, row(r, statusDown, statusUp - statusDown), drawn), 0) << "indent of row " << r;
+    EXPECT_GT(count(rows, row(r, statusUp, 15), drawn), 10) << "picture of row " << r;
+    EXPECT_EQ(count(rows, row(r, kButtonColumn, 15), drawn), 0) << "indent of row " << r;
+    EXPECT_GT(count(rows, row(r, kButtonColumn + 15, 60), drawn), 10) << "text of row " << r;
+  }
+  EXPECT_EQ(count(rows, row(1, 0, kElapsedColumn), drawn), 0) << "the delay row draws no picture";
+  EXPECT_GT(count(rows, row(1, kElapsedColumn, 40), red), 10) << "the delay in red";
+  EXPECT_EQ(count(rows, row(0, kElapsedColumn, 100), drawn), 0) << "a key row leaves the delay column empty";
+
+  const QRect errorIcon(macros.width() - 30, 0, 30, kMacroRowHeight);
+  EXPECT_EQ(count(macros, errorIcon, red), 0) << "no error icon on the good macro";
+  EXPECT_GT(count(macros, errorIcon.translated(0, kMacroRowHeight), red), 40) << "the broken macro's error icon";
+
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->ListBoxMacroKey);
+  ASSERT_NE(list, nullptr);
+  QStringList names;
+  for (int i = 0; i < list->childCount(); ++i) names << list->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(names, QStringList({"A", "120", "A", "Mouse Left Click", "Mouse Left Click"}));
 }
 
 // Actions of kinds without a row (pointer movement, wheel, media, loop) stay in the macro;
