@@ -70,7 +70,7 @@ QString NameOf(const TMACROKEYINFO& macro) { return QString::fromStdU16String(St
 // --- building the window ---
 
 TFrmMacro::TFrmMacro(TImageDataBase& store, QWidget* parent)
-    : TSkinDialog(kWindowSize, parent), FStore(store), FMainWindow(parent ? parent->window() : QApplication::activeWindow()) {
+    : TSkinDialog(kWindowSize, parent), FMainWindow(parent ? parent->window() : QApplication::activeWindow()) {
   setObjectName(QStringLiteral("FrmMacro"));
   setWindowTitle(Translate(QStringLiteral("MACRO MANAGER")));
   FormCreate(store);
@@ -200,6 +200,7 @@ void TFrmMacro::BuildMacroListPanel(TImageDataBase& store) {
   ListBoxMacroList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   ListBoxMacroList->SetStyleLookup(QStringLiteral("MYLISTBOX"));
   ListBoxMacroList->setFont(SkinFont(QStringLiteral("MYRIAD PRO"), 14, true));
+  ListBoxMacroList->setItemDelegate(new TMacroRowDelegate(ListBoxMacroList->itemDelegate(), FErrorIcon, ListBoxMacroList));
   ListBoxMacroList->setEnabled(false);
 
   IMGMACROLISTSCROLLDOWN = new TSkinImage(this);
@@ -234,6 +235,20 @@ void TFrmMacro::BuildActionPanel(TImageDataBase& store) {
   ListBoxMacroKey->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   ListBoxMacroKey->SetStyleLookup(QStringLiteral("MYLISTBOX"));
   ListBoxMacroKey->verticalScrollBar()->setSingleStep(kActionRowHeight);
+  ListBoxMacroKey->setItemDelegate(new TActionRowDelegate(ListBoxMacroKey->itemDelegate(), store, ListBoxMacroKey));
+
+  // Lies in the list's viewport, so it scrolls with the row it is laid over.
+  TextEditDelay = new TDelayEditBox(ListBoxMacroKey->viewport());
+  TextEditDelay->setObjectName(QStringLiteral("TextEditDelay"));
+  TextEditDelay->SetRange(1, 65535);
+  TextEditDelay->SetValue(10);
+  TextEditDelay->SetStyleLookup(QStringLiteral("MYTEXTBOX"));
+  TextEditDelay->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  TextEditDelay->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12, true));
+  // Typed digits count when the box takes them over (Enter or leaving the box), so an
+  // unfinished number is never stored.
+  TextEditDelay->setKeyboardTracking(false);
+  TextEditDelay->hide();
 
   LayoutMMBOTTOM = new QWidget(this);
   LayoutMMBOTTOM->setObjectName(QStringLiteral("LayoutMMBOTTOM"));
@@ -403,27 +418,37 @@ std::int32_t TFrmMacro::RowOfAction(std::int32_t action) const {
   return -1;
 }
 
-TMacroRow* TFrmMacro::ActionRow(std::int32_t row) const {
+QListWidgetItem* TFrmMacro::ActionRow(std::int32_t row) const {
   if (row < 0 || row >= ListBoxMacroKey->count()) return nullptr;
-  return qobject_cast<TMacroRow*>(ListBoxMacroKey->itemWidget(ListBoxMacroKey->item(row)));
+  return ListBoxMacroKey->item(row);
+}
+
+QString TFrmMacro::ActionRowBinding(std::int32_t row) const {
+  const QListWidgetItem* item = ActionRow(row);
+  return item ? item->data(kRowBindingRole).toString() : QString();
+}
+
+QString TFrmMacro::ActionRowText(std::int32_t row) const {
+  const QListWidgetItem* item = ActionRow(row);
+  return item ? item->data(kRowTextRole).toString() : QString();
+}
+
+bool TFrmMacro::MacroRowShowsErrorIcon(std::int32_t row) const {
+  const QListWidgetItem* item = row >= 0 && row < ListBoxMacroList->count() ? ListBoxMacroList->item(row) : nullptr;
+  return item && item->data(kRowErrorIconRole).toBool();
 }
 
 void TFrmMacro::ClearActionRows() {
+  AbandonDelayEdit();
   const QSignalBlocker quiet(ListBoxMacroKey);
-  FDelayEdit.clear();
-  FDelayEditRow = -1;
   ListBoxMacroKey->clear();
   FRowActions.clear();
 }
 
-void TFrmMacro::AddActionRow(std::int32_t row, TMacroRow* widget, std::int32_t action) {
+void TFrmMacro::AddActionRow(std::int32_t row, QListWidgetItem* item, std::int32_t action) {
   row = std::clamp<std::int32_t>(row, 0, ListBoxMacroKey->count());
   const QSignalBlocker quiet(ListBoxMacroKey);
-  auto* item = new QListWidgetItem;
-  item->setSizeHint(QSize(kActionRowWidth, kActionRowHeight));
-  item->setData(Qt::AccessibleTextRole, widget->Text().trimmed());
   ListBoxMacroKey->insertItem(row, item);
-  ListBoxMacroKey->setItemWidget(item, widget);
   if (action >= 0) {
     FRowActions.insert(FRowActions.begin() + std::min<std::size_t>(row, FRowActions.size()), action);
   }
@@ -454,10 +479,7 @@ void TFrmMacro::RefreshMacroList() {
   {
     const QSignalBlocker quiet(ListBoxMacroList);
     for (const TMACROKEYINFO& macro : macros->MacroKeyInfoList()) {
-      auto* item = new QListWidgetItem(NameOf(macro));
-      item->setSizeHint(QSize(ListBoxMacroList->width(), kMacroRowHeight));
-      ListBoxMacroList->addItem(item);
-      ListBoxMacroList->setItemWidget(item, CloneMacroRow(FErrorIcon, ListBoxMacroList->width()));
+      ListBoxMacroList->addItem(NewMacroRow(NameOf(macro), ListBoxMacroList->width()));
     }
     ListBoxMacroList->setFocus();
     ListBoxMacroList->SetItemIndex(macros->MacroListIndex());
@@ -490,19 +512,18 @@ void TFrmMacro::ShowMacroActions(const TMACROKEYINFO& macro) {
   const std::int32_t count = std::clamp<std::int32_t>(macro.MacroListCount, 0, kMaxMacroActions);
   for (std::int32_t i = 0; i < count; ++i) {
     const TMACROKEY& action = macro.MacroList[i];
-    TMacroRow* row = nullptr;
+    QListWidgetItem* row = nullptr;
     if (action.nKeyType == mkDelay) {
-      row = CloneActionRow(TActionRowTemplate::ListItemDelay, QString::number(MacroDelay(action)), FStore);
+      row = NewActionRow(TActionRowTemplate::ListItemDelay, QString::number(MacroDelay(action)));
     } else if (action.nKeyType == mkKeyboard && action.nKeyState <= 1) {
       const QString text = QStringLiteral(" ") + QString::fromStdString(KeyCodeToDescription(action.VALUE1, action.VALUE2));
-      row = CloneActionRow(action.nKeyState == 1 ? TActionRowTemplate::ListItemKeyDown : TActionRowTemplate::ListItemKeyUp,
-                           text, FStore);
+      row = NewActionRow(action.nKeyState == 1 ? TActionRowTemplate::ListItemKeyDown : TActionRowTemplate::ListItemKeyUp,
+                         text);
     } else if (action.nKeyType == mkMouseButton && action.nKeyState <= 1) {
       const QString text =
           QStringLiteral(" ") + Translate(QString::fromStdString(KeyCodeToDescription(action.VALUE1, 0)));
-      row = CloneActionRow(
-          action.nKeyState == 1 ? TActionRowTemplate::ListItemMouseDown : TActionRowTemplate::ListItemMouseUp, text,
-          FStore);
+      row = NewActionRow(
+          action.nKeyState == 1 ? TActionRowTemplate::ListItemMouseDown : TActionRowTemplate::ListItemMouseUp, text);
     }
     if (row) AddActionRow(ListBoxMacroKey->count(), row, i);
   }
@@ -526,11 +547,7 @@ void TFrmMacro::UpdateErrorIcons() {
 void TFrmMacro::UpdateErrorIcon(std::int32_t index) {
   const TuiMacroClass* macros = MacroClass();
   if (!macros || index < 0 || index >= ListBoxMacroList->count()) return;
-  auto* row = qobject_cast<TMacroRow*>(ListBoxMacroList->itemWidget(ListBoxMacroList->item(index)));
-  if (!row) return;
-  if (QWidget* icon = row->Binding(QStringLiteral("ERRORICON"))) {
-    icon->setVisible(macros->GetMacroKeyItem(index).HaveErrors > 0);
-  }
+  ListBoxMacroList->item(index)->setData(kRowErrorIconRole, macros->GetMacroKeyItem(index).HaveErrors > 0);
 }
 
 void TFrmMacro::ListBoxMacroListChange() {

@@ -24,8 +24,8 @@ class QListWidgetItem;
 
 namespace quorv {
 
+class TDelayEditBox;
 class TImageDataBase;
-class TMacroRow;
 class TSkinButton;
 class TSkinImage;
 class TSkinLabel;
@@ -65,6 +65,9 @@ class TFrmMacro : public TSkinDialog {
   TSkinButton* BSBTNDELETEMACRO = nullptr;
   // Action panel.
   TSkinListBox* ListBoxMacroKey = nullptr;
+  // The spin box of the delay rows ("DELAYEDIT"): hidden until a delay row is edited,
+  // then laid over that row.
+  TDelayEditBox* TextEditDelay = nullptr;
   TSkinLabel* LabelAllDelayTime = nullptr;
   TSkinLabel* lableTotalActions = nullptr;
   QWidget* LayoutActionsFull = nullptr;
@@ -134,8 +137,14 @@ class TFrmMacro : public TSkinDialog {
   // (-1 when the action has no row).
   std::int32_t ActionOfRow(std::int32_t row) const;
   std::int32_t RowOfAction(std::int32_t action) const;
-  // The row widget of ListBoxMacroKey at `row`; null outside the rows.
-  TMacroRow* ActionRow(std::int32_t row) const;
+  // The list item of ListBoxMacroKey's row `row`; null outside the rows.
+  QListWidgetItem* ActionRow(std::int32_t row) const;
+  // A row's binding name ("KEYDOWN", "KEYUP", "MOUSEDOWN", "MOUSEUP", "DELAY") and the
+  // text it shows; empty outside the rows.
+  QString ActionRowBinding(std::int32_t row) const;
+  QString ActionRowText(std::int32_t row) const;
+  // Whether the macro list's row `row` shows its error icon.
+  bool MacroRowShowsErrorIcon(std::int32_t row) const;
 
   void done(int result) override;
 
@@ -167,7 +176,10 @@ class TFrmMacro : public TSkinDialog {
   void StoreLoopSettings();
   void ApplyLoopTail();
   void ClearActionRows();
-  void AddActionRow(std::int32_t row, TMacroRow* widget, std::int32_t action);
+  void AddActionRow(std::int32_t row, QListWidgetItem* item, std::int32_t action);
+  void HideDelayEdit();
+  // Hides the delay editor without storing what it holds.
+  void AbandonDelayEdit();
   void ScrollListBy(TSkinListBox* list, int pixels);
   TRecordOptions RecordOptions() const;
 
@@ -177,11 +189,9 @@ class TFrmMacro : public TSkinDialog {
   void uiHook1RecordKeyboardMacroKeyEx(std::uint16_t AState, std::uint32_t TotalTime, const std::string& MacroKeyString);
   void uiHook1StopRecordKeyboardMacroKey(const TMacroKeyList& KeyoboardRecordList);
 
-  TImageDataBase& FStore;
   QImage FErrorIcon;
   std::vector<std::int32_t> FRowActions;  // action index of each row of ListBoxMacroKey
-  QPointer<TSkinNumberBox> FDelayEdit;    // the spin box of the delay row being edited
-  std::int32_t FDelayEditRow = -1;
+  std::int32_t FDelayEditRow = -1;        // the row whose delay TextEditDelay edits, -1 for none
   QPointer<QWidget> FMainWindow;          // the window that opened the manager
   std::vector<TSkinButton*> FToolButtons;
 };

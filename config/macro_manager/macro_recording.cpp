@@ -111,11 +111,11 @@ void TFrmMacro::uiHook1RecordKeyboardMacroKeyEx(std::uint16_t AState, std::uint3
   if ((TotalTime > 0 || custom) && TotalTime < kPreviewDelayLimit && ListBoxMacroKey->count() > 0 &&
       BtnAutoDelay->IsPressed()) {
     const QString text = QString::number(custom ? NumBoxDelay->Value() : static_cast<std::int64_t>(TotalTime));
-    AddActionRow(FPreviewRow++, CloneActionRow(TActionRowTemplate::ListItemDelay, text, FStore), -1);
+    AddActionRow(FPreviewRow++, NewActionRow(TActionRowTemplate::ListItemDelay, text), -1);
     ScrollListBy(ListBoxMacroKey, kActionRowHeight);
   }
   const auto kind = AState == 1 ? TActionRowTemplate::ListItemKeyDown : TActionRowTemplate::ListItemKeyUp;
-  AddActionRow(FPreviewRow++, CloneActionRow(kind, QString::fromStdString(MacroKeyString), FStore), -1);
+  AddActionRow(FPreviewRow++, NewActionRow(kind, QString::fromStdString(MacroKeyString)), -1);
   ScrollListBy(ListBoxMacroKey, kActionRowHeight);
   lableTotalActions->setText(QString::number(ListBoxMacroKey->count()));
 }
@@ -236,49 +236,63 @@ std::int32_t TFrmMacro::InsertMouseAction(std::int32_t itemId, bool autoDelay) {
 
 void TFrmMacro::ListBoxMacroKeyDblClick() {
   const int row = ListBoxMacroKey->ItemIndex();
-  TMacroRow* widget = ActionRow(row);
+  QListWidgetItem* item = ActionRow(row);
   TuiActionsClass* editor = Editor();
-  if (!widget || !editor || widget->BindingName().toUpper() != QStringLiteral("DELAY")) return;
+  if (!item || !editor || ActionRowBinding(row).toUpper() != QStringLiteral("DELAY")) return;
   const std::int32_t action = ActionOfRow(row);
   if (action < 0) return;
-  auto* box = widget->BindingAs<TSkinNumberBox>(QStringLiteral("DELAYEDIT"));
-  if (!box) return;
-  if (FDelayEdit && FDelayEdit != box) TextEditDelayKillFocus();
+  AbandonDelayEdit();
   editor->SetActionIndex(action);
   {
-    const QSignalBlocker quiet(box);
-    box->SetValue(editor->GetDelayValue(action));
+    const QSignalBlocker quiet(TextEditDelay);
+    TextEditDelay->SetValue(editor->GetDelayValue(action));
   }
-  FDelayEdit = box;
   FDelayEditRow = row;
-  disconnect(box, nullptr, this, nullptr);
-  connect(box, &QSpinBox::valueChanged, this, Guarded([this] { CommitDelayEdit(); }));
-  connect(box, &QAbstractSpinBox::editingFinished, this, Guarded([this] { TextEditDelayKillFocus(); }));
-  box->show();
-  box->setFocus();
-  box->selectAll();
+  connect(TextEditDelay, &QSpinBox::valueChanged, this, Guarded([this] { CommitDelayEdit(); }));
+  connect(TextEditDelay, &QAbstractSpinBox::editingFinished, this, Guarded([this] { TextEditDelayKillFocus(); }));
+  const QRect rect = ListBoxMacroKey->visualItemRect(item);
+  TextEditDelay->setGeometry(rect.left() + kDelayEditLeft, rect.top(), kDelayEditWidth, kActionRowHeight);
+  TextEditDelay->show();
+  TextEditDelay->raise();
+  TextEditDelay->setFocus();
+  TextEditDelay->selectAll();
 }
 
 void TFrmMacro::CommitDelayEdit() {
-  QPointer<TSkinNumberBox> box = FDelayEdit;
+  // Hiding the box, while it has the focus, runs the focus-loss handler at once, which
+  // forgets the row: what the row needs is taken first.
+  const std::int32_t row = FDelayEditRow;
   TuiActionsClass* editor = Editor();
-  const std::int32_t action = ActionOfRow(FDelayEditRow);
-  if (!box || !editor || action < 0) return;
-  const std::int64_t value = std::clamp<std::int64_t>(box->Value(), 1, 65535);
+  const std::int32_t action = ActionOfRow(row);
+  if (!editor || action < 0) return;
+  const std::int64_t value = std::clamp<std::int64_t>(TextEditDelay->Value(), 1, 65535);
   editor->SetDelayValue(action, value);
-  box->hide();
-  disconnect(box, &QSpinBox::valueChanged, this, nullptr);
+  disconnect(TextEditDelay, &QSpinBox::valueChanged, this, nullptr);
+  HideDelayEdit();
   SaveBackToSetList();
-  if (TMacroRow* row = ActionRow(FDelayEditRow)) row->SetText(QString::number(editor->GetDelayValue(action)));
+  if (QListWidgetItem* item = ActionRow(row)) SetActionRowText(*item, QString::number(editor->GetDelayValue(action)));
   LabelAllDelayTime->setText(QString::number(editor->TotalDelay()));
 }
 
 void TFrmMacro::TextEditDelayKillFocus() {
-  if (!FDelayEdit) return;
-  FDelayEdit->hide();
-  disconnect(FDelayEdit, &QAbstractSpinBox::editingFinished, this, nullptr);
-  disconnect(FDelayEdit, &QSpinBox::valueChanged, this, nullptr);
-  FDelayEdit.clear();
+  HideDelayEdit();
+  disconnect(TextEditDelay, &QAbstractSpinBox::editingFinished, this, nullptr);
+  disconnect(TextEditDelay, &QSpinBox::valueChanged, this, nullptr);
+  FDelayEditRow = -1;
+}
+
+void TFrmMacro::HideDelayEdit() {
+  // Closed from the keyboard (Return, an arrow key): the keyboard goes back to the rows,
+  // not to whatever control happens to follow the box.
+  if (TextEditDelay->hasFocus()) ListBoxMacroKey->setFocus();
+  TextEditDelay->hide();
+}
+
+void TFrmMacro::AbandonDelayEdit() {
+  // Disconnected first: hiding the focused box makes it take over what was typed, and the
+  // rows that number belonged to are about to go.
+  disconnect(TextEditDelay, nullptr, this, nullptr);
+  HideDelayEdit();
   FDelayEditRow = -1;
 }
 

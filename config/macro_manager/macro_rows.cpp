@@ -1,10 +1,11 @@
 #include "config/macro_manager/macro_rows.h"
 
+#include <QLineEdit>
+#include <QListWidgetItem>
 #include <QPainter>
 
-#include "config/controls/skin_image.h"
 #include "config/controls/skin_label.h"
-#include "config/controls/skin_number_box.h"
+#include "config/controls/vg_bitmap.h"
 #include "config/image_data_base.h"
 #include "config/skin_style.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 constexpr int kIconSize = 16;
 constexpr int kUpIndent = 15;
+constexpr int kErrorIconSize = 18;
+const QColor kDelayTextColor(0xff, 0x5a, 0x63);
 
 struct TTemplateLook {
   const char* binding;
@@ -40,85 +43,145 @@ TTemplateLook LookOf(TActionRowTemplate kind) {
   return {"DELAY", "macro-action-item-flag-delay.png", kStatusColumn, false, kElapsedColumn, 100};
 }
 
-TSkinLabel* NewRowText(QWidget* row, const QRect& geometry, bool delay) {
-  auto* text = new TSkinLabel(QString(), row);
-  text->setObjectName(QStringLiteral("TEXT"));
-  text->setGeometry(geometry);
-  text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  text->SetStyleLookup(QStringLiteral("mylabel"));
-  text->setFont(SkinFont(QStringLiteral("Myriad Pro"), 13, delay));
-  if (delay) text->setStyleSheet(QStringLiteral("color: #ff5a63;"));
-  // The list under the row takes the clicks: it selects the row and opens the delay editor.
-  text->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+constexpr TActionRowTemplate kTemplates[] = {TActionRowTemplate::ListItemKeyDown, TActionRowTemplate::ListItemKeyUp,
+                                             TActionRowTemplate::ListItemMouseDown, TActionRowTemplate::ListItemMouseUp,
+                                             TActionRowTemplate::ListItemDelay};
+
+// The digits of a number box's text without its prefix and suffix; empty when it holds
+// anything else.
+QString DigitsOf(const TSkinNumberBox& box, const QString& input) {
+  QString text = input;
+  if (!box.prefix().isEmpty() && text.startsWith(box.prefix())) text.remove(0, box.prefix().size());
+  if (!box.suffix().isEmpty() && text.endsWith(box.suffix())) text.chop(box.suffix().size());
+  text = text.trimmed();
+  for (const QChar c : text) {
+    if (!c.isDigit()) return QString();
+  }
   return text;
 }
 
 }  // namespace
 
-TMacroRow::TMacroRow(const QString& bindingName, QWidget* parent) : QWidget(parent), FBindingName(bindingName) {
-  setAttribute(Qt::WA_TranslucentBackground, true);
-  setAutoFillBackground(false);
+QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text) {
+  auto* row = new QListWidgetItem;
+  row->setSizeHint(QSize(kActionRowWidth, kActionRowHeight));
+  row->setData(kRowBindingRole, QString::fromLatin1(LookOf(kind).binding));
+  row->setData(kRowTemplateRole, static_cast<int>(kind));
+  SetActionRowText(*row, text);
+  return row;
 }
 
-QWidget* TMacroRow::Binding(const QString& name) const {
-  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (child->objectName().compare(name, Qt::CaseInsensitive) == 0) return child;
+void SetActionRowText(QListWidgetItem& row, const QString& text) {
+  row.setData(kRowTextRole, text);
+  row.setData(Qt::AccessibleTextRole, text.trimmed());
+}
+
+QListWidgetItem* NewMacroRow(const QString& name, int width) {
+  auto* row = new QListWidgetItem(name);
+  row->setSizeHint(QSize(width, kMacroRowHeight));
+  row->setData(kRowBindingRole, QStringLiteral("MACRO"));
+  row->setData(kRowErrorIconRole, false);
+  return row;
+}
+
+// --- the action rows ---
+
+TActionRowDelegate::TActionRowDelegate(QAbstractItemDelegate* base, TImageDataBase& store, QWidget* list)
+    : QStyledItemDelegate(list),
+      FBase(base),
+      FFont(SkinFont(QStringLiteral("Myriad Pro"), 13, false)),
+      FDelayFont(SkinFont(QStringLiteral("Myriad Pro"), 13, true)) {
+  for (const TActionRowTemplate kind : kTemplates) {
+    // Through a bitmap slot, so the picture is found and cached the way every control's is.
+    TvgBitmap picture;
+    store.AssignIMAGE(picture, QString::fromLatin1(LookOf(kind).icon), QStringLiteral("controls"), QString());
+    FIcons[static_cast<std::size_t>(kind)] = picture.Image();
   }
-  return nullptr;
+  auto* style = new TSkinLabel(QString(), list);
+  style->setObjectName(QStringLiteral("ActionRowTextStyle"));
+  style->SetStyleLookup(QStringLiteral("mylabel"));
+  style->hide();
+  FTextStyle = style;
 }
 
-QString TMacroRow::Text() const {
-  auto* text = BindingAs<QLabel>(QStringLiteral("TEXT"));
-  return text ? text->text() : QString();
+QSize TActionRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  return FBase->sizeHint(option, index);
 }
 
-void TMacroRow::SetText(const QString& value) {
-  if (auto* text = BindingAs<QLabel>(QStringLiteral("TEXT"))) text->setText(value);
-}
-
-TMacroRow* CloneActionRow(TActionRowTemplate kind, const QString& text, TImageDataBase& store, QWidget* parent) {
+void TActionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  FBase->paint(painter, option, index);
+  const QVariant kindData = index.data(kRowTemplateRole);
+  if (!kindData.isValid()) return;
+  const auto kind = static_cast<TActionRowTemplate>(kindData.toInt());
   const TTemplateLook look = LookOf(kind);
-  auto* row = new TMacroRow(QString::fromLatin1(look.binding), parent);
-  row->setFixedSize(kActionRowWidth, kActionRowHeight);
+  const QPoint origin = option.rect.topLeft();
 
-  auto* icon = new TSkinImage(row);
-  icon->setObjectName(QStringLiteral("ICON"));
-  icon->setGeometry(look.iconLeft, (kActionRowHeight - kIconSize) / 2, kIconSize, kIconSize);
-  icon->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  store.AssignIMAGE(icon->Bitmap(), QString::fromLatin1(look.icon), QStringLiteral("controls"), QString());
-  icon->setVisible(look.iconVisible);
-
-  const bool delay = kind == TActionRowTemplate::ListItemDelay;
-  NewRowText(row, QRect(look.textLeft, 0, look.textWidth, kActionRowHeight), delay);
-  row->SetText(text);
-
-  if (delay) {
-    auto* edit = new TSkinNumberBox(row);
-    edit->setObjectName(QStringLiteral("DELAYEDIT"));
-    edit->SetRange(1, 65535);
-    edit->SetValue(10);
-    edit->SetStyleLookup(QStringLiteral("MYTEXTBOX"));
-    edit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    edit->setGeometry(kElapsedColumn - 4, 0, 84, kActionRowHeight);
-    edit->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12, true));
-    // Typed digits count when the box takes them over (Enter or leaving the box), so an
-    // unfinished number is never stored.
-    edit->setKeyboardTracking(false);
-    edit->hide();
+  painter->save();
+  painter->setClipRect(option.rect, Qt::IntersectClip);
+  const QImage& icon = FIcons[static_cast<std::size_t>(kind)];
+  if (look.iconVisible && !icon.isNull()) {
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QRectF target(origin.x() + look.iconLeft, origin.y() + (kActionRowHeight - kIconSize) / 2, kIconSize,
+                        kIconSize);
+    painter->drawImage(target, icon, QRectF(icon.rect()));
   }
-  return row;
+  const bool delay = kind == TActionRowTemplate::ListItemDelay;
+  QColor color = kDelayTextColor;
+  if (!delay && FTextStyle) {
+    FTextStyle->ensurePolished();
+    color = FTextStyle->palette().color(QPalette::WindowText);
+  }
+  painter->setPen(color);
+  painter->setFont(delay ? FDelayFont : FFont);
+  const QRect text(origin.x() + look.textLeft, origin.y(), look.textWidth, kActionRowHeight);
+  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data(kRowTextRole).toString());
+  painter->restore();
 }
 
-TMacroRow* CloneMacroRow(const QImage& errorIcon, int width, QWidget* parent) {
-  auto* row = new TMacroRow(QStringLiteral("MACRO"), parent);
-  row->setFixedSize(width, kMacroRowHeight);
-  auto* icon = new TSkinImage(row);
-  icon->setObjectName(QStringLiteral("ERRORICON"));
-  icon->setGeometry(width - 18 - 4, (kMacroRowHeight - 18) / 2, 18, 18);
-  icon->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  icon->Bitmap().Assign(errorIcon);
-  icon->hide();
-  return row;
+// --- the macro rows ---
+
+TMacroRowDelegate::TMacroRowDelegate(QAbstractItemDelegate* base, const QImage& errorIcon, QObject* parent)
+    : QStyledItemDelegate(parent), FBase(base), FErrorIcon(errorIcon) {}
+
+QSize TMacroRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  return FBase->sizeHint(option, index);
+}
+
+void TMacroRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  FBase->paint(painter, option, index);
+  if (!index.data(kRowErrorIconRole).toBool() || FErrorIcon.isNull()) return;
+  painter->save();
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  // At the right of the row as the template is wide (the list's width), which is where the
+  // skin places it even where the list's frame takes a pixel or two of the row.
+  const QSize hint = index.data(Qt::SizeHintRole).toSize();
+  const int width = hint.isValid() ? hint.width() : option.rect.width();
+  const QRectF target(option.rect.left() + width - kErrorIconSize - 4,
+                      option.rect.top() + (kMacroRowHeight - kErrorIconSize) / 2, kErrorIconSize, kErrorIconSize);
+  painter->drawImage(target, FErrorIcon, QRectF(FErrorIcon.rect()));
+  painter->restore();
+}
+
+// --- the delay editor ---
+
+TDelayEditBox::TDelayEditBox(QWidget* parent) : TSkinNumberBox(parent) {}
+
+QValidator::State TDelayEditBox::validate(QString& input, int& pos) const {
+  const QValidator::State state = TSkinNumberBox::validate(input, pos);
+  if (state != QValidator::Invalid) return state;
+  // Digits past the maximum are still a number the user means; fixup takes the maximum.
+  return DigitsOf(*this, input).isEmpty() ? state : QValidator::Intermediate;
+}
+
+void TDelayEditBox::fixup(QString& input) const {
+  TSkinNumberBox::fixup(input);
+  const QString digits = DigitsOf(*this, input);
+  if (digits.isEmpty()) return;
+  // Too many digits for any integer are beyond the maximum as well.
+  bool ok = false;
+  const qlonglong value = digits.toLongLong(&ok);
+  if (!ok || value > maximum()) input = textFromValue(maximum());
+  else if (value < minimum()) input = textFromValue(minimum());
 }
 
 QImage MacroErrorIcon() {

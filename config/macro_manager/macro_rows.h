@@ -1,19 +1,26 @@
 #pragma once
 // The rows of the macro manager's two lists. Every row is made from one of the window's
-// row templates and filled through its binding names ("TEXT", "ERRORICON", "DELAYEDIT"),
-// which are matched ignoring case, as the skin names them in different cases.
+// row templates and keeps what its template binds ("TEXT", "ERRORICON") in the data of its
+// list item; an item delegate draws the template's picture and texts from that data.
 //
-// A row is a widget placed over its list item: the list draws the selection underneath,
-// the row draws its icon and texts transparently on top.
+// No row has a widget of its own: a macro of 128 actions is 128 light list items, and the
+// list draws only the rows in view, so choosing a macro costs about the same whatever it
+// holds. The one spin box that edits a delay in place ("DELAYEDIT") is shared by all delay
+// rows and laid over the row being edited.
+#include <QImage>
+#include <QPointer>
 #include <QString>
-#include <QWidget>
+#include <QStyledItemDelegate>
+#include <array>
+
+#include "config/controls/skin_number_box.h"
+
+class QLabel;
+class QListWidgetItem;
 
 namespace quorv {
 
 class TImageDataBase;
-class TSkinImage;
-class TSkinLabel;
-class TSkinNumberBox;
 
 // The templates of the action list; one per kind of row.
 enum class TActionRowTemplate { ListItemKeyDown, ListItemKeyUp, ListItemMouseDown, ListItemMouseUp, ListItemDelay };
@@ -27,34 +34,68 @@ inline constexpr int kStatusColumn = 10;
 inline constexpr int kButtonColumn = 58;
 inline constexpr int kElapsedColumn = 176;
 
-class TMacroRow : public QWidget {
+// Where the delay editor lies within a delay row.
+inline constexpr int kDelayEditLeft = kElapsedColumn - 4;
+inline constexpr int kDelayEditWidth = 84;
+
+// Data of the rows' list items.
+inline constexpr int kRowBindingRole = Qt::UserRole + 1;    // the template's binding name ("KEYDOWN", "DELAY"...)
+inline constexpr int kRowTextRole = Qt::UserRole + 2;       // the text bound "TEXT"
+inline constexpr int kRowTemplateRole = Qt::UserRole + 3;   // the TActionRowTemplate of an action row
+inline constexpr int kRowErrorIconRole = Qt::UserRole + 4;  // a macro row's "ERRORICON" shows
+
+// A row of the action list made from `kind`, with `text` in its "TEXT" binding.
+QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text);
+// Changes the "TEXT" binding of an action row (and the name the row reads out by).
+void SetActionRowText(QListWidgetItem& row, const QString& text);
+// A row of the macro list: the list draws the name, the delegate the error icon at its right.
+QListWidgetItem* NewMacroRow(const QString& name, int width);
+
+// Draws the rows of the action list: the list's own look of the row (current, hovered)
+// from `base`, then the template's status icon and the text over it.
+class TActionRowDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  TMacroRow(const QString& bindingName, QWidget* parent = nullptr);
+  TActionRowDelegate(QAbstractItemDelegate* base, TImageDataBase& store, QWidget* list);
 
-  // The row's own binding name ("KEYDOWN", "DELAY", "MACRO"...).
-  QString BindingName() const { return FBindingName; }
-  // The child bound to `name`, compared ignoring case; null when the row has none.
-  QWidget* Binding(const QString& name) const;
-  template <typename T>
-  T* BindingAs(const QString& name) const {
-    return qobject_cast<T*>(Binding(name));
-  }
-
-  // The text bound "TEXT"; empty when the row has none.
-  QString Text() const;
-  void SetText(const QString& text);
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
-  QString FBindingName;
+  QAbstractItemDelegate* FBase;
+  std::array<QImage, 5> FIcons;  // by TActionRowTemplate; the delay row's icon is hidden
+  QFont FFont;
+  QFont FDelayFont;
+  // A hidden text of the skin's "mylabel" style: the rows' texts take its colour, so the
+  // style file colours them as it colours the window's other texts.
+  QPointer<QLabel> FTextStyle;
 };
 
-// A copy of an action row template with `text` in its "TEXT" binding.
-TMacroRow* CloneActionRow(TActionRowTemplate kind, const QString& text, TImageDataBase& store,
-                          QWidget* parent = nullptr);
-// A copy of the macro row template: the name is drawn by the list, the row adds the
-// hidden error icon bound "ERRORICON" at its right.
-TMacroRow* CloneMacroRow(const QImage& errorIcon, int width, QWidget* parent = nullptr);
+// Draws the rows of the macro list: the list's own row with the name, then the error icon
+// at the right when the macro has errors.
+class TMacroRowDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  TMacroRowDelegate(QAbstractItemDelegate* base, const QImage& errorIcon, QObject* parent);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+ private:
+  QAbstractItemDelegate* FBase;
+  QImage FErrorIcon;
+};
+
+// The spin box that edits a delay row in place. A value typed beyond its range is taken as
+// its minimum or maximum (70000 becomes 65535) instead of losing the digit that passed it.
+class TDelayEditBox : public TSkinNumberBox {
+  Q_OBJECT
+ public:
+  explicit TDelayEditBox(QWidget* parent = nullptr);
+
+  QValidator::State validate(QString& input, int& pos) const override;
+  void fixup(QString& input) const override;
+};
 
 // The error icon of the macro list, drawn once for the form: a red disc with "!".
 QImage MacroErrorIcon();

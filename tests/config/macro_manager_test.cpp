@@ -1,10 +1,12 @@
 // The macro manager window on a real macro set store whose database file lives in the
 // test's private home. Keys are played through the scripted hook library into the
 // window's own hook component, with the time stamps the test chooses.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,7 +116,7 @@ class MacroManagerTest : public ::testing::Test {
 
   QStringList RowTexts() {
     QStringList texts;
-    for (int row = 0; row < form->ListBoxMacroKey->count(); ++row) texts << form->ActionRow(row)->Text().trimmed();
+    for (int row = 0; row < form->ListBoxMacroKey->count(); ++row) texts << form->ActionRowText(row).trimmed();
     return texts;
   }
 
@@ -304,18 +306,69 @@ TEST_F(MacroManagerTest, ActionViewShowsRowsTotalsAndErrorIcons) {
   Macros().SetMacroListIndex(0);
   Open();
   EXPECT_EQ(RowTexts(), QStringList({"A", "120", "A", "B", "Mouse Middle Click", "Mouse Middle Click"}));
-  EXPECT_EQ(form->ActionRow(0)->BindingName(), "KEYDOWN");
-  EXPECT_EQ(form->ActionRow(1)->BindingName(), "DELAY");
-  EXPECT_EQ(form->ActionRow(2)->BindingName(), "KEYUP");
-  EXPECT_EQ(form->ActionRow(5)->BindingName(), "MOUSEUP");
+  EXPECT_EQ(form->ActionRowBinding(0), "KEYDOWN");
+  EXPECT_EQ(form->ActionRowBinding(1), "DELAY");
+  EXPECT_EQ(form->ActionRowBinding(2), "KEYUP");
+  EXPECT_EQ(form->ActionRowBinding(5), "MOUSEUP");
   EXPECT_EQ(form->LabelAllDelayTime->text(), "120");
   EXPECT_EQ(form->lableTotalActions->text(), "6");
-  auto errorIcon = [&](int row) {
-    auto* widget = qobject_cast<TMacroRow*>(form->ListBoxMacroList->itemWidget(form->ListBoxMacroList->item(row)));
-    return widget->Binding("ErrorIcon")->isVisible();
-  };
+  auto errorIcon = [&](int row) { return form->MacroRowShowsErrorIcon(row); };
   EXPECT_FALSE(errorIcon(0));
   EXPECT_TRUE(errorIcon(1));
+}
+
+// What the rows draw: each template's status picture in its column (indented for a
+// release, none for a delay), the text in its column (the delay red under "ELAPSED TIME"),
+// the error icon at the right of a macro with errors; and what they read out by.
+TEST_F(MacroManagerTest, RowsDrawTheirTemplatesAndReadOutTheirTexts) {
+  AddMacro("Good", {KeyAction('A', true), Delay(120), KeyAction('A', false), Mouse(1, true), Mouse(1, false)});
+  AddMacro("Broken", {KeyAction('C', true)});
+  TMACROKEYINFO broken = Current();
+  broken.HaveErrors = 1;
+  Macros().SaveBackCurrentMacroKeyInfo(broken);
+  Macros().SetMacroListIndex(0);
+  Open();
+  form->ListBoxMacroKey->SetItemIndex(-1);  // every row on the plain background
+  form->ListBoxMacroList->SetItemIndex(-1);
+  const QImage rows = form->ListBoxMacroKey->viewport()->grab().toImage();
+  const QImage macros = form->ListBoxMacroList->viewport()->grab().toImage();
+
+  auto count = [](const QImage& image, const QRect& area, auto match) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) n += match(QColor(image.pixel(x, y))) ? 1 : 0;
+    }
+    return n;
+  };
+  auto drawn = [](const QColor& c) { return c.lightness() > 60; };
+  auto red = [](const QColor& c) { return c.red() > 170 && c.green() < 130 && c.blue() < 140; };
+  auto row = [](int r, int left, int width) { return QRect(left, r * kActionRowHeight + 1, width, kActionRowHeight - 2); };
+  const int statusDown = kStatusColumn, statusUp = kStatusColumn + 15;
+
+  // Row 0 key down, 1 delay, 2 key up, 3 mouse down, 4 mouse up.
+  for (int r : {0, 3}) {
+    EXPECT_GT(count(rows, row(r, statusDown, 15), drawn), 10) << "picture of row " << r;
+    EXPECT_GT(count(rows, row(r, kButtonColumn, 60), drawn), 10) << "text of row " << r;
+  }
+  for (int r : {2, 4}) {
+    EXPECT_EQ(count(rows, row(r, statusDown, statusUp - statusDown), drawn), 0) << "indent of row " << r;
+    EXPECT_GT(count(rows, row(r, statusUp, 15), drawn), 10) << "picture of row " << r;
+    EXPECT_EQ(count(rows, row(r, kButtonColumn, 15), drawn), 0) << "indent of row " << r;
+    EXPECT_GT(count(rows, row(r, kButtonColumn + 15, 60), drawn), 10) << "text of row " << r;
+  }
+  EXPECT_EQ(count(rows, row(1, 0, kElapsedColumn), drawn), 0) << "the delay row draws no picture";
+  EXPECT_GT(count(rows, row(1, kElapsedColumn, 40), red), 10) << "the delay in red";
+  EXPECT_EQ(count(rows, row(0, kElapsedColumn, 100), drawn), 0) << "a key row leaves the delay column empty";
+
+  const QRect errorIcon(macros.width() - 30, 0, 30, kMacroRowHeight);
+  EXPECT_EQ(count(macros, errorIcon, red), 0) << "no error icon on the good macro";
+  EXPECT_GT(count(macros, errorIcon.translated(0, kMacroRowHeight), red), 40) << "the broken macro's error icon";
+
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form->ListBoxMacroKey);
+  ASSERT_NE(list, nullptr);
+  QStringList names;
+  for (int i = 0; i < list->childCount(); ++i) names << list->child(i)->text(QAccessible::Name);
+  EXPECT_EQ(names, QStringList({"A", "120", "A", "Mouse Left Click", "Mouse Left Click"}));
 }
 
 // Actions of kinds without a row (pointer movement, wheel, media, loop) stay in the macro;
@@ -653,17 +706,17 @@ TEST_F(MacroManagerTest, DelayRowsAreEditedInPlace) {
   for (const auto& c : cases) {
     form->ListBoxMacroKey->SetItemIndex(1);
     form->ListBoxMacroKeyDblClick();
-    auto* box = form->ActionRow(1)->BindingAs<TSkinNumberBox>("DELAYEDIT");
+    auto* box = form->TextEditDelay;
     ASSERT_TRUE(box->isVisible()) << c.entered;
     box->SetValue(c.entered);
     EXPECT_FALSE(box->isVisible()) << c.entered;
     EXPECT_EQ(MacroDelay(Current().MacroList[1]), c.stored) << c.entered;
     EXPECT_EQ(MacroDelay(InSetList(0).MacroList[1]), c.stored) << c.entered;
-    EXPECT_EQ(form->ActionRow(1)->Text(), QString::number(c.stored)) << c.entered;
+    EXPECT_EQ(form->ActionRowText(1), QString::number(c.stored)) << c.entered;
   }
   // Leaving the box without a change stores nothing and hides it.
   form->ListBoxMacroKeyDblClick();
-  auto* box = form->ActionRow(1)->BindingAs<TSkinNumberBox>("DELAYEDIT");
+  auto* box = form->TextEditDelay;
   emit box->editingFinished();
   EXPECT_FALSE(box->isVisible());
   EXPECT_EQ(MacroDelay(Current().MacroList[1]), 250);
@@ -671,6 +724,86 @@ TEST_F(MacroManagerTest, DelayRowsAreEditedInPlace) {
   form->ListBoxMacroKey->SetItemIndex(0);
   form->ListBoxMacroKeyDblClick();
   EXPECT_FALSE(box->isVisible());
+}
+
+// Edited as a person does: a double click on the delay row of the focused window, digits
+// typed into the box, then Return or an arrow key. The row shows the delay now stored, and
+// typed values beyond the box's range are taken as its maximum or minimum.
+TEST_F(MacroManagerTest, DelayTypedIntoTheFocusedBoxIsStoredAndShownInItsRow) {
+  AddMacro("Macro1", {KeyAction('A', true), Delay(120), KeyAction('A', false), Delay(30)});
+  Open();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QWidget* rows = form->ListBoxMacroKey->viewport();
+  auto rowCentre = [&](int row) { return form->ListBoxMacroKey->visualItemRect(form->ListBoxMacroKey->item(row)).center(); };
+  // What the window system delivers for a double click: a click, then the second press as a
+  // double click, then its release.
+  auto doubleClick = [&](int row) {
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+    QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+    QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+  };
+
+  const struct {
+    const char* typed;
+    Qt::Key key;
+    int stored;
+  } cases[] = {
+      // Each stores a value other than the one before, so every key commits a change...
+      {"75", Qt::Key_Return, 75},
+      {"80", Qt::Key_Enter, 80},
+      {"75", Qt::Key_Up, 76},
+      {"75", Qt::Key_Down, 74},
+      {"70000", Qt::Key_Return, 65535},
+      {"0", Qt::Key_Return, 1},
+      {"99999999999", Qt::Key_Return, 65535},
+      {"5", Qt::Key_Return, 5},
+      {"70000", Qt::Key_Up, 65535},  // taken as the maximum, with no step beyond it
+      // ...but for this one, which closes the box just the same.
+      {"65535", Qt::Key_Return, 65535},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.typed) + " then key " + std::to_string(c.key);
+    doubleClick(1);
+    ASSERT_TRUE(form->TextEditDelay->isVisible()) << what;
+    ASSERT_EQ(QApplication::focusWidget(), form->TextEditDelay) << what;
+    QTest::keyClicks(QApplication::focusWidget(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), c.key);
+    EXPECT_EQ(MacroDelay(Current().MacroList[1]), c.stored) << what;
+    EXPECT_EQ(MacroDelay(InSetList(0).MacroList[1]), c.stored) << what;
+    EXPECT_EQ(form->ActionRowText(1), QString::number(c.stored)) << what;
+    EXPECT_EQ(form->LabelAllDelayTime->text(), QString::number(c.stored + 30)) << what;
+    EXPECT_FALSE(form->TextEditDelay->isVisible()) << what;
+    // The keyboard is back on the rows, and the window stays open.
+    EXPECT_EQ(QApplication::focusWidget(), form->ListBoxMacroKey) << what;
+    EXPECT_TRUE(form->isVisible()) << what;
+  }
+
+  // Clicking another row takes over what was typed as the box loses the focus.
+  doubleClick(1);
+  QTest::keyClicks(QApplication::focusWidget(), "90");
+  QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, rowCentre(3));
+  EXPECT_EQ(MacroDelay(Current().MacroList[1]), 90);
+  EXPECT_EQ(form->ActionRowText(1), "90");
+  EXPECT_EQ(form->LabelAllDelayTime->text(), "120");
+  EXPECT_FALSE(form->TextEditDelay->isVisible());
+  EXPECT_EQ(form->ListBoxMacroKey->ItemIndex(), 3);
+  EXPECT_EQ(Macros().CurrentMacroAction()->ActionIndex(), 3);
+
+  // The other delay row gets the box over itself, showing its own delay.
+  doubleClick(3);
+  ASSERT_TRUE(form->TextEditDelay->isVisible());
+  EXPECT_EQ(form->TextEditDelay->Value(), 30);
+  EXPECT_TRUE(form->ListBoxMacroKey->visualItemRect(form->ListBoxMacroKey->item(3))
+                  .contains(form->TextEditDelay->geometry().center()));
+  QTest::keyClicks(QApplication::focusWidget(), "45");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(form->ActionRowText(3), "45");
+  EXPECT_EQ(form->ActionRowText(1), "90");
+
+  // A key row opens no box.
+  doubleClick(0);
+  EXPECT_FALSE(form->TextEditDelay->isVisible());
 }
 
 // --- the recorded items alone ---

@@ -31,15 +31,30 @@ void Reject(QWidget* window) {
   }
 }
 
+// The answers alive, innermost last. Only the innermost answers: answers made inside an
+// answer (a window that asks a question of its own) must not race the outer ones.
+std::vector<ModalAnswers*>& LiveAnswers() {
+  static std::vector<ModalAnswers*> live;
+  return live;
+}
+
 }  // namespace
 
 ModalAnswers::ModalAnswers() {
+  // A modal window already open (the window under test) is not one of the windows to
+  // answer. A busy machine can run the poll twice in one pass of a dialog's event loop, the
+  // second time after the answered dialog closed and that window is active again.
+  if (QWidget* open = QApplication::activeModalWidget()) handled_.emplace_back(open);
+  LiveAnswers().push_back(this);
   timer_.setInterval(10);
   QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
   timer_.start();
 }
 
-ModalAnswers::~ModalAnswers() { timer_.stop(); }
+ModalAnswers::~ModalAnswers() {
+  timer_.stop();
+  std::erase(LiveAnswers(), this);
+}
 
 ModalAnswers& ModalAnswers::Then(ModalAction action) {
   queue_.push_back(std::move(action));
@@ -47,6 +62,7 @@ ModalAnswers& ModalAnswers::Then(ModalAction action) {
 }
 
 void ModalAnswers::Poll() {
+  if (LiveAnswers().empty() || LiveAnswers().back() != this) return;
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || !modal->isVisible()) return;
   for (const QPointer<QWidget>& done : handled_) {
