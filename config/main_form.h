@@ -254,6 +254,8 @@ class TQUORVCFGMAIN : public QWidget {
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
   void SwitchToProfileNow(std::int32_t p);
+  // Runs the switch that was asked for while an apply ran, once no apply runs any more.
+  void RunSwitchAskedForDuringApply();
   // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
   void BtnRestorClick();
   void BtnRestoreallClick();

@@ -74,7 +74,11 @@ TApplyToMouse& TQUORVCFGMAIN::ApplyUnit() {
   return *FApply;
 }
 
-bool TQUORVCFGMAIN::ApplySettings() { return ApplyUnit().ApplySettings(); }
+bool TQUORVCFGMAIN::ApplySettings() {
+  const bool applied = ApplyUnit().ApplySettings();
+  RunSwitchAskedForDuringApply();
+  return applied;
+}
 
 void TQUORVCFGMAIN::BtnApplyClick() {
   TDisabledWhile disabled(BtnApply);

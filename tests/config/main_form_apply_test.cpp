@@ -2,16 +2,19 @@
 // timer, the warning without a mouse and a mouse unplugged half way.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "config/controls/skin_button.h"
 #include "config/controls/skin_label.h"
 #include "config/controls/skin_progress_bar.h"
 #include "config/dialogs/message_dialog.h"
+#include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/system_mouse_settings.h"
+#include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -22,6 +25,14 @@ namespace {
 using test::MainFormFixture;
 using test::WaitFor;
 
+// A left click as the pointer makes it, in the middle of the widget.
+void Click(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
 
 class MainFormApply : public ::testing::Test {
  protected:
@@ -37,7 +48,7 @@ class MainFormApply : public ::testing::Test {
   std::shared_ptr<platform::SystemMouseSettings> previous;
 };
 
-TEST_F(MainFormApply, ApplyWritesTheMouseRefusesASwitchInsideAndTheBarRunsOut) {
+TEST_F(MainFormApply, ApplyWritesTheMouseDefersASwitchInsideAndTheBarRunsOut) {
   test::VirtualMouseProcess mouse;
   MainFormFixture f;
   f.Window->show();
@@ -49,19 +60,25 @@ TEST_F(MainFormApply, ApplyWritesTheMouseRefusesASwitchInsideAndTheBarRunsOut) {
   bool innerApply = true;
   QTimer::singleShot(0, f.Window.get(), [&] {  // runs while the apply lets the queue run
     innerApply = f.Window->ApplySettings();
-    f.Window->BtnProfile1Click(f.Window->BtnProfile[4]);
+    // The monitor passes on a profile key pressed on the mouse meanwhile.
+    platform::SendMessageTo(ConfigWindowClassName, platform::WM_SELECT_PROFILE, 4, 0);
+    EXPECT_EQ(f.DM->ProfileIndex(), 2) << "the apply goes on writing the profile it began with";
   });
   f.Window->BtnApply->setEnabled(true);
-  f.Window->BtnApply->click();
+  Click(f.Window->BtnApply);
 
   EXPECT_FALSE(innerApply);
-  EXPECT_EQ(f.DM->ProfileIndex(), 2);
+  // The switch asked for inside ran once the apply had written the profile it was on.
+  EXPECT_EQ(f.DM->ProfileIndex(), 4);
+  EXPECT_TRUE(f.Window->BtnProfile[4]->IsPressed());
+  EXPECT_FALSE(f.Window->BtnProfile[2]->IsPressed());
   EXPECT_TRUE(f.Window->BtnApply->isEnabled());
   EXPECT_FALSE(SettingsChanged);
   const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
                                           "7@544",  "7@672",  "7@480",  "7@54",   "7@1104", "7@1102",
-                                          "7@44",   "6@32770", "11@1"};
+                                          "7@44",   "6@32770", "11@1",  "7@44",   "6@258"};
   EXPECT_EQ(test::LogSteps(mouse.Log()), steps);
+  EXPECT_EQ(mouse.Memory(44, 1), std::vector<std::uint8_t>{4});
   EXPECT_TRUE(f.Reports.empty());
 
   EXPECT_FALSE(f.Window->ProgressBarTime->isHidden());
