@@ -2,11 +2,18 @@
 // timer, the warning without a mouse and a mouse unplugged half way.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QTimer>
 
+#include "config/application_mouse_settings.h"
 #include "config/controls/skin_button.h"
 #include "config/controls/skin_label.h"
+#include "config/controls/skin_list_box.h"
 #include "config/controls/skin_progress_bar.h"
 #include "config/dialogs/message_dialog.h"
 #include "core/program_constants.h"
@@ -145,6 +152,41 @@ TEST_F(MainFormApply, UnpluggedDuringTheApplyTheProfileStaysChangedAndTheButtons
   EXPECT_FALSE(f.Window->Timer2->isActive());  // OK keeps the window open
   EXPECT_TRUE(f.Reports.empty());
   EXPECT_FALSE(f.Window->IsApplying());
+}
+
+// One wheel step on a widget, as the pointer over its middle sends it.
+void WheelStepDown(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent step(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &step);
+}
+
+TEST(MainFormWheelLines, ApplyHandsTheWheelScrollLinesToTheProgramsLists) {
+  // The real settings layer with the program's own sinks, as both programs install it.
+  auto previous = platform::InstalledMouseSettings();
+  InstallApplicationMouseSettings();
+  MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.VWheelSpeed = 7; });
+  f.Window->show();
+  test::ModalAnswers answers;  // no mouse here: the warning is answered, the settings go anyway
+  answers.Then(test::ClickButton("OK"));
+  f.Window->BtnApply->setEnabled(true);
+  Click(f.Window->BtnApply);
+  TuiThread::JoinAll();
+  ASSERT_TRUE(WaitFor([] { return QGuiApplication::styleHints()->wheelScrollLines() == 7; }));
+
+  QListWidget& testArea = *f.Window->ListBoxMouseTest;
+  testArea.verticalScrollBar()->setValue(0);
+  WheelStepDown(testArea.viewport());
+  EXPECT_EQ(testArea.verticalScrollBar()->value(), 7) << "the test area scrolls by the chosen lines";
+
+  // The next start of either program takes the stored lines.
+  QGuiApplication::styleHints()->setWheelScrollLines(3);
+  InstallApplicationMouseSettings();
+  EXPECT_EQ(QGuiApplication::styleHints()->wheelScrollLines(), 7);
+
+  QGuiApplication::styleHints()->setWheelScrollLines(3);
+  platform::InstallMouseSettings(previous);
 }
 
 }  // namespace
