@@ -180,14 +180,49 @@ TEST_F(TuiHookTest, MouseRecordingCapsGapsAndClampsPositions) {
 }
 
 TEST_F(TuiHookTest, DestroyingOneComponentLeavesTheOtherWorking) {
-  auto other = std::make_unique<TuiHook>();
-  int seen = 0;
-  hook->OnHookKeyboardAllKey = [&](auto...) { ++seen; };
-  hook->StartHookKeyboard();
-  other.reset();  // its own hooks go, the library stays for us
-  hook->StartHookKeyboard();
-  Key('A', true, 1);
-  EXPECT_EQ(seen, 1);
+  // Destroyed with no hook of its own, with a hook of the other kind, and after the other
+  // component took over the slot it had: our hooks run on without being enabled again.
+  enum class TOther { Idle, MouseOnly, KeyboardTakenOver };
+  for (TOther kind : {TOther::Idle, TOther::MouseOnly, TOther::KeyboardTakenOver}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto other = std::make_unique<TuiHook>();
+    int keys = 0, buttons = 0;
+    hook->OnHookKeyboardAllKey = [&](auto...) { ++keys; };
+    hook->OnHookMouseAllButton = [&](auto...) { ++buttons; };
+    if (kind == TOther::KeyboardTakenOver) other->StartHookKeyboard();
+    hook->StartHookKeyboard();
+    hook->StartHookMouse();
+    if (kind == TOther::MouseOnly) other->StartHookMouse();
+    if (kind == TOther::MouseOnly) hook->StartHookMouse();
+    other.reset();
+    EXPECT_EQ(Key('A', true, 1), 0);
+    EXPECT_EQ(keys, 1) << "our keyboard hook still runs";
+    Mouse(kWM_LBUTTONDOWN, 0, 2);
+    EXPECT_EQ(buttons, 1) << "our mouse hook still runs";
+  }
+  // Our own stop still switches our hooks off.
+  hook->StopHookKeyboard();
+  EXPECT_FALSE(script.KeyboardHooked());
+}
+
+TEST_F(TuiHookTest, OnlyTheSwallowingModesHaveTheLibraryWithholdTheKeyboard) {
+  const struct {
+    const char* mode;
+    void (TuiHook::*start)();
+    int expected;
+  } cases[] = {
+      {"key hooking", &TuiHook::StartHookKeyboard, kHookObserveKeys},
+      {"single-key capture", &TuiHook::RecordKeyboardSingleKey, kHookObserveKeys},
+      {"combination capture", &TuiHook::RecordKeyboardComboKey, kHookSwallowKeys},
+      {"plain macro recording", &TuiHook::RecordKeyboardMacroKey, kHookSwallowKeys},
+      {"timed macro recording", &TuiHook::RecordKeyboardMacroKeyEx, kHookSwallowKeys},
+  };
+  for (const auto& c : cases) {
+    (hook.get()->*c.start)();
+    EXPECT_EQ(script.KeyboardMode(), c.expected) << c.mode;
+  }
+  hook->StopRecordKeyboardMacroKey();
+  EXPECT_EQ(script.KeyboardMode(), -1) << "the stop ends the hook, and with it the withholding";
 }
 
 TEST(TuiHookMissingLibrary, ReportsOncePerComponentAndCapturesNothing) {
