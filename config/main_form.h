@@ -48,6 +48,7 @@ struct TSelectedMenuItemInfo;
 class TuiLanguage;
 class TuiHIDEvent;
 class TuiHIDData;
+class TuiSTDCommand;
 class TSkinBadge;
 class TSkinButton;
 class TSkinCheckBox;
@@ -193,6 +194,7 @@ class TQUORVCFGMAIN : public QWidget {
   TuiCommandSetting uiCommandSetting1;
   std::unique_ptr<TuiHIDData> uiHIDData1;  // every device write of the window goes through it
   TuiHIDEvent* uiHIDEvent1 = nullptr;
+  TuiSTDCommand* uiSTDCommand1 = nullptr;  // filter-driver access; this program calls none of it
   TuiLanguage* uiLanguage1 = nullptr;
   QTimer* TimerProcess = nullptr;   // 100 ms, apply progress
   QTimer* Timer2 = nullptr;         // 500 ms, apply

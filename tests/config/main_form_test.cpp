@@ -13,6 +13,7 @@
 #include "config/controls/skin_tab_control.h"
 #include "config/controls/skin_track_bar.h"
 #include "core/program_constants.h"
+#include "core/ui_std_command.h"
 #include "core/ui_macro_class.h"
 #include "core/ui_macro_set_class.h"
 #include "platform/window_messages.h"
@@ -48,6 +49,10 @@ TEST(MainForm, WindowIsBorderlessOfItsSizeAndRegisteredOnTheBus) {
   EXPECT_TRUE(f.Window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(f.Window->IsRegisteredOnMessageBus());
   EXPECT_TRUE(platform::FindWindow(ConfigWindowClassName));
+  // The window's own filter-driver component, with the driver settings of "config.ini".
+  ASSERT_NE(f.Window->uiSTDCommand1, nullptr);
+  EXPECT_EQ(f.Window->uiSTDCommand1->parent(), f.Window.get());
+  EXPECT_EQ(f.Window->uiSTDCommand1->DevicePath(), "\\\\.\\usbkvtd00001");
 }
 
 TEST(MainForm, StartLeavesSettingsUnchangedAndCancelAsksNothing) {
