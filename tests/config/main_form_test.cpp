@@ -88,6 +88,20 @@ TEST(MainForm, ChangedSettingsAskOnCloseAndSaveOnlyOnOk) {
   }
 }
 
+TEST(MainForm, TheMonitorsQuitRequestClosesWithChangedSettingsWithoutAskingOrSaving) {
+  MainFormFixture f;
+  f.Window->show();
+  SettingsChanged = true;
+  f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate = 125;
+  ModalAnswerer answerer(1);  // would save, were it asked
+  platform::SendMessageTo(ConfigWindowClassName, platform::WM_QUIT_REQUEST, 0, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answerer.Seen(), 0) << "nothing is asked";
+  EXPECT_FALSE(f.Window->isVisible());
+  TDM reread(QUORV_PROGRAM_DIR);
+  EXPECT_NE(reread.FCurrentProfileInfo.ConfigInfo.ReportRate, 125) << "nothing is saved";
+}
+
 TEST(MainForm, OtherTabsHideTheProfileButtons) {
   MainFormFixture f;
   f.Window->show();
