@@ -149,6 +149,50 @@ TEST_F(TuiHookTest, WheelRuleMatchesButtonsUpToItsOwn) {
   EXPECT_EQ(raised, (std::vector<TMouseButtons>{WHEELUP}));
 }
 
+TEST_F(TuiHookTest, KeyRulesMatchByCodeOrScanCodeWithTheExtendedFlagFirstMatchUpToTheEndMark) {
+  const TKeyBoardHookDetail rules[] = {
+      {0, 0, 0, 1},       // neither code nor scan code: matches nothing, not even scan code 0
+      {0, 0x1E, 0, 0},    // by scan code alone
+      {'B', 0, 1, 1},     // B, extended form only, swallowed
+      {'B', 0, 0, 0},     // B, plain form
+      {'C', 0, 0, 1},     // C: the first match counts...
+      {'C', 0, 0, 0},     // ...not this one
+      {-1, 0, 0, 0},      // end of the list
+      {'D', 0, 0, 1},     // beyond the end: never reached
+  };
+  for (const auto& rule : rules) hook->AddKeyboardHookObject(rule);
+  std::vector<std::uint16_t> fired;
+  hook->OnHookKeyboardKey = [&](std::uint16_t key, auto...) { fired.push_back(key); };
+  hook->StartHookKeyboard();
+  const struct {
+    std::uint32_t vk, scan;
+    bool extended;
+    bool fires;
+    int blocked;
+  } cases[] = {
+      {'E', 0, false, false, 0},    {'X', 0x1E, false, true, 0}, {'X', 0x1E, true, false, 0},
+      {'B', 0x30, true, true, 1},   {'B', 0x30, false, true, 0}, {'C', 0x2E, false, true, 1},
+      {'C', 0x2E, true, false, 0},  {'D', 0x20, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.vk << " scan " << c.scan << " extended " << c.extended);
+    fired.clear();
+    TKBDLLHOOKSTRUCT k{};
+    k.vkCode = c.vk;
+    k.scanCode = c.scan;
+    k.flags = c.extended ? kLLKHF_EXTENDED : 0u;
+    EXPECT_EQ(script.PlayKey(0, 0x100, k), c.blocked);
+    EXPECT_EQ(fired, c.fires ? std::vector<std::uint16_t>{static_cast<std::uint16_t>(c.vk)} : std::vector<std::uint16_t>{});
+  }
+  // A hook code other than 0 is not looked at.
+  fired.clear();
+  TKBDLLHOOKSTRUCT b{};
+  b.vkCode = 'B';
+  b.flags = kLLKHF_EXTENDED;
+  EXPECT_EQ(script.PlayKey(1, 0x100, b), 0);
+  EXPECT_TRUE(fired.empty());
+}
+
 TEST_F(TuiHookTest, NoHandlersSwallowNothing) {
   hook->AddKeyboardHookObject({'A', 0, 0, 1});
   hook->StartHookKeyboard();
