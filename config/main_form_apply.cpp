@@ -75,7 +75,14 @@ TApplyToMouse& TQUORVCFGMAIN::ApplyUnit() {
 }
 
 bool TQUORVCFGMAIN::ApplySettings() {
-  const bool applied = ApplyUnit().ApplySettings();
+  bool applied = false;
+  try {
+    applied = ApplyUnit().ApplySettings();
+  } catch (...) {
+    // The mouse has switched all the same: the window and the monitor follow it.
+    RunSwitchAskedForDuringApply();
+    throw;
+  }
   RunSwitchAskedForDuringApply();
   return applied;
 }
