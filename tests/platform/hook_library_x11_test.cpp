@@ -159,17 +159,20 @@ class KeyWitness {
   }
   bool Ready() const { return display_ != nullptr; }
 
-  // Types `key` with xdotool and counts the presses that reach this window in the next
-  // `wait` (Qt's events run meanwhile, so the hook component's callbacks do too).
-  int PressesOf(const std::string& key, std::chrono::milliseconds wait = 400ms) {
+  // Types `key` with xdotool and counts the presses that reach this window (Qt's events run
+  // meanwhile, so the hook component's callbacks do too). It waits up to 5 s, until a press
+  // arrives or `capturedElsewhere` holds: the server has handled the key by then, so a
+  // round trip then brings in any press it sent this window.
+  int PressesOf(const std::string& key, const std::function<bool()>& capturedElsewhere = {}) {
     Drain();
     if (quorv::test::RunShell("xdotool key " + key) != 0) return -1;
     int presses = 0;
     PumpUntil([&] {
       presses += Drain();
-      return false;
-    }, static_cast<int>(wait.count()));
-    return presses;
+      return presses > 0 || (capturedElsewhere && capturedElsewhere());
+    }, 5000);
+    XSync(display_, False);
+    return presses + Drain();
   }
 
  private:
@@ -216,8 +219,7 @@ TEST_F(KeyboardWithheld, SwallowingModesCaptureKeysThatReachNoOtherWindowUntilTh
   };
 
   hook->RecordKeyboardComboKey();
-  EXPECT_EQ(witness.PressesOf("b"), 0) << "combination capture withholds the key";
-  PumpUntil([&] { return !combos.empty(); }, 5000);
+  EXPECT_EQ(witness.PressesOf("b", [&] { return !combos.empty(); }), 0) << "combination capture withholds the key";
   EXPECT_EQ(combos, std::vector<std::string>{"B"}) << "and captures it";
   hook->StopRecordKeyboardComboKey();
   EXPECT_EQ(witness.PressesOf("c"), 1) << "the end of the capture gives the keyboard back";
@@ -228,8 +230,7 @@ TEST_F(KeyboardWithheld, SwallowingModesCaptureKeysThatReachNoOtherWindowUntilTh
   EXPECT_EQ(single, std::vector<std::string>{"D"});
 
   hook->RecordKeyboardMacroKeyEx();
-  EXPECT_EQ(witness.PressesOf("e"), 0) << "macro recording withholds the key";
-  PumpUntil([&] { return recorded == 2; }, 5000);
+  EXPECT_EQ(witness.PressesOf("e", [&] { return recorded == 2; }), 0) << "macro recording withholds the key";
   EXPECT_EQ(recorded, 2) << "press and release recorded";
   hook.reset();  // destroyed while recording
   EXPECT_EQ(witness.PressesOf("f"), 1) << "destroying the component gives the keyboard back";
@@ -246,7 +247,9 @@ TEST_F(KeyboardWithheld, AFullMacroRecordingLetsTheKeysPassAgain) {
   ASSERT_EQ(quorv::test::RunShell("xdotool type --delay 2 " + keys), 0);
   PumpUntil([&] { return hook.MacroKeyList().size() > 500; }, 10000);
   ASSERT_GT(hook.MacroKeyList().size(), 500u);
-  witness.PressesOf("w");  // the first key the recording no longer takes ends the withholding
+  // The first key the recording no longer takes ends the withholding.
+  ASSERT_EQ(quorv::test::RunShell("xdotool key w"), 0);
+  PumpUntil([] { return false; }, 500);
   EXPECT_EQ(witness.PressesOf("x"), 1) << "once nothing is recorded, the keys reach other programs";
 }
 
@@ -258,10 +261,9 @@ TEST_F(KeyboardWithheld, TheKeyboardComesBackWhenTheCapturingProgramDies) {
   ASSERT_TRUE(quorv::test::WaitFor([&] { return quorv::test::ReadTextFile(log).find("capturing") != std::string::npos; },
                                    10s))
       << quorv::test::ReadTextFile(log);
-  EXPECT_EQ(witness.PressesOf("g"), 0);
-  EXPECT_TRUE(quorv::test::WaitFor([&] { return quorv::test::ReadTextFile(log).find("\nG\n") != std::string::npos; },
-                                   5s))
-      << quorv::test::ReadTextFile(log);
+  const auto captured = [&] { return quorv::test::ReadTextFile(log).find("\nG\n") != std::string::npos; };
+  EXPECT_EQ(witness.PressesOf("g", captured), 0);
+  EXPECT_TRUE(captured()) << quorv::test::ReadTextFile(log);
   capture.Stop(SIGKILL);
   EXPECT_EQ(witness.PressesOf("h"), 1) << "the X server ended the grab with the program";
   std::filesystem::remove(log);
