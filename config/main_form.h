@@ -48,6 +48,7 @@ struct TSelectedMenuItemInfo;
 class TuiLanguage;
 class TuiHIDEvent;
 class TuiHIDData;
+class TuiSTDCommand;
 class TSkinBadge;
 class TSkinButton;
 class TSkinCheckBox;
@@ -193,6 +194,7 @@ class TQUORVCFGMAIN : public QWidget {
   TuiCommandSetting uiCommandSetting1;
   std::unique_ptr<TuiHIDData> uiHIDData1;  // every device write of the window goes through it
   TuiHIDEvent* uiHIDEvent1 = nullptr;
+  TuiSTDCommand* uiSTDCommand1 = nullptr;  // filter-driver access; this program calls none of it
   TuiLanguage* uiLanguage1 = nullptr;
   QTimer* TimerProcess = nullptr;   // 100 ms, apply progress
   QTimer* Timer2 = nullptr;         // 500 ms, apply
@@ -254,6 +256,8 @@ class TQUORVCFGMAIN : public QWidget {
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
   void SwitchToProfileNow(std::int32_t p);
+  // Runs the switch that was asked for while an apply ran, once no apply runs any more.
+  void RunSwitchAskedForDuringApply();
   // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
   void BtnRestorClick();
   void BtnRestoreallClick();

@@ -74,7 +74,18 @@ TApplyToMouse& TQUORVCFGMAIN::ApplyUnit() {
   return *FApply;
 }
 
-bool TQUORVCFGMAIN::ApplySettings() { return ApplyUnit().ApplySettings(); }
+bool TQUORVCFGMAIN::ApplySettings() {
+  bool applied = false;
+  try {
+    applied = ApplyUnit().ApplySettings();
+  } catch (...) {
+    // The mouse has switched all the same: the window and the monitor follow it.
+    RunSwitchAskedForDuringApply();
+    throw;
+  }
+  RunSwitchAskedForDuringApply();
+  return applied;
+}
 
 void TQUORVCFGMAIN::BtnApplyClick() {
   TDisabledWhile disabled(BtnApply);

@@ -86,10 +86,10 @@ void TQUORVCFGMAIN::BtnCPI1MouseUp(TSkinButton* sender) {
     SetCPILevelEnabled(level, false);
     config.CPIState[level].Enabled = 0;
   } else {
-    // The last level in use stays in use: the button springs back and nothing changes.
+    // The last level in use stays in use: the button springs back, and the rest runs as
+    // for any click, so the current level still moves to the first level in use.
     sender->SetIsPressed(false);
     QCoreApplication::processEvents();
-    return;
   }
   // The current level becomes the first level in use.
   for (int i = 0; i < LevelsInUseRange(config); ++i) {

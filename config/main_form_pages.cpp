@@ -27,6 +27,7 @@
 #include "config/skin_style.h"
 #include "core/ui_hid_data.h"
 #include "core/ui_hid_event.h"
+#include "core/ui_std_command.h"
 
 namespace quorv {
 namespace {
@@ -437,6 +438,9 @@ void TQUORVCFGMAIN::BuildInfoPage(QWidget* page) {
 void TQUORVCFGMAIN::BuildComponents() {
   uiHIDData1 = std::make_unique<TuiHIDData>();
   uiHIDEvent1 = new TuiHIDEvent(this);
+  // The filter-driver component sits on this window as on the monitor's: it reads its
+  // settings and follows device changes, while only the monitor sends anything through it.
+  uiSTDCommand1 = new TuiSTDCommand(this);
   TimerProcess = new QTimer(this);
   TimerProcess->setInterval(100);
   Timer2 = new QTimer(this);

@@ -25,8 +25,9 @@ void TakeWindowsMouseSettingsFrom(const TMOUSECONFIGINFO& config) {
 
 void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
   // Inside an apply (its message queue runs) the switch would change the profile the apply
-  // is writing; it is refused until the apply ends. The click has already toggled the
-  // button, so the buttons are shown as they stand again.
+  // is writing; a click is refused until the apply ends (the monitor's choice waits for it,
+  // see WMSelectProfile). The click has already toggled the button, so the buttons are
+  // shown as they stand again.
   if (IsApplying()) {
     uiCommandSetting1Commands3Execute();
     return;
@@ -56,6 +57,12 @@ void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
     const std::int32_t next = std::exchange(FPendingProfile, -1);
     SwitchToProfileNow(next);
   }
+}
+
+void TQUORVCFGMAIN::RunSwitchAskedForDuringApply() {
+  if (FSwitchingProfile || IsApplying() || FPendingProfile < 0) return;
+  const std::int32_t p = std::exchange(FPendingProfile, -1);
+  BtnProfile1Click(BtnProfile[static_cast<std::size_t>(p)]);
 }
 
 void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {

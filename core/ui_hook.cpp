@@ -24,6 +24,10 @@ struct THookLibrary {
   TEnableHook EnableMouseHook = nullptr;
   TDisableHook DisableMouseHook = nullptr;
   std::function<void(const std::string&, const std::string&)> reportError;
+  // The component whose callback each process-wide slot holds: a component switches off
+  // only its own hooks, never those another component enabled after it.
+  const TuiHook* keyboardOwner = nullptr;
+  const TuiHook* mouseOwner = nullptr;
 };
 
 THookLibrary& Library() {
@@ -160,7 +164,8 @@ TuiHook::TuiHook() : FMainThreadReceiver(std::make_unique<QObject>()) {
 }
 
 TuiHook::~TuiHook() {
-  // Our own hooks go first, so the library never calls back into a component that is gone.
+  // Our own hooks go first, so the library never calls back into a component that is gone;
+  // another component's hooks stay as they are.
   DisableKeyboard();
   DisableMouse();
   if (FDLLLoaded) UnloadHookLibrary();
@@ -173,39 +178,51 @@ TuiHook::~TuiHook() {
   FMainThreadReceiver.reset();  // drops a drain still queued for the main thread
 }
 
-void TuiHook::EnableKeyboard(TUiHookCallback callback) {
+void TuiHook::EnableKeyboard(TUiHookCallback callback, std::int32_t mode) {
   if (!FDLLLoaded) return;
-  Library().DisableKeyboardHook();
-  Library().EnableKeyboardHook(callback, this, 0);
+  auto& lib = Library();
+  lib.DisableKeyboardHook();
+  lib.EnableKeyboardHook(callback, this, mode);
+  lib.keyboardOwner = this;
   FKeyboardEnabled = true;
 }
 
 void TuiHook::EnableMouse(TUiHookCallback callback) {
   if (!FDLLLoaded) return;
-  Library().DisableMouseHook();
-  Library().EnableMouseHook(callback, this, 0);
+  auto& lib = Library();
+  lib.DisableMouseHook();
+  lib.EnableMouseHook(callback, this, 0);
+  lib.mouseOwner = this;
   FMouseEnabled = true;
 }
 
 void TuiHook::DisableKeyboard() {
-  if (!FDLLLoaded) return;
-  Library().DisableKeyboardHook();
+  auto& lib = Library();
+  if (FDLLLoaded && FKeyboardEnabled && lib.keyboardOwner == this) {
+    lib.DisableKeyboardHook();
+    lib.keyboardOwner = nullptr;
+  }
   FKeyboardEnabled = false;
 }
 
 void TuiHook::DisableMouse() {
-  if (!FDLLLoaded) return;
-  Library().DisableMouseHook();
+  auto& lib = Library();
+  if (FDLLLoaded && FMouseEnabled && lib.mouseOwner == this) {
+    lib.DisableMouseHook();
+    lib.mouseOwner = nullptr;
+  }
   FMouseEnabled = false;
 }
 
-void TuiHook::StartHookKeyboard() { EnableKeyboard(DoHookKeyboard); }
+void TuiHook::StartHookKeyboard() { EnableKeyboard(DoHookKeyboard, kHookObserveKeys); }
 void TuiHook::StopHookKeyboard() { DisableKeyboard(); }
-void TuiHook::RecordKeyboardSingleKey() { EnableKeyboard(DoRecordKeyboardSingleKey); }
+void TuiHook::RecordKeyboardSingleKey() { EnableKeyboard(DoRecordKeyboardSingleKey, kHookObserveKeys); }
 void TuiHook::StopRecordKeyboardSingleKey() { DisableKeyboard(); }
 
+// Combination capture and both macro recordings swallow every key they take: the library
+// withholds the keyboard from every other window while one of them runs.
 void TuiHook::RecordKeyboardComboKey() {
-  EnableKeyboard(DoRecordKeyboardComboKey);
+  EnableKeyboard(DoRecordKeyboardComboKey, kHookSwallowKeys);
   FLastTimeKeyboardCombo = 0;
 }
 
@@ -216,7 +233,7 @@ void TuiHook::StopRecordKeyboardComboKey() {
 
 void TuiHook::RecordKeyboardMacroKey() {
   FMacroKeyList.clear();
-  EnableKeyboard(DoRecordKeyboardMacroKey);
+  EnableKeyboard(DoRecordKeyboardMacroKey, kHookSwallowKeys);
 }
 
 void TuiHook::RecordKeyboardMacroKeyEx() {
@@ -224,7 +241,7 @@ void TuiHook::RecordKeyboardMacroKeyEx() {
   FTotalMacroTime = 0;
   std::fill(std::begin(FAllKeyState), std::end(FAllKeyState), 0);
   FMacroKeyList.clear();
-  EnableKeyboard(DoRecordKeyboardMacroKeyEx);
+  EnableKeyboard(DoRecordKeyboardMacroKeyEx, kHookSwallowKeys);
 }
 
 void TuiHook::StopRecordKeyboardMacroKey() {

@@ -219,7 +219,7 @@ class TuiHook {
     TMOUSEMACROKEY Mouse;
   };
 
-  void EnableKeyboard(TUiHookCallback callback);
+  void EnableKeyboard(TUiHookCallback callback, std::int32_t mode);
   void EnableMouse(TUiHookCallback callback);
   void DisableKeyboard();
   void DisableMouse();

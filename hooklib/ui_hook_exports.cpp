@@ -3,10 +3,18 @@
 // enabled the hook through its Qt event loop, so callbacks run where the component lives.
 // A callback never runs after the matching disable export has returned: pending deliveries
 // are bound to a receiver object that the disable deletes.
+//
+// A keyboard hook enabled to swallow keys holds an active keyboard grab (on the recorder's
+// own connection) from the enable until the disable, so the keys reach no other window
+// while a capture runs. Since the events reach the callback only after the X server has
+// routed them, the grab decides beforehand; the callback's blocked flag still counts in
+// one way: a key press (not a modifier) that the callback lets pass ends the grab, as the
+// capture has stopped swallowing (a full macro recording, say).
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <mutex>
+#include <type_traits>
 
 #include "hooklib/ui_hook_api.h"
 #include "hooklib/x11_input_recorder.h"
@@ -19,6 +27,7 @@ struct THookSlot {
   TUiHookCallback callback = nullptr;
   void* context = nullptr;
   QObject* receiver = nullptr;  // lives on the enabling thread
+  bool swallow = false;          // keyboard: the keyboard is grabbed
 };
 
 // X keycode of a pending release, kept back until we know it is not half of an auto-repeat
@@ -56,17 +65,24 @@ std::uint32_t ModifierBit(std::uint8_t vk) {
   }
 }
 
+void LetKeysPassAgain();
+
 template <typename TRecord>
 void Deliver(const THookSlot& slot, std::uint32_t message, const TRecord& record) {
   if (!slot.callback || !slot.receiver) return;
   const TUiHookCallback callback = slot.callback;
   void* context = slot.context;
+  const bool swallowing = slot.swallow;
   QMetaObject::invokeMethod(
       slot.receiver,
-      [callback, context, message, record] {
+      [callback, context, message, record, swallowing] {
         TRecord copy = record;
-        std::uint8_t blocked = 0;  // RECORD cannot withhold events; the flag is advisory here
+        std::uint8_t blocked = 0;
         callback(context, 0, message, &copy, &blocked);
+        if constexpr (std::is_same_v<TRecord, TKBDLLHOOKSTRUCT>) {
+          if (swallowing && !blocked && !(copy.flags & kLLKHF_UP) && !ModifierBit(static_cast<std::uint8_t>(copy.vkCode)))
+            LetKeysPassAgain();
+        }
       },
       Qt::QueuedConnection);
 }
@@ -169,13 +185,23 @@ void OnIdle() {
   FlushPendingRelease(s);
 }
 
-std::int32_t Enable(THookSlot TLibraryState::*which, TUiHookCallback callback, void* context) {
+void LetKeysPassAgain() {
+  TLibraryState& s = State();
+  {
+    std::lock_guard guard(s.lock);
+    if (!s.keyboard.swallow) return;
+    s.keyboard.swallow = false;
+  }
+  s.recorder.ReleaseKeyboardGrabLater();
+}
+
+std::int32_t Enable(THookSlot TLibraryState::*which, TUiHookCallback callback, void* context, bool swallow) {
   TLibraryState& s = State();
   QObject* old = nullptr;
   {
     std::lock_guard guard(s.lock);
     old = (s.*which).receiver;
-    s.*which = THookSlot{callback, context, new QObject};
+    s.*which = THookSlot{callback, context, new QObject, swallow};
   }
   delete old;
   // Started outside the lock: the initial-keys callback takes it.
@@ -185,6 +211,7 @@ std::int32_t Enable(THookSlot TLibraryState::*which, TUiHookCallback callback, v
     s.*which = THookSlot{};
     return 0;
   }
+  if (which == &TLibraryState::keyboard) s.recorder.SetKeyboardGrab(swallow);
   return 1;
 }
 
@@ -200,6 +227,7 @@ void Disable(THookSlot TLibraryState::*which) {
     if (idle) s.pending.valid = false;
   }
   delete receiver;  // drops every delivery still queued for it
+  if (which == &TLibraryState::keyboard) s.recorder.SetKeyboardGrab(false);
   if (idle) s.recorder.Stop();
 }
 
@@ -211,8 +239,8 @@ using quorv::hook::TLibraryState;
 extern "C" {
 
 __attribute__((visibility("default"))) std::int32_t EnableKeyboardHook(TUiHookCallback callback, void* context,
-                                                                      std::int32_t) {
-  return quorv::hook::Enable(&TLibraryState::keyboard, callback, context);
+                                                                      std::int32_t mode) {
+  return quorv::hook::Enable(&TLibraryState::keyboard, callback, context, mode == kHookSwallowKeys);
 }
 
 __attribute__((visibility("default"))) void DisableKeyboardHook() {
@@ -221,7 +249,7 @@ __attribute__((visibility("default"))) void DisableKeyboardHook() {
 
 __attribute__((visibility("default"))) std::int32_t EnableMouseHook(TUiHookCallback callback, void* context,
                                                                    std::int32_t) {
-  return quorv::hook::Enable(&TLibraryState::mouse, callback, context);
+  return quorv::hook::Enable(&TLibraryState::mouse, callback, context, false);
 }
 
 __attribute__((visibility("default"))) void DisableMouseHook() { quorv::hook::Disable(&TLibraryState::mouse); }

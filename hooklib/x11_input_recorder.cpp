@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/record.h>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -50,7 +51,9 @@ bool X11InputRecorder::Start(TSink sink, TInitialKeys initialKeys, TTimeout time
   XRecordClientSpec clients = XRecordAllClients;
   const XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
   XFree(range);
-  if (!context || pipe2(stopPipe_, O_CLOEXEC) != 0) {
+  Display* grab = context ? XOpenDisplay(nullptr) : nullptr;
+  if (!context || !grab || pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (grab) XCloseDisplay(grab);
     XCloseDisplay(data);
     XCloseDisplay(control);
     return false;
@@ -65,7 +68,13 @@ bool X11InputRecorder::Start(TSink sink, TInitialKeys initialKeys, TTimeout time
   idle_ = std::move(idle);
   control_ = control;
   data_ = data;
+  grab_ = grab;
   context_ = context;
+  {
+    std::lock_guard guard(grabLock_);
+    grabWanted_ = grabHeld_ = false;
+    grabRequest_ = grabDone_ = 0;
+  }
   if (!XRecordEnableContextAsync(data, context, Intercept, reinterpret_cast<XPointer>(&sink_))) {
     Stop();
     return false;
@@ -74,26 +83,117 @@ bool X11InputRecorder::Start(TSink sink, TInitialKeys initialKeys, TTimeout time
   return true;
 }
 
+namespace {
+constexpr char kCommandStop = 's';
+constexpr char kCommandGrab = 'g';
+// While a wanted grab is held by another client (an open menu, say), it is tried again
+// this often.
+constexpr int kGrabRetryMs = 20;
+}  // namespace
+
+void X11InputRecorder::Wake(char command) {
+  [[maybe_unused]] const auto n = write(stopPipe_[1], &command, 1);
+}
+
+bool X11InputRecorder::SetKeyboardGrab(bool on) {
+  if (!Running()) return false;
+  std::unique_lock guard(grabLock_);
+  grabWanted_ = on;
+  const unsigned request = ++grabRequest_;
+  guard.unlock();
+  Wake(kCommandGrab);
+  guard.lock();
+  grabApplied_.wait_for(guard, std::chrono::seconds(2), [&] { return grabDone_ >= request; });
+  return grabHeld_;
+}
+
+void X11InputRecorder::ReleaseKeyboardGrabLater() {
+  if (!Running()) return;
+  {
+    std::lock_guard guard(grabLock_);
+    grabWanted_ = false;
+    ++grabRequest_;
+  }
+  Wake(kCommandGrab);
+}
+
+void X11InputRecorder::ApplyKeyboardGrab() {
+  Display* grab = AsDisplay(grab_);
+  std::unique_lock guard(grabLock_);
+  const bool wanted = grabWanted_;
+  const unsigned request = grabRequest_;
+  bool held = grabHeld_;
+  guard.unlock();
+  if (wanted && !held) {
+    // Keys go to the grab window alone (owner_events False); the pointer is left alone.
+    held = XGrabKeyboard(grab, DefaultRootWindow(grab), False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+           GrabSuccess;
+  } else if (!wanted && held) {
+    XUngrabKeyboard(grab, CurrentTime);
+    XSync(grab, False);
+    held = false;
+  }
+  guard.lock();
+  grabHeld_ = held;
+  grabDone_ = request;
+  guard.unlock();
+  grabApplied_.notify_all();
+}
+
+void X11InputRecorder::DrainGrabConnection() {
+  // The grabbed keys arrive here as well; RECORD has reported them already.
+  Display* grab = AsDisplay(grab_);
+  while (XPending(grab) > 0) {
+    XEvent event;
+    XNextEvent(grab, &event);
+  }
+}
+
 void X11InputRecorder::Run() {
   Display* data = AsDisplay(data_);
-  pollfd fds[2] = {{ConnectionNumber(data), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+  Display* grab = AsDisplay(grab_);
+  pollfd fds[3] = {{ConnectionNumber(data), POLLIN, 0}, {stopPipe_[0], POLLIN, 0}, {ConnectionNumber(grab), POLLIN, 0}};
   for (;;) {
     XRecordProcessReplies(data);
-    // Blocks until the server sends something, Stop() writes to the pipe, or the owner's
+    DrainGrabConnection();
+    int timeout = timeout_ ? timeout_() : -1;
+    bool retryGrab = false;
+    {
+      std::lock_guard guard(grabLock_);
+      retryGrab = grabWanted_ && !grabHeld_;
+    }
+    if (retryGrab && (timeout < 0 || timeout > kGrabRetryMs)) timeout = kGrabRetryMs;
+    // Blocks until the server sends something, a command arrives on the pipe, or the
     // timeout passes: an idle recorder with nothing pending never wakes up on its own.
-    const int ready = poll(fds, 2, timeout_ ? timeout_() : -1);
+    const int ready = poll(fds, 3, timeout);
     if (ready < 0 && errno != EINTR) break;
     if (ready == 0 && idle_) idle_();
-    if (fds[1].revents) break;
-    if (fds[0].revents & (POLLERR | POLLHUP)) break;
+    if (fds[1].revents) {
+      char commands[16];
+      const auto n = read(stopPipe_[0], commands, sizeof commands);
+      if (n > 0 && std::memchr(commands, kCommandStop, static_cast<std::size_t>(n))) break;
+    }
+    if (retryGrab || fds[1].revents) ApplyKeyboardGrab();
+    if ((fds[0].revents | fds[2].revents) & (POLLERR | POLLHUP)) break;
   }
+  // A grab ends with the recorder; a waiter is not left waiting.
+  std::lock_guard guard(grabLock_);
+  grabWanted_ = false;
+  grabDone_ = grabRequest_;
+  grabApplied_.notify_all();
 }
 
 void X11InputRecorder::Stop() {
   if (thread_.joinable()) {
-    const char byte = 1;
-    [[maybe_unused]] const auto n = write(stopPipe_[1], &byte, 1);
+    Wake(kCommandStop);
     thread_.join();
+  }
+  if (grab_) {
+    XUngrabKeyboard(AsDisplay(grab_), CurrentTime);
+    XCloseDisplay(AsDisplay(grab_));
+    grab_ = nullptr;
+    std::lock_guard guard(grabLock_);
+    grabHeld_ = false;
   }
   if (control_) {
     XRecordDisableContext(AsDisplay(control_), context_);

@@ -10,6 +10,9 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcTray, "quorv.monitor.tray")
 
+// Qt's tray icon is always created: when the desktop's notification area starts after the
+// monitor (a usual race at log-in), Qt shows the icon as soon as the area appears. Until
+// then the monitor runs on without a visible icon and says so once on its log.
 class TSystemTrayIcon : public TTrayIcon {
  public:
   TSystemTrayIcon() {
@@ -22,41 +25,24 @@ class TSystemTrayIcon : public TTrayIcon {
   void SetHint(const QString& hint) override { icon_.setToolTip(hint); }
   QString Hint() const override { return icon_.toolTip(); }
   void SetMenu(QMenu* menu) override { icon_.setContextMenu(menu); }
-  void SetVisible(bool visible) override { icon_.setVisible(visible); }
-  bool InNotificationArea() const override { return true; }
+  void SetVisible(bool visible) override {
+    icon_.setVisible(visible);
+    if (visible && !told_ && !InNotificationArea()) {
+      told_ = true;
+      qCInfo(lcTray) << "The desktop has no notification area yet: QUORVMON runs on and shows its icon once one "
+                        "appears";
+    }
+  }
+  bool InNotificationArea() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
  private:
   QSystemTrayIcon icon_;
-};
-
-// Keeps what the window sets, so the hint and the menu are right if it is asked.
-class TMemoryTrayIcon : public TTrayIcon {
- public:
-  void SetIcon(const QIcon& icon) override { icon_ = icon; }
-  QIcon Icon() const override { return icon_; }
-  void SetHint(const QString& hint) override { hint_ = hint; }
-  QString Hint() const override { return hint_; }
-  void SetMenu(QMenu*) override {}
-  void SetVisible(bool visible) override {
-    if (visible && !told_) {
-      told_ = true;
-      qCInfo(lcTray) << "The desktop has no notification area: QUORVMON runs on without a tray icon";
-    }
-  }
-  bool InNotificationArea() const override { return false; }
-
- private:
-  QIcon icon_;
-  QString hint_;
   bool told_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<TTrayIcon> CreateTrayIcon() {
-  if (QSystemTrayIcon::isSystemTrayAvailable()) return std::make_unique<TSystemTrayIcon>();
-  return std::make_unique<TMemoryTrayIcon>();
-}
+std::unique_ptr<TTrayIcon> CreateTrayIcon() { return std::make_unique<TSystemTrayIcon>(); }
 
 QIcon BuiltInTrayIcon() {
   QPixmap picture(32, 32);

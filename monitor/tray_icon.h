@@ -27,8 +27,9 @@ class TTrayIcon {
   std::function<void()> OnClick;
 };
 
-// The desktop's notification area when it has one; otherwise an icon that exists only in
-// memory, and the monitor says once on its log that it runs on without a visible icon.
+// The icon in the desktop's notification area, shown there as soon as the desktop has one
+// (also when the area starts after the monitor); while there is none, the monitor says
+// once on its log that it runs on without a visible icon.
 std::unique_ptr<TTrayIcon> CreateTrayIcon();
 
 // The icon shown when "images/0409/icons/logo.ico" is missing: drawn, so the program

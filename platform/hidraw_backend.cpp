@@ -119,10 +119,7 @@ bool NodeNumber(const std::string& name, unsigned long& number) {
 class UdevHidrawMonitor : public HidChangeMonitor {
  public:
   UdevHidrawMonitor(udev* context, udev_monitor* monitor, HidrawBackend backend)
-      : udev_(context), monitor_(monitor), backend_(std::move(backend)) {
-    // Removal leaves nothing in sysfs to read, so remember which interfaces each node had.
-    for (const auto& name : backend_.NodeNames()) Remember(name);
-  }
+      : udev_(context), monitor_(monitor), translator_(std::move(backend)) {}
   ~UdevHidrawMonitor() override {
     udev_monitor_unref(monitor_);
     udev_unref(udev_);
@@ -135,44 +132,49 @@ class UdevHidrawMonitor : public HidChangeMonitor {
     while (udev_device* device = udev_monitor_receive_device(monitor_)) {
       const char* action = udev_device_get_action(device);
       const char* sysname = udev_device_get_sysname(device);
-      if (action && sysname) Translate(action, sysname, changes);
+      if (action && sysname) translator_.Translate(action, sysname, changes);
       udev_device_unref(device);
     }
     return changes;
   }
 
  private:
-  // Windows raises one arrival or removal per collection of a device, so do we.
-  void Translate(const std::string& action, const std::string& name, std::vector<HidChange>& changes) {
-    if (action == "add") {
-      const auto& paths = Remember(name);
-      if (paths.empty()) changes.push_back({HidChange::Arrival, {}});
-      for (const auto& path : paths) changes.push_back({HidChange::Arrival, path});
-    } else if (action == "remove") {
-      const auto found = known_.find(name);
-      if (found == known_.end() || found->second.empty()) {
-        changes.push_back({HidChange::Removal, {}});
-      } else {
-        for (const auto& path : found->second) changes.push_back({HidChange::Removal, path});
-      }
-      if (found != known_.end()) known_.erase(found);
-    }
-  }
-
-  const std::vector<std::string>& Remember(const std::string& name) {
-    auto& paths = known_[name];
-    paths.clear();
-    for (const auto& info : backend_.NodeInterfaces(name)) paths.push_back(info.Path);
-    return paths;
-  }
-
   udev* udev_;
   udev_monitor* monitor_;
-  HidrawBackend backend_;
-  std::map<std::string, std::vector<std::string>> known_;
+  HidrawChangeTranslator translator_;
 };
 
 }  // namespace
+
+HidrawChangeTranslator::HidrawChangeTranslator(HidrawBackend backend) : backend_(std::move(backend)) {
+  // Removal leaves nothing in sysfs to read, so remember which interfaces each node had.
+  for (const auto& name : backend_.NodeNames()) Remember(name);
+}
+
+// Windows raises one arrival or removal per collection of a device, so do we.
+void HidrawChangeTranslator::Translate(const std::string& action, const std::string& name,
+                                       std::vector<HidChange>& changes) {
+  if (action == "add") {
+    const auto& paths = Remember(name);
+    if (paths.empty()) changes.push_back({HidChange::Arrival, {}});
+    for (const auto& path : paths) changes.push_back({HidChange::Arrival, path});
+  } else if (action == "remove") {
+    const auto found = known_.find(name);
+    if (found == known_.end() || found->second.empty()) {
+      changes.push_back({HidChange::Removal, {}});
+    } else {
+      for (const auto& path : found->second) changes.push_back({HidChange::Removal, path});
+    }
+    if (found != known_.end()) known_.erase(found);
+  }
+}
+
+const std::vector<std::string>& HidrawChangeTranslator::Remember(const std::string& name) {
+  auto& paths = known_[name];
+  paths.clear();
+  for (const auto& info : backend_.NodeInterfaces(name)) paths.push_back(info.Path);
+  return paths;
+}
 
 std::vector<std::string> HidrawHardwareIds(const HidrawNodeInfo& node, const HidTopLevelCollection& collection,
                                            std::size_t index, std::size_t count) {

@@ -5,6 +5,7 @@
 // and the boot loader's "hid\vid_04d9&pid_b0d2" match exactly as they do on Windows.
 // Interface paths are "<dev root>/hidrawN#ColNN".
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,6 +94,23 @@ class HidrawBackend : public HidBackend {
 
   std::filesystem::path sysfsRoot_;
   std::filesystem::path devRoot_;
+};
+
+// Turns the kernel's hidraw events ("add", "remove" of a node such as "hidraw3") into one
+// change per collection, as Windows reports them. The nodes present when it is made, and
+// every node added, are remembered, since a removed node leaves nothing to read in sysfs;
+// a node it cannot tell the collections of gives one change without a path. Other actions
+// ("change", "bind"...) give nothing.
+class HidrawChangeTranslator {
+ public:
+  explicit HidrawChangeTranslator(HidrawBackend backend);
+  void Translate(const std::string& action, const std::string& name, std::vector<HidChange>& changes);
+
+ private:
+  const std::vector<std::string>& Remember(const std::string& name);
+
+  HidrawBackend backend_;
+  std::map<std::string, std::vector<std::string>> known_;
 };
 
 // The hidraw backend on the real /sys and /dev.

@@ -72,7 +72,8 @@ X11PointerControl ToX11PointerControl(const MouseAcceleration& value) {
 
 // ---------------------------------------------------------------- stored
 
-StoredMouseSettings::StoredMouseSettings(DoubleClickTimeSink sink) : sink_(std::move(sink)) {}
+StoredMouseSettings::StoredMouseSettings(DoubleClickTimeSink sink, WheelScrollLinesSink wheelSink)
+    : sink_(std::move(sink)), wheelSink_(std::move(wheelSink)) {}
 
 bool StoredMouseSettings::SetAcceleration(const MouseAcceleration& value) {
   if (!ValidAcceleration(value)) return false;
@@ -88,7 +89,11 @@ bool StoredMouseSettings::SetPointerSpeed(std::int32_t speed) {
   return WriteStored(kPointerSpeedValue, speed);
 }
 
-bool StoredMouseSettings::SetWheelScrollLines(std::uint32_t lines) { return WriteStored(kWheelValue, lines); }
+bool StoredMouseSettings::SetWheelScrollLines(std::uint32_t lines) {
+  const bool stored = WriteStored(kWheelValue, lines);
+  if (wheelSink_) wheelSink_(lines);
+  return stored;
+}
 
 bool StoredMouseSettings::SetDoubleClickTime(std::uint32_t milliseconds) {
   if (milliseconds == 0) milliseconds = kDefaultDoubleClickTime;
@@ -124,6 +129,7 @@ std::uint32_t StoredMouseSettings::DoubleClickTime() const {
 
 void StoredMouseSettings::ApplyStoredDoubleClickTime() {
   if (sink_) sink_(DoubleClickTime());
+  if (wheelSink_) wheelSink_(WheelScrollLines());
 }
 
 // ---------------------------------------------------------------- recording

@@ -6,8 +6,9 @@
 // Here the values are kept per user in the registry store (HKEY_CURRENT_USER\Control
 // Panel\Mouse, 32-bit little-endian values), so that both programs read the same. What the
 // desktop can take is handed on as well: on an X11 display the acceleration goes to the
-// server's pointer control (XChangePointerControl), and the double-click time goes to the
-// program's own widgets through the sink a program with windows installs.
+// server's pointer control (XChangePointerControl), and the double-click time and the wheel
+// scroll lines go to the program's own widgets through the sinks a program with windows
+// installs.
 //
 // Every call may come from any thread: the apply hands the settings over on a worker.
 // Tests install a RecordingMouseSettings in place of the stored one.
@@ -76,13 +77,14 @@ struct X11PointerControl {
 };
 X11PointerControl ToX11PointerControl(const MouseAcceleration& value);
 
-// Hands the double-click time to the program's own widgets.
+// Hand the double-click time and the wheel scroll lines to the program's own widgets.
 using DoubleClickTimeSink = std::function<void(std::uint32_t milliseconds)>;
+using WheelScrollLinesSink = std::function<void(std::uint32_t lines)>;
 
-// The real layer: registry store, X11 pointer control when $DISPLAY names a server, the sink.
+// The real layer: registry store, X11 pointer control when $DISPLAY names a server, the sinks.
 class StoredMouseSettings : public SystemMouseSettings {
  public:
-  explicit StoredMouseSettings(DoubleClickTimeSink sink = {});
+  explicit StoredMouseSettings(DoubleClickTimeSink sink = {}, WheelScrollLinesSink wheelSink = {});
 
   bool SetAcceleration(const MouseAcceleration& value) override;
   bool SetPointerSpeed(std::int32_t speed) override;
@@ -93,11 +95,12 @@ class StoredMouseSettings : public SystemMouseSettings {
   std::uint32_t WheelScrollLines() const override;
   std::uint32_t DoubleClickTime() const override;
 
-  // Hands the stored double-click time to the sink (at program start).
+  // Hands the stored double-click time and wheel scroll lines to the sinks (at program start).
   void ApplyStoredDoubleClickTime();
 
  private:
   DoubleClickTimeSink sink_;
+  WheelScrollLinesSink wheelSink_;
 };
 
 // Keeps the values in memory and records every change, in order, for tests.

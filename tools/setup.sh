@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev libpulse-dev libx11-dev libxtst-dev
-  xvfb xauth xdotool x11-xserver-utils pulseaudio pulseaudio-utils
+  xvfb xauth xdotool x11-xserver-utils trayer pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-wqy-microhei python3 python3-pyatspi at-spi2-core dbus dbus-x11
 )
 

@@ -2,16 +2,26 @@
 // timer, the warning without a mouse and a mouse unplugged half way.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QTimer>
 
+#include "config/application_mouse_settings.h"
 #include "config/controls/skin_button.h"
 #include "config/controls/skin_label.h"
+#include "config/controls/skin_list_box.h"
 #include "config/controls/skin_progress_bar.h"
 #include "config/dialogs/message_dialog.h"
+#include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/system_mouse_settings.h"
+#include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -22,6 +32,14 @@ namespace {
 using test::MainFormFixture;
 using test::WaitFor;
 
+// A left click as the pointer makes it, in the middle of the widget.
+void Click(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
 
 class MainFormApply : public ::testing::Test {
  protected:
@@ -37,7 +55,7 @@ class MainFormApply : public ::testing::Test {
   std::shared_ptr<platform::SystemMouseSettings> previous;
 };
 
-TEST_F(MainFormApply, ApplyWritesTheMouseRefusesASwitchInsideAndTheBarRunsOut) {
+TEST_F(MainFormApply, ApplyWritesTheMouseDefersASwitchInsideAndTheBarRunsOut) {
   test::VirtualMouseProcess mouse;
   MainFormFixture f;
   f.Window->show();
@@ -49,19 +67,25 @@ TEST_F(MainFormApply, ApplyWritesTheMouseRefusesASwitchInsideAndTheBarRunsOut) {
   bool innerApply = true;
   QTimer::singleShot(0, f.Window.get(), [&] {  // runs while the apply lets the queue run
     innerApply = f.Window->ApplySettings();
-    f.Window->BtnProfile1Click(f.Window->BtnProfile[4]);
+    // The monitor passes on a profile key pressed on the mouse meanwhile.
+    platform::SendMessageTo(ConfigWindowClassName, platform::WM_SELECT_PROFILE, 4, 0);
+    EXPECT_EQ(f.DM->ProfileIndex(), 2) << "the apply goes on writing the profile it began with";
   });
   f.Window->BtnApply->setEnabled(true);
-  f.Window->BtnApply->click();
+  Click(f.Window->BtnApply);
 
   EXPECT_FALSE(innerApply);
-  EXPECT_EQ(f.DM->ProfileIndex(), 2);
+  // The switch asked for inside ran once the apply had written the profile it was on.
+  EXPECT_EQ(f.DM->ProfileIndex(), 4);
+  EXPECT_TRUE(f.Window->BtnProfile[4]->IsPressed());
+  EXPECT_FALSE(f.Window->BtnProfile[2]->IsPressed());
   EXPECT_TRUE(f.Window->BtnApply->isEnabled());
   EXPECT_FALSE(SettingsChanged);
   const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
                                           "7@544",  "7@672",  "7@480",  "7@54",   "7@1104", "7@1102",
-                                          "7@44",   "6@32770", "11@1"};
+                                          "7@44",   "6@32770", "11@1",  "7@44",   "6@258"};
   EXPECT_EQ(test::LogSteps(mouse.Log()), steps);
+  EXPECT_EQ(mouse.Memory(44, 1), std::vector<std::uint8_t>{4});
   EXPECT_TRUE(f.Reports.empty());
 
   EXPECT_FALSE(f.Window->ProgressBarTime->isHidden());
@@ -128,6 +152,41 @@ TEST_F(MainFormApply, UnpluggedDuringTheApplyTheProfileStaysChangedAndTheButtons
   EXPECT_FALSE(f.Window->Timer2->isActive());  // OK keeps the window open
   EXPECT_TRUE(f.Reports.empty());
   EXPECT_FALSE(f.Window->IsApplying());
+}
+
+// One wheel step on a widget, as the pointer over its middle sends it.
+void WheelStepDown(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent step(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &step);
+}
+
+TEST(MainFormWheelLines, ApplyHandsTheWheelScrollLinesToTheProgramsLists) {
+  // The real settings layer with the program's own sinks, as both programs install it.
+  auto previous = platform::InstalledMouseSettings();
+  InstallApplicationMouseSettings();
+  MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.VWheelSpeed = 7; });
+  f.Window->show();
+  test::ModalAnswers answers;  // no mouse here: the warning is answered, the settings go anyway
+  answers.Then(test::ClickButton("OK"));
+  f.Window->BtnApply->setEnabled(true);
+  Click(f.Window->BtnApply);
+  TuiThread::JoinAll();
+  ASSERT_TRUE(WaitFor([] { return QGuiApplication::styleHints()->wheelScrollLines() == 7; }));
+
+  QListWidget& testArea = *f.Window->ListBoxMouseTest;
+  testArea.verticalScrollBar()->setValue(0);
+  WheelStepDown(testArea.viewport());
+  EXPECT_EQ(testArea.verticalScrollBar()->value(), 7) << "the test area scrolls by the chosen lines";
+
+  // The next start of either program takes the stored lines.
+  QGuiApplication::styleHints()->setWheelScrollLines(3);
+  InstallApplicationMouseSettings();
+  EXPECT_EQ(QGuiApplication::styleHints()->wheelScrollLines(), 7);
+
+  QGuiApplication::styleHints()->setWheelScrollLines(3);
+  platform::InstallMouseSettings(previous);
 }
 
 }  // namespace

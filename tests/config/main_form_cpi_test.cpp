@@ -57,7 +57,10 @@ TEST(MainFormCpi, LevelButtonsTurnLevelsOnAndOffAndMoveTheCurrentLevel) {
     bool changed;
   };
   const Case cases[] = {
-      {"last level in use springs back", 0b00100, 2, 2, 0b00100, 2, false},
+      // The spring-back still ends like every click: the first level in use becomes current,
+      // the edit is saved, flagged and copied into every profile.
+      {"last level in use springs back", 0b00100, 2, 2, 0b00100, 2, true},
+      {"last level in use springs back and becomes current", 0b00100, 0, 2, 0b00100, 2, true},
       {"off: first in use stays current", 0b00011, 1, 0, 0b00010, 1, true},
       {"on: the first level in use becomes current", 0b00110, 2, 3, 0b01110, 1, true},
       {"on below the current one", 0b00100, 2, 0, 0b00101, 0, true},

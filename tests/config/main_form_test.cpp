@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <functional>
 
 #include "config/controls/skin_badge.h"
 #include "config/controls/skin_button.h"
@@ -13,6 +14,7 @@
 #include "config/controls/skin_tab_control.h"
 #include "config/controls/skin_track_bar.h"
 #include "core/program_constants.h"
+#include "core/ui_std_command.h"
 #include "core/ui_macro_class.h"
 #include "core/ui_macro_set_class.h"
 #include "platform/window_messages.h"
@@ -48,6 +50,10 @@ TEST(MainForm, WindowIsBorderlessOfItsSizeAndRegisteredOnTheBus) {
   EXPECT_TRUE(f.Window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(f.Window->IsRegisteredOnMessageBus());
   EXPECT_TRUE(platform::FindWindow(ConfigWindowClassName));
+  // The window's own filter-driver component, with the driver settings of "config.ini".
+  ASSERT_NE(f.Window->uiSTDCommand1, nullptr);
+  EXPECT_EQ(f.Window->uiSTDCommand1->parent(), f.Window.get());
+  EXPECT_EQ(f.Window->uiSTDCommand1->DevicePath(), "\\\\.\\usbkvtd00001");
 }
 
 TEST(MainForm, StartLeavesSettingsUnchangedAndCancelAsksNothing) {
@@ -80,6 +86,20 @@ TEST(MainForm, ChangedSettingsAskOnCloseAndSaveOnlyOnOk) {
     EXPECT_EQ(reread.FCurrentProfileInfo.ConfigInfo.ReportRate == 125, answer == 1) << "answer " << answer;
     EXPECT_TRUE(SettingsChanged) << "closing does not clear the flag";
   }
+}
+
+TEST(MainForm, TheMonitorsQuitRequestClosesWithChangedSettingsWithoutAskingOrSaving) {
+  MainFormFixture f;
+  f.Window->show();
+  SettingsChanged = true;
+  f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate = 125;
+  ModalAnswerer answerer(1);  // would save, were it asked
+  platform::SendMessageTo(ConfigWindowClassName, platform::WM_QUIT_REQUEST, 0, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answerer.Seen(), 0) << "nothing is asked";
+  EXPECT_FALSE(f.Window->isVisible());
+  TDM reread(QUORV_PROGRAM_DIR);
+  EXPECT_NE(reread.FCurrentProfileInfo.ConfigInfo.ReportRate, 125) << "nothing is saved";
 }
 
 TEST(MainForm, OtherTabsHideTheProfileButtons) {
@@ -208,6 +228,55 @@ TEST(MainForm, RefreshShowsTheStoredProfileOnEveryPage) {
   EXPECT_EQ(WindowsMouseSettings.WheelScrollLines, 4);
   EXPECT_EQ(WindowsMouseSettings.AccelerationLevel, 2);
   EXPECT_FALSE(SettingsChanged);
+}
+
+TEST(MainForm, TheSixRefreshCommandsAreWiredInTheirOrder) {
+  // Each command alone brings back its own part of the window and nothing else: the six
+  // parts are changed behind the window's back, then one command runs.
+  struct Part {
+    const char* command;
+    std::function<void(TQUORVCFGMAIN&, TMOUSECONFIGINFO&)> change;
+    std::function<QString(TQUORVCFGMAIN&)> shown;
+  };
+  const Part parts[] = {
+      {"SetButton", [](auto&, auto& c) { c.ButtonFuncInfo[0] = c.ButtonFuncInfo[1]; },
+       [](auto& w) { return w.FConfigButtonSet[0]->text(); }},
+      {"SetCPI",  // both axes: the level is linked
+       [](auto&, auto& c) { c.CPIState[0].CPIX = c.CPIState[0].CPIY = c.CPIState[0].CPIX == 3000 ? 2000 : 3000; },
+       [](auto& w) { return w.TxtCPIXNum[0]->text(); }},
+      {"SetMouseParam", [](auto&, auto& c) { c.PointerSpeed = c.PointerSpeed == 3 ? 4 : 3; },
+       [](auto& w) { return QString::number(w.TrackPointSpeed->Value()); }},
+      {"SetProfileBtn", [](auto& w, auto&) { w.BtnProfile[0]->SetIsPressed(!w.BtnProfile[0]->IsPressed()); },
+       [](auto& w) { return QString::number(w.BtnProfile[0]->IsPressed()); }},
+      {"SetReport", [](auto&, auto& c) { c.ReportRate = c.ReportRate == 125 ? 1000 : 125; },
+       [](auto& w) { return QString::number(w.Radio125->isChecked()); }},
+      {"SetLED", [](auto&, auto& c) { c.LIGHTS[0].BRIGHT_LEVEL = c.LIGHTS[0].BRIGHT_LEVEL == 0 ? 3 : 0; },
+       [](auto& w) { return QString::number(w.RadioLevelOff->isChecked()); }},
+  };
+  constexpr int kParts = 6;
+  for (int run = 0; run < kParts; ++run) {
+    SCOPED_TRACE(parts[run].command);
+    MainFormFixture f;
+    TQUORVCFGMAIN& w = *f.Window;
+    ASSERT_EQ(w.uiCommandSetting1.Commands().Count(), kParts);
+    EXPECT_EQ(w.uiCommandSetting1.Commands().Items(run).Name, parts[run].command);
+    QString before[kParts];
+    for (int i = 0; i < kParts; ++i) before[i] = parts[i].shown(w);
+    for (const Part& part : parts) part.change(w, w.DM().FCurrentProfileInfo.ConfigInfo);
+    QString changed[kParts];
+    for (int i = 0; i < kParts; ++i) changed[i] = parts[i].shown(w);
+    w.uiCommandSetting1.Commands().Items(run).OnExecute(uiSet, nullptr, 0);
+    for (int i = 0; i < kParts; ++i) {
+      const bool refreshed = i == run;
+      // The profile buttons were changed on the window itself: their refresh restores them.
+      const QString expected = i == 3 ? (refreshed ? before[i] : changed[i]) : (refreshed ? QString() : before[i]);
+      if (i != 3 && refreshed) {
+        EXPECT_NE(parts[i].shown(w).toStdString(), before[i].toStdString()) << parts[i].command << " shows the change";
+      } else {
+        EXPECT_EQ(parts[i].shown(w).toStdString(), expected.toStdString()) << parts[i].command;
+      }
+    }
+  }
 }
 
 TEST(MainForm, CpiTrackBarsRunFrom50To8200InStepsOf50) {

@@ -297,8 +297,12 @@ TEST_F(MenuFixture, PreselectionShowsOnTheLevelThatHoldsTheId) {
   ASSERT_TRUE(basic.GetIsMenuOpened());
   EXPECT_EQ(basic.MenuBox()->ItemIndex(), 1);
   EXPECT_EQ(Row(basic, 1)->Text(), "COPY");
-  EXPECT_EQ(&basic.MenuBox()->RowFill(Row(basic, 1)), &basic.MenuBox()->RowFill(Row(basic, 1)));
-  EXPECT_EQ(basic.MenuBox()->RowFill(Row(basic, 1)).Style(), TvgBrush::TStyle::Gradient);  // down fill
+  // The preselected row wears the menu's down fill, not the fill of the other rows.
+  const TvgBrush& preselected = basic.MenuBox()->RowFill(Row(basic, 1));
+  EXPECT_NE(&preselected, &basic.MenuBox()->RowFill(Row(basic, 0)));
+  EXPECT_EQ(preselected.Style(), TvgBrush::TStyle::Gradient);
+  EXPECT_EQ(preselected.Stops(), Menu->Parameters().ItemDownFill.Stops());
+  EXPECT_NE(preselected.Stops(), Menu->Parameters().ItemOverFill.Stops());
   EXPECT_TRUE(basic.MenuBox()->RowFill(Row(basic, 0)).IsNone());                           // normal: none
 
   // A preselected folder row never stays selected.

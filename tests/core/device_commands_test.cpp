@@ -9,6 +9,7 @@
 #include "core/device_memory_map.h"
 #include "core/usage_and_page.h"
 #include "platform/hid_backends_setup.h"
+#include "tests/support/fake_hid_backend.h"
 #include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
@@ -126,6 +127,24 @@ TEST_F(DeviceCommandsTest, MacroBlocksAreAllWrittenAndTheFirstErrorIsKept) {
   EXPECT_EQ(mouse.Memory(1144, 3), std::vector<std::uint8_t>(std::begin(block0), std::end(block0)));
   EXPECT_EQ(mouse.Memory(1544, 6), std::vector<std::uint8_t>(std::begin(block2), std::end(block2)));
   EXPECT_EQ(mouse.Log().size(), 2u);  // empty slots send nothing
+}
+
+TEST(DeviceCommandsFailingWrites, EveryMacroBlockIsTriedAndTheFirstErrorIsReturned) {
+  auto fake = test::FakeHidBackend::Install();
+  const auto mouse = fake->Add("mouse", {"HID\\VID_04D9&PID_FA50&MI_01&Col01"}, {0x0001, 0xFFA0, 8, 0, 2048});
+  TuiHIDData hid;
+  hid.GetHIDDeviceList().clear();
+  hid.SetUsageAndPage(kVendorCollection);
+  TMacroDeviceRecord record{};
+  for (int slot : {0, 2, 4, 5}) SetMacroBlockLength(record, slot, 4);
+  // The second write fails, a later one fails otherwise: the caller learns of the first.
+  fake->SetNextResults(mouse, {0, platform::ERROR_GEN_FAILURE, platform::ERROR_NOT_READY, 0});
+  EXPECT_EQ(WriteMacroBlocks(hid, record, kMacroBlocksAddress), platform::ERROR_GEN_FAILURE);
+  EXPECT_EQ(fake->Written(mouse).size(), 4u) << "the blocks after a failed one are still written";
+  // Only the last block failing still fails the whole.
+  fake->SetNextResults(mouse, {0, 0, 0, platform::ERROR_NOT_READY});
+  EXPECT_EQ(WriteMacroBlocks(hid, record, kMacroBlocksAddress), platform::ERROR_NOT_READY);
+  fake->Uninstall();
 }
 
 TEST(DeviceCommandsWithoutMouse, NoCollectionMeansDeviceNotConnected) {

@@ -149,6 +149,50 @@ TEST_F(TuiHookTest, WheelRuleMatchesButtonsUpToItsOwn) {
   EXPECT_EQ(raised, (std::vector<TMouseButtons>{WHEELUP}));
 }
 
+TEST_F(TuiHookTest, KeyRulesMatchByCodeOrScanCodeWithTheExtendedFlagFirstMatchUpToTheEndMark) {
+  const TKeyBoardHookDetail rules[] = {
+      {0, 0, 0, 1},       // neither code nor scan code: matches nothing, not even scan code 0
+      {0, 0x1E, 0, 0},    // by scan code alone
+      {'B', 0, 1, 1},     // B, extended form only, swallowed
+      {'B', 0, 0, 0},     // B, plain form
+      {'C', 0, 0, 1},     // C: the first match counts...
+      {'C', 0, 0, 0},     // ...not this one
+      {-1, 0, 0, 0},      // end of the list
+      {'D', 0, 0, 1},     // beyond the end: never reached
+  };
+  for (const auto& rule : rules) hook->AddKeyboardHookObject(rule);
+  std::vector<std::uint16_t> fired;
+  hook->OnHookKeyboardKey = [&](std::uint16_t key, auto...) { fired.push_back(key); };
+  hook->StartHookKeyboard();
+  const struct {
+    std::uint32_t vk, scan;
+    bool extended;
+    bool fires;
+    int blocked;
+  } cases[] = {
+      {'E', 0, false, false, 0},    {'X', 0x1E, false, true, 0}, {'X', 0x1E, true, false, 0},
+      {'B', 0x30, true, true, 1},   {'B', 0x30, false, true, 0}, {'C', 0x2E, false, true, 1},
+      {'C', 0x2E, true, false, 0},  {'D', 0x20, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.vk << " scan " << c.scan << " extended " << c.extended);
+    fired.clear();
+    TKBDLLHOOKSTRUCT k{};
+    k.vkCode = c.vk;
+    k.scanCode = c.scan;
+    k.flags = c.extended ? kLLKHF_EXTENDED : 0u;
+    EXPECT_EQ(script.PlayKey(0, 0x100, k), c.blocked);
+    EXPECT_EQ(fired, c.fires ? std::vector<std::uint16_t>{static_cast<std::uint16_t>(c.vk)} : std::vector<std::uint16_t>{});
+  }
+  // A hook code other than 0 is not looked at.
+  fired.clear();
+  TKBDLLHOOKSTRUCT b{};
+  b.vkCode = 'B';
+  b.flags = kLLKHF_EXTENDED;
+  EXPECT_EQ(script.PlayKey(1, 0x100, b), 0);
+  EXPECT_TRUE(fired.empty());
+}
+
 TEST_F(TuiHookTest, NoHandlersSwallowNothing) {
   hook->AddKeyboardHookObject({'A', 0, 0, 1});
   hook->StartHookKeyboard();
@@ -180,14 +224,49 @@ TEST_F(TuiHookTest, MouseRecordingCapsGapsAndClampsPositions) {
 }
 
 TEST_F(TuiHookTest, DestroyingOneComponentLeavesTheOtherWorking) {
-  auto other = std::make_unique<TuiHook>();
-  int seen = 0;
-  hook->OnHookKeyboardAllKey = [&](auto...) { ++seen; };
-  hook->StartHookKeyboard();
-  other.reset();  // its own hooks go, the library stays for us
-  hook->StartHookKeyboard();
-  Key('A', true, 1);
-  EXPECT_EQ(seen, 1);
+  // Destroyed with no hook of its own, with a hook of the other kind, and after the other
+  // component took over the slot it had: our hooks run on without being enabled again.
+  enum class TOther { Idle, MouseOnly, KeyboardTakenOver };
+  for (TOther kind : {TOther::Idle, TOther::MouseOnly, TOther::KeyboardTakenOver}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    auto other = std::make_unique<TuiHook>();
+    int keys = 0, buttons = 0;
+    hook->OnHookKeyboardAllKey = [&](auto...) { ++keys; };
+    hook->OnHookMouseAllButton = [&](auto...) { ++buttons; };
+    if (kind == TOther::KeyboardTakenOver) other->StartHookKeyboard();
+    hook->StartHookKeyboard();
+    hook->StartHookMouse();
+    if (kind == TOther::MouseOnly) other->StartHookMouse();
+    if (kind == TOther::MouseOnly) hook->StartHookMouse();
+    other.reset();
+    EXPECT_EQ(Key('A', true, 1), 0);
+    EXPECT_EQ(keys, 1) << "our keyboard hook still runs";
+    Mouse(kWM_LBUTTONDOWN, 0, 2);
+    EXPECT_EQ(buttons, 1) << "our mouse hook still runs";
+  }
+  // Our own stop still switches our hooks off.
+  hook->StopHookKeyboard();
+  EXPECT_FALSE(script.KeyboardHooked());
+}
+
+TEST_F(TuiHookTest, OnlyTheSwallowingModesHaveTheLibraryWithholdTheKeyboard) {
+  const struct {
+    const char* mode;
+    void (TuiHook::*start)();
+    int expected;
+  } cases[] = {
+      {"key hooking", &TuiHook::StartHookKeyboard, kHookObserveKeys},
+      {"single-key capture", &TuiHook::RecordKeyboardSingleKey, kHookObserveKeys},
+      {"combination capture", &TuiHook::RecordKeyboardComboKey, kHookSwallowKeys},
+      {"plain macro recording", &TuiHook::RecordKeyboardMacroKey, kHookSwallowKeys},
+      {"timed macro recording", &TuiHook::RecordKeyboardMacroKeyEx, kHookSwallowKeys},
+  };
+  for (const auto& c : cases) {
+    (hook.get()->*c.start)();
+    EXPECT_EQ(script.KeyboardMode(), c.expected) << c.mode;
+  }
+  hook->StopRecordKeyboardMacroKey();
+  EXPECT_EQ(script.KeyboardMode(), -1) << "the stop ends the hook, and with it the withholding";
 }
 
 TEST(TuiHookMissingLibrary, ReportsOncePerComponentAndCapturesNothing) {

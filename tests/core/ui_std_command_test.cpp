@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -180,6 +182,23 @@ TEST(STDCommandPresenceTest, ListedDeviceOfTheVirtualMouseIsPresentUntilUnplugge
   mouse.Unplug();
   EXPECT_FALSE(command.IsHIDDeviceExist());
   EXPECT_FALSE(command.ISHIDDeviceExist(kVendorId));
+}
+
+TEST(STDCommandPresenceTest, TheShippedListsNameIdsTheMouseReallyPresents) {
+  test::VirtualMouseProcess mouse;
+  platform::InstallDefaultHidBackends();
+  std::ifstream shipped(QUORV_PROGRAM_DIR "/config.ini");
+  ASSERT_TRUE(shipped);
+  ProgramFolder folder(std::string(std::istreambuf_iterator<char>(shipped), {}));
+  TuiSTDCommand command;
+  ASSERT_FALSE(command.GetHIDDeviceList().empty());
+  ASSERT_FALSE(command.GetUSBDeviceList().empty());
+  // Ids are compared whole: every listed id must be one the mouse presents as it is.
+  for (const auto* list : {&command.GetHIDDeviceList(), &command.GetUSBDeviceList()})
+    for (const std::string& id : *list) EXPECT_TRUE(command.ISHIDDeviceExist(id)) << id;
+  EXPECT_TRUE(command.IsHIDDeviceExist());
+  mouse.Unplug();
+  EXPECT_FALSE(command.IsHIDDeviceExist());
 }
 
 TEST(STDCommandPresenceTest, UnlistedDevicesAreNotPresent) {

@@ -1,6 +1,11 @@
 // QUORVMON as a program beside the virtual mouse: start, the stand-in driver's table, the
-// mouse's reports, the microphone key, the nested profile-switch messages, and its ends.
+// mouse's reports, the microphone key, the nested profile-switch messages, its tray icon,
+// and its ends.
 #include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <csignal>
@@ -15,6 +20,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/pulse_server.h"
 #include "tests/support/virtual_mouse_process.h"
+#include "tests/support/xvfb_server.h"
 
 namespace quorv {
 namespace {
@@ -106,6 +112,67 @@ TEST_F(MonitorProgramTest, ProfileSwitchAnsweredWithANestedProfileChangeDoesNotH
   EXPECT_TRUE(WaitFor([&] { return CurrentCpiLine(mouse_) == "current-cpi 1"; }, 2s)) << mouse_.Driver();
   EXPECT_TRUE(monitor_->Running());
   std::filesystem::remove(peerLog);
+}
+
+// The process that owns an X window, as its _NET_WM_PID says; 0 when none is set.
+long WindowPid(Display* display, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && count == 1 && format == 32)
+    pid = *reinterpret_cast<long*>(data);
+  if (data) XFree(data);
+  return pid;
+}
+
+// Whether a window of `iconPid` sits inside a window of `trayPid`: the notification area
+// has taken the icon in (XEmbed reparents it into the area's window).
+bool EmbeddedIn(Display* display, Window window, long iconPid, long trayPid, bool insideTray = false) {
+  const long pid = WindowPid(display, window);
+  if (pid == trayPid) insideTray = true;
+  if (pid == iconPid && insideTray) return true;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+  bool found = false;
+  for (unsigned i = 0; i < count && !found; ++i) found = EmbeddedIn(display, children[i], iconPid, trayPid, insideTray);
+  if (children) XFree(children);
+  return found;
+}
+
+TEST_F(MonitorProgramTest, TheTrayIconAppearsWhenTheNotificationAreaStartsAfterTheMonitor) {
+  test::XvfbServer xvfb;
+  if (!xvfb.Started()) GTEST_SKIP() << "no X server: " << xvfb.Error();
+  if (test::RunShell("command -v trayer >/dev/null") != 0) GTEST_SKIP() << "trayer (a notification area) is not installed";
+  // The monitor on the X display, with the notification area of X (XEmbed) as the only one.
+  const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  const std::string savedBus = bus ? bus : "";
+  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  StartMonitor();
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+  ASSERT_TRUE(WaitFor([&] { return test::ReadTextFile(log_).find("no notification area") != std::string::npos; }, 5s))
+      << test::ReadTextFile(log_);
+
+  const std::string trayLog = log_ + ".tray";
+  ChildProcess tray({"/usr/bin/trayer", "--SetDockType", "false", "--SetPartialStrut", "false"}, trayLog);
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const bool shown = WaitFor([&] {
+    return tray.Running() && EmbeddedIn(display, DefaultRootWindow(display), monitor_->Pid(), tray.Pid());
+  }, 10s);
+  const bool trayRan = tray.Running();
+  XCloseDisplay(display);
+  if (!trayRan) GTEST_SKIP() << "the notification area could not start: " << test::ReadTextFile(trayLog);
+  EXPECT_TRUE(shown) << "the monitor's icon is not in the notification area";
+  EXPECT_TRUE(monitor_->Running());
+  std::filesystem::remove(trayLog);
 }
 
 }  // namespace

@@ -9,11 +9,14 @@ struct TSlot {
 };
 TSlot keyboard, mouse;
 int enableCalls = 0;
+std::int32_t keyboardMode = -1;  // the third argument of the last keyboard enable
 }  // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) std::int32_t EnableKeyboardHook(TUiHookCallback cb, void* ctx, std::int32_t) {
+__attribute__((visibility("default"))) std::int32_t EnableKeyboardHook(TUiHookCallback cb, void* ctx,
+                                                                      std::int32_t mode) {
   keyboard = {cb, ctx};
+  keyboardMode = mode;
   ++enableCalls;
   return 1;
 }
@@ -42,4 +45,6 @@ __attribute__((visibility("default"))) int ScriptMouse(std::uint32_t message, TM
 __attribute__((visibility("default"))) int ScriptEnableCalls() { return enableCalls; }
 // 1 while a keyboard hook is enabled; lets a test look without playing an event.
 __attribute__((visibility("default"))) int ScriptKeyboardHooked() { return keyboard.callback ? 1 : 0; }
+// How the enabled keyboard hook takes the keys (kHookObserveKeys, kHookSwallowKeys), -1 when none is.
+__attribute__((visibility("default"))) int ScriptKeyboardMode() { return keyboard.callback ? keyboardMode : -1; }
 }

@@ -256,6 +256,40 @@ TEST(HidrawDevice, TransfersOnlyReportIdsOfItsCollection) {
   EXPECT_NE(vendor.SetFeature(feature), ERROR_SUCCESS);
 }
 
+TEST(HidrawBackend, KernelEventsBecomeOneChangePerCollection) {
+  FakeSysfs sys;
+  sys.AddUsbNode("hidraw2", "0003:000004D9:0000FA50", test::MouseVendorDescriptor(), {1, 2});
+  HidrawChangeTranslator translator(HidrawBackend(sys.Sys(), sys.Dev()));
+  const std::string dev = sys.Dev().string();
+  auto translate = [&](const std::string& action, const std::string& node) {
+    std::vector<HidChange> changes;
+    translator.Translate(action, node, changes);
+    std::vector<std::string> seen;
+    for (const auto& c : changes) seen.push_back((c.kind == HidChange::Arrival ? "+" : "-") + c.Path);
+    return seen;
+  };
+  using Seen = std::vector<std::string>;
+
+  // A node present from the start: its removal names both collections although sysfs no
+  // longer tells them.
+  fs::remove_all(sys.Sys() / "class" / "hidraw" / "hidraw2");
+  EXPECT_EQ(translate("remove", "hidraw2"), (Seen{"-" + dev + "/hidraw2#Col01", "-" + dev + "/hidraw2#Col02"}));
+  EXPECT_EQ(translate("remove", "hidraw2"), Seen{"-"}) << "a second removal knows nothing more";
+
+  // A node plugged in later.
+  sys.AddUsbNode("hidraw7", "0003:000004D9:0000B0D2", test::BootLoaderDescriptor(), {0, 1, "4d9/b0d2/201"});
+  EXPECT_EQ(translate("add", "hidraw7"), Seen{"+" + dev + "/hidraw7#Col01"});
+  EXPECT_EQ(translate("change", "hidraw7"), Seen{});
+  EXPECT_EQ(translate("bind", "hidraw7"), Seen{});
+  fs::remove_all(sys.Sys() / "class" / "hidraw" / "hidraw7");
+  EXPECT_EQ(translate("remove", "hidraw7"), Seen{"-" + dev + "/hidraw7#Col01"});
+
+  // A node whose collections cannot be read (gone again, or never known) still tells
+  // that something arrived or left.
+  EXPECT_EQ(translate("add", "hidraw9"), Seen{"+"});
+  EXPECT_EQ(translate("remove", "hidraw9"), Seen{"-"});
+}
+
 TEST(HidrawBackend, ChangeMonitorOpensOrReportsUnavailable) {
   FakeSysfs sys;
   HidrawBackend backend(sys.Sys(), sys.Dev());

@@ -1,5 +1,6 @@
 // The real hook library under a private X server: keys and wheel turns injected through
-// XTEST must come back with Windows virtual-key codes, extended flags and release bits.
+// XTEST must come back with Windows virtual-key codes, extended flags and release bits, and
+// the capture modes that swallow keys must keep them from every other window.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +10,17 @@
 #include <functional>
 #include <vector>
 
+#include <X11/Xlib.h>
+#include <csignal>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "core/ui_hook.h"
 #include "hooklib/ui_hook_api.h"
+#include "tests/support/child_process.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -118,6 +129,144 @@ TEST_F(HookLibraryX11, AutoRepeatArrivesAsRepeatedPresses) {
   EXPECT_EQ(ups, 1);
   EXPECT_GE(downs, 1);
   if (downs == 1) std::printf("note: this X server generated no auto-repeat\n");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A second X client: a window of its own with the input focus, counting the key presses
+// the X server hands it, as any other program on the desktop would get them.
+class KeyWitness {
+ public:
+  KeyWitness() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 200, 200, 0, 0, 0);
+    XSelectInput(display_, window_, KeyPressMask | StructureNotifyMask);
+    XMapRaised(display_, window_);
+    for (XEvent e;;) {
+      XNextEvent(display_, &e);
+      if (e.type == MapNotify) break;
+    }
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+  ~KeyWitness() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool Ready() const { return display_ != nullptr; }
+
+  // Types `key` with xdotool and counts the presses that reach this window (Qt's events run
+  // meanwhile, so the hook component's callbacks do too). It waits up to 5 s, until a press
+  // arrives or `capturedElsewhere` holds: the server has handled the key by then, so a
+  // round trip then brings in any press it sent this window.
+  int PressesOf(const std::string& key, const std::function<bool()>& capturedElsewhere = {}) {
+    Drain();
+    if (quorv::test::RunShell("xdotool key " + key) != 0) return -1;
+    int presses = 0;
+    PumpUntil([&] {
+      presses += Drain();
+      return presses > 0 || (capturedElsewhere && capturedElsewhere());
+    }, 5000);
+    XSync(display_, False);
+    return presses + Drain();
+  }
+
+ private:
+  int Drain() {
+    int presses = 0;
+    while (XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (e.type == KeyPress) ++presses;
+    }
+    return presses;
+  }
+  Display* display_ = nullptr;
+  Window window_ = 0;
+};
+
+class KeyboardWithheld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb.Started()) GTEST_SKIP() << "no X server for the hook library: " << xvfb.Error();
+    if (quorv::test::RunShell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_TRUE(witness.Ready());
+    ASSERT_EQ(witness.PressesOf("a"), 1) << "without a capture the focused window gets the key";
+    quorv::TuiHook::SetLibraryPath(QUORV_PROGRAM_DIR "/libuiHook.so");
+  }
+  void TearDown() override { quorv::TuiHook::SetLibraryPath(""); }
+
+  quorv::test::XvfbServer xvfb;
+  KeyWitness witness;
+};
+
+TEST_F(KeyboardWithheld, SwallowingModesCaptureKeysThatReachNoOtherWindowUntilTheyEnd) {
+  auto hook = std::make_unique<quorv::TuiHook>();
+  ASSERT_TRUE(hook->DLLLoaded());
+  std::vector<std::string> combos;
+  hook->OnRecordKeyboardComboKey = [&](auto, auto, auto, auto, auto, const std::string& text) {
+    combos.push_back(text);
+  };
+  int recorded = 0;
+  hook->OnRecordKeyboardMacroKeyEx = [&](auto...) { ++recorded; };
+  std::vector<std::string> single;
+  hook->OnRecordKeyboardSingleKey = [&](auto, auto, auto state, auto, const std::string& text, auto&) {
+    if (state == 1) single.push_back(text);
+  };
+
+  hook->RecordKeyboardComboKey();
+  EXPECT_EQ(witness.PressesOf("b", [&] { return !combos.empty(); }), 0) << "combination capture withholds the key";
+  EXPECT_EQ(combos, std::vector<std::string>{"B"}) << "and captures it";
+  hook->StopRecordKeyboardComboKey();
+  EXPECT_EQ(witness.PressesOf("c"), 1) << "the end of the capture gives the keyboard back";
+
+  hook->RecordKeyboardSingleKey();  // a mode that does not swallow
+  EXPECT_EQ(witness.PressesOf("d"), 1);
+  PumpUntil([&] { return !single.empty(); }, 5000);
+  EXPECT_EQ(single, std::vector<std::string>{"D"});
+
+  hook->RecordKeyboardMacroKeyEx();
+  EXPECT_EQ(witness.PressesOf("e", [&] { return recorded == 2; }), 0) << "macro recording withholds the key";
+  EXPECT_EQ(recorded, 2) << "press and release recorded";
+  hook.reset();  // destroyed while recording
+  EXPECT_EQ(witness.PressesOf("f"), 1) << "destroying the component gives the keyboard back";
+}
+
+TEST_F(KeyboardWithheld, AFullMacroRecordingLetsTheKeysPassAgain) {
+  quorv::TuiHook hook;
+  ASSERT_TRUE(hook.DLLLoaded());
+  hook.OnRecordKeyboardMacroKeyEx = [](auto...) {};
+  hook.RecordKeyboardMacroKeyEx();
+  // Each key gives at least a press and a release item: past 500 items after 251 keys.
+  std::string keys;
+  for (int i = 0; i < 70; ++i) keys += "asdf";
+  ASSERT_EQ(quorv::test::RunShell("xdotool type --delay 2 " + keys), 0);
+  PumpUntil([&] { return hook.MacroKeyList().size() > 500; }, 10000);
+  ASSERT_GT(hook.MacroKeyList().size(), 500u);
+  // The first key the recording no longer takes ends the withholding.
+  ASSERT_EQ(quorv::test::RunShell("xdotool key w"), 0);
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(witness.PressesOf("x"), 1) << "once nothing is recorded, the keys reach other programs";
+}
+
+TEST_F(KeyboardWithheld, TheKeyboardComesBackWhenTheCapturingProgramDies) {
+  const std::string log = (std::filesystem::temp_directory_path() /
+                           ("quorv-combo-" + std::to_string(::getpid()) + ".log")).string();
+  quorv::test::ChildProcess capture(
+      {QUORV_TEST_PROGRAM_DIR "/quorv_combo_capture", QUORV_PROGRAM_DIR "/libuiHook.so"}, log);
+  ASSERT_TRUE(quorv::test::WaitFor([&] { return quorv::test::ReadTextFile(log).find("capturing") != std::string::npos; },
+                                   10s))
+      << quorv::test::ReadTextFile(log);
+  const auto captured = [&] { return quorv::test::ReadTextFile(log).find("\nG\n") != std::string::npos; };
+  EXPECT_EQ(witness.PressesOf("g", captured), 0);
+  EXPECT_TRUE(captured()) << quorv::test::ReadTextFile(log);
+  capture.Stop(SIGKILL);
+  EXPECT_EQ(witness.PressesOf("h"), 1) << "the X server ended the grab with the program";
+  std::filesystem::remove(log);
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ namespace {
 
 TEST(SystemMouseSettingsTest, StoredValuesAreSharedRefusedValuesChangeNothing) {
   ::unsetenv("DISPLAY");
-  std::vector<std::uint32_t> sunk;
-  StoredMouseSettings config([&](std::uint32_t ms) { sunk.push_back(ms); });
+  std::vector<std::uint32_t> sunk, lines;
+  StoredMouseSettings config([&](std::uint32_t ms) { sunk.push_back(ms); },
+                             [&](std::uint32_t n) { lines.push_back(n); });
   EXPECT_EQ(config.Acceleration(), kDefaultMouseAcceleration);
   EXPECT_EQ(config.PointerSpeed(), 10);
   EXPECT_EQ(config.WheelScrollLines(), 3u);
@@ -39,6 +40,7 @@ TEST(SystemMouseSettingsTest, StoredValuesAreSharedRefusedValuesChangeNothing) {
   EXPECT_TRUE(config.SetDoubleClickTime(0));  // 0 is the default time
   config.ApplyStoredDoubleClickTime();
   EXPECT_EQ(sunk, (std::vector<std::uint32_t>{900, 500, 500}));
+  EXPECT_EQ(lines, (std::vector<std::uint32_t>{7, 7})) << "set, then handed on again at start";
 }
 
 TEST(SystemMouseSettingsTest, WindowsCallsReadTheirArgumentsAsWindowsDoes) {

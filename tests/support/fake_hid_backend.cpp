@@ -72,6 +72,11 @@ class FakeDevice final : public HidDevice {
     auto& c = backend_->collections_[path_];
     if (!c.Present) return ERROR_DEVICE_NOT_CONNECTED;
     c.Written.emplace_back(report.begin(), report.end());
+    if (!c.NextResults.empty()) {
+      const WinError result = c.NextResults.front();
+      c.NextResults.erase(c.NextResults.begin());
+      return result;
+    }
     return c.Result;
   }
 
@@ -131,6 +136,11 @@ std::vector<std::vector<std::uint8_t>> FakeHidBackend::Written(const std::string
 void FakeHidBackend::SetResult(const std::string& path, WinError result) {
   std::lock_guard guard(lock_);
   collections_[path].Result = result;
+}
+
+void FakeHidBackend::SetNextResults(const std::string& path, std::vector<WinError> results) {
+  std::lock_guard guard(lock_);
+  collections_[path].NextResults = std::move(results);
 }
 
 std::vector<HidInterfaceInfo> FakeHidBackend::Enumerate() {

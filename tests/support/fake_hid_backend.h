@@ -29,6 +29,9 @@ class FakeHidBackend : public platform::HidBackend, public std::enable_shared_fr
   // What was written to the collection, in order.
   std::vector<std::vector<std::uint8_t>> Written(const std::string& path);
   void SetResult(const std::string& path, platform::WinError result);
+  // The results of the next writes to the collection, one per write in order; after them
+  // the one SetResult gave.
+  void SetNextResults(const std::string& path, std::vector<platform::WinError> results);
 
   std::vector<platform::HidInterfaceInfo> Enumerate() override;
   bool Owns(const std::string& path) const override;
@@ -41,6 +44,7 @@ class FakeHidBackend : public platform::HidBackend, public std::enable_shared_fr
     std::size_t Buttons = 0;
     bool Present = true;
     platform::WinError Result = 0;
+    std::vector<platform::WinError> NextResults;
     std::vector<std::vector<std::uint8_t>> Written;
     std::vector<std::weak_ptr<Handle>> Handles;
   };

@@ -24,6 +24,8 @@ class ScriptedHookLibrary {
   int PlayKey(std::int32_t code, std::uint32_t message, const TKBDLLHOOKSTRUCT& record) const;
   int PlayMouse(std::uint32_t message, const TMSLLHOOKSTRUCT& record) const;
   bool KeyboardHooked() const;
+  // The third argument the enabled keyboard hook was given, -1 when none is enabled.
+  int KeyboardMode() const;
 
   // "caption: text" of every report a hook component made while this object lived.
   const std::vector<std::string>& Errors() const { return errors_; }
@@ -33,6 +35,7 @@ class ScriptedHookLibrary {
   int (*playKey_)(std::int32_t, std::uint32_t, TKBDLLHOOKSTRUCT) = nullptr;
   int (*playMouse_)(std::uint32_t, TMSLLHOOKSTRUCT) = nullptr;
   int (*keyboardHooked_)() = nullptr;
+  int (*keyboardMode_)() = nullptr;
   std::vector<std::string> errors_;
 };
 

@@ -285,6 +285,39 @@ def apply_on_the_dpi_page_reaches_mouse_and_driver(window, env):
              lambda: virtual_mouse(env, "driver").startswith("cpi-unit 99 14 01 00"), timeout=5)
 
 
+def stored_current_profile(env):
+    """CurrentGame of the all-settings record, the profile the monitor takes on a profile change."""
+    for folder, _, files in os.walk(os.path.join(env["XDG_CONFIG_HOME"], "quorv", "registry")):
+        for name in files:
+            if name.lower() == "allsettings.pfd.value":
+                with open(os.path.join(folder, name), "rb") as record:
+                    data = record.read()
+                return data[30950] | data[30951] << 8  # after the five 6190-byte setting items
+    return None
+
+
+def mouse_profile_switch_during_apply_wins(window, env):
+    fifth = find_control(window, "Profile 5")
+    virtual_mouse(env, "log", "--clear")
+    press(find_control(window, "APPLY"))
+    time.sleep(0.15)
+    virtual_mouse(env, "event", "1", "4")  # the profile key on the mouse, while the apply runs
+
+    def settled():
+        done = steps(received(env))
+        # the apply's session, then the switch to the mouse's choice (profile byte, take-over)
+        return done if "11@1" in done and "6@258" in done[done.index("11@1"):] else None
+
+    wait_for("the apply's end and then the switch to the mouse's profile", settled, timeout=15)
+    wait_for("profile 4 in the mouse's memory", lambda: virtual_mouse(env, "memory", "44", "1").split() == ["04"],
+             timeout=3)
+    wait_for('"Profile 5" shown pressed', lambda: is_pressed(fifth), timeout=3)
+    wait_for("profile 4 stored for the monitor", lambda: stored_current_profile(env) == 4, timeout=3)
+    time.sleep(0.5)  # nothing may put the mouse back afterwards
+    if virtual_mouse(env, "memory", "44", "1").split() != ["04"]:
+        raise Failed("the mouse went back to another profile after the switch")
+
+
 def mouse_profile_key_presses_the_profile_button(window, env):
     virtual_mouse(env, "event", "1", "3")
     fourth, second = find_control(window, "Profile 4"), find_control(window, "Profile 2")
@@ -294,7 +327,7 @@ def mouse_profile_key_presses_the_profile_button(window, env):
 
 
 SCENARIOS = (profile_button_switches_the_mouse, apply_on_the_dpi_page_reaches_mouse_and_driver,
-             mouse_profile_key_presses_the_profile_button)
+             mouse_profile_switch_during_apply_wins, mouse_profile_key_presses_the_profile_button)
 
 
 def run(processes):
