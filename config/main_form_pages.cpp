@@ -448,7 +448,7 @@ void TQUORVCFGMAIN::BuildComponents() {
 void TQUORVCFGMAIN::ConnectEditingHandlers() {
   // Handlers of this window.
   for (TSkinButton* tab : {BtnMainConfig, BtnCPI, BtnColor, BSBTNINFO})
-    connect(tab, &QAbstractButton::released, this, Guarded([this, tab] { BtnMainConfigMouseUp(tab); }));
+    ConnectMouseUp(this, tab, [this, tab] { BtnMainConfigMouseUp(tab); });
   connect(BtnCancel, &QAbstractButton::clicked, this, Guarded([this] { BtnCancelClick(); }));
   connect(BtnClose, &QAbstractButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));
