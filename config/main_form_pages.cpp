@@ -307,8 +307,9 @@ void TQUORVCFGMAIN::BuildPointerSettings(QWidget* page) {
 
 void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
   NewCaption(page, QStringLiteral("DPI LEVELS"), QPoint(20, 8), 200);
-  NewLabel(page, QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF; LINK XY MOVES BOTH AXES TOGETHER."),
-           QRect(20, 30, 700, 16), 10.5);
+  // BindCPIControls adds the words on LINK XY where the boxes can be used.
+  NewLabel(page, QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF."), QRect(20, 30, 720, 16), 10.5)
+      ->setObjectName(QStringLiteral("TextCPIHint"));
   LayoutDPIL = new QWidget(page);
   LayoutDPIL->setObjectName(QStringLiteral("LayoutDPIL"));
   LayoutDPIL->setGeometry(0, 0, 10, 10);
