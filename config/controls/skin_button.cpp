@@ -122,7 +122,10 @@ void TSkinButton::DrawBuiltInFace(QPainter& painter) const {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const bool down = isDown() || isChecked();
   QLinearGradient fill(box.topLeft(), box.bottomLeft());
-  if (down) {
+  if (down && FDownFaceColor.isValid()) {
+    fill.setColorAt(0, FDownFaceColor);
+    fill.setColorAt(1, FDownFaceColor.darker(130));
+  } else if (down) {
     fill.setColorAt(0, FAccentColor.darker(150));
     fill.setColorAt(1, FAccentColor.darker(240));
   } else {
