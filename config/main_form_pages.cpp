@@ -200,6 +200,7 @@ void TQUORVCFGMAIN::BuildBottomRow() {
 TSkinButton* TQUORVCFGMAIN::NewMarker(int tag, int x, int y, const QString& badge) {
   auto* marker = NewButton(LayoutButtonSetFront, QStringLiteral("BtnSet%1").arg(tag + 1), QStringLiteral("Default"),
                            QRect(x, y, 173, 23), QStringLiteral("MyButtonSetStyle"), 11.5);
+  marker->setFont(SkinFont(QStringLiteral("Myriad Pro Light"), 11.5, true));
   marker->SetStaysPressed(false);
   marker->SetIsPressed(false);
   marker->SetTag(tag);
@@ -207,6 +208,8 @@ TSkinButton* TQUORVCFGMAIN::NewMarker(int tag, int x, int y, const QString& badg
   copy->move(3, (23 - copy->height()) / 2);
   copy->SetText(badge);
   copy->setVisible(true);
+  // The caption keeps clear of the badge and of the right edge.
+  marker->SetTextMargins(QMargins(copy->x() + copy->width() + 3, 0, 5, 0));
   return marker;
 }
 

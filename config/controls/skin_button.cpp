@@ -94,6 +94,17 @@ void TSkinButton::CloseDialogWithModalResult() {
 
 void TSkinButton::SetStyleLookup(const QString& styleName) { SetSkinStyleName(this, styleName); }
 
+void TSkinButton::SetTextMargins(const QMargins& margins) {
+  FTextMargins = margins;
+  update();
+}
+
+QRect TSkinButton::TextRect() const { return rect().marginsRemoved(FTextMargins); }
+
+bool TSkinButton::TextElided() const {
+  return QFontMetrics(font()).horizontalAdvance(text()) > TextRect().width();
+}
+
 QSize TSkinButton::sizeHint() const {
   if (!FBitmap.IsEmpty()) return {FBitmap.Width(), FBitmap.Height()};
   const QFontMetrics metrics(font());
@@ -148,11 +159,13 @@ void TSkinButton::paintEvent(QPaintEvent*) {
     picture.DrawStretched(painter, rect());
   }
   if (text().isEmpty()) return;
-  QRect textBox = rect();
+  QRect textBox = TextRect();
   if (isDown()) textBox.translate(0, 1);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, text());
+  // Never past the room it has: a text that does not fit is cut with "…".
+  const QString shown = painter.fontMetrics().elidedText(text(), Qt::ElideRight, textBox.width());
+  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, shown);
   if (hasFocus() && focusPolicy() != Qt::NoFocus) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

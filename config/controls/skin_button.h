@@ -50,6 +50,13 @@ class TSkinButton : public QAbstractButton {
 
   void SetStyleLookup(const QString& styleName);
 
+  // Room kept free of text at the button's edges (a marker's badge sits in its left one).
+  // A text wider than the room between is drawn cut with "…"; the accessible name and
+  // text() stay whole.
+  void SetTextMargins(const QMargins& margins);
+  QRect TextRect() const;
+  bool TextElided() const;
+
   QSize sizeHint() const override;
 
  protected:
