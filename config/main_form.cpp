@@ -178,6 +178,12 @@ void TQUORVCFGMAIN::BindCPIControls() {
     set.LinkBox->setEnabled(false);
     if (FDM.FOtherConfig.PASSWHQL != 0) set.LinkBox->setEnabled(true);
   }
+  // The page's hint speaks of LINK XY only where the boxes can be checked.
+  if (auto* hint = findChild<TSkinLabel*>(QStringLiteral("TextCPIHint"))) {
+    hint->setText(FDM.FOtherConfig.PASSWHQL != 0
+                      ? QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF; LINK XY MOVES BOTH AXES TOGETHER.")
+                      : QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF."));
+  }
 }
 
 void TQUORVCFGMAIN::EnableMarkerHints() {

@@ -427,4 +427,8 @@ class TQUORVCFGMAIN : public QWidget {
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
 };
 
+// Runs `action` when any mouse button is released on `button` (the left one and the
+// keyboard through `released`), as a mouse-up handler of the window.
+void ConnectMouseUp(TQUORVCFGMAIN* form, TSkinButton* button, std::function<void()> action);
+
 }  // namespace quorv

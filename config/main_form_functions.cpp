@@ -150,7 +150,11 @@ void TQUORVCFGMAIN::BtnSet9MouseEnter(TSkinButton* sender) {
 
 void TQUORVCFGMAIN::SetButtonHint(int button) {
   const TBUTTONFUNCINFO& entry = At(FDM.FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo, button, "button");
-  FConfigButtonSet[CheckedIndex(button, FConfigButtonSet.size(), "button")]->setToolTip(ButtonHintOf(entry));
+  TSkinButton* marker = FConfigButtonSet[CheckedIndex(button, FConfigButtonSet.size(), "button")];
+  QString hint = ButtonHintOf(entry);
+  // A caption cut to fit its marker is read whole in the hint.
+  if (hint.isEmpty() && marker->TextElided()) hint = marker->text();
+  marker->setToolTip(hint);
 }
 
 // ---- menu choices

@@ -201,6 +201,7 @@ void TQUORVCFGMAIN::BuildBottomRow() {
 TSkinButton* TQUORVCFGMAIN::NewMarker(int tag, int x, int y, const QString& badge) {
   auto* marker = NewButton(LayoutButtonSetFront, QStringLiteral("BtnSet%1").arg(tag + 1), QStringLiteral("Default"),
                            QRect(x, y, 173, 23), QStringLiteral("MyButtonSetStyle"), 11.5);
+  marker->setFont(SkinFont(QStringLiteral("Myriad Pro Light"), 11.5, true));
   marker->SetStaysPressed(false);
   marker->SetIsPressed(false);
   marker->SetTag(tag);
@@ -208,6 +209,8 @@ TSkinButton* TQUORVCFGMAIN::NewMarker(int tag, int x, int y, const QString& badg
   copy->move(3, (23 - copy->height()) / 2);
   copy->SetText(badge);
   copy->setVisible(true);
+  // The caption keeps clear of the badge and of the right edge.
+  marker->SetTextMargins(QMargins(copy->x() + copy->width() + 3, 0, 5, 0));
   return marker;
 }
 
@@ -308,8 +311,9 @@ void TQUORVCFGMAIN::BuildPointerSettings(QWidget* page) {
 
 void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
   NewCaption(page, QStringLiteral("DPI LEVELS"), QPoint(20, 8), 200);
-  NewLabel(page, QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF; LINK XY MOVES BOTH AXES TOGETHER."),
-           QRect(20, 30, 700, 16), 10.5);
+  // BindCPIControls adds the words on LINK XY where the boxes can be used.
+  NewLabel(page, QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF."), QRect(20, 30, 720, 16), 10.5)
+      ->setObjectName(QStringLiteral("TextCPIHint"));
   LayoutDPIL = new QWidget(page);
   LayoutDPIL->setObjectName(QStringLiteral("LayoutDPIL"));
   LayoutDPIL->setGeometry(0, 0, 10, 10);
@@ -452,7 +456,7 @@ void TQUORVCFGMAIN::BuildComponents() {
 void TQUORVCFGMAIN::ConnectEditingHandlers() {
   // Handlers of this window.
   for (TSkinButton* tab : {BtnMainConfig, BtnCPI, BtnColor, BSBTNINFO})
-    connect(tab, &QAbstractButton::released, this, Guarded([this, tab] { BtnMainConfigMouseUp(tab); }));
+    ConnectMouseUp(this, tab, [this, tab] { BtnMainConfigMouseUp(tab); });
   connect(BtnCancel, &QAbstractButton::clicked, this, Guarded([this] { BtnCancelClick(); }));
   connect(BtnClose, &QAbstractButton::clicked, this, Guarded([this] { BtnCloseClick(); }));
   connect(BTNMIN, &QAbstractButton::clicked, this, Guarded([this] { BTNMINClick(); }));

@@ -29,7 +29,7 @@ constexpr std::uint8_t kMacroFunctionGroup = 4;
 constexpr std::int32_t kFirstMacroMenuItemId = 1102;
 constexpr std::int32_t kEndMacroMenuItemId = 1200;
 
-// LOAD FILE and SAVE AS answer the release of any mouse button. QAbstractButton reports
+// LOAD FILE, SAVE AS and the page tabs answer the release of any mouse button. QAbstractButton reports
 // only the left one (and the keyboard) as `released`; this adds the others.
 class TOtherButtonsMouseUp : public QObject {
  public:
@@ -49,10 +49,14 @@ class TOtherButtonsMouseUp : public QObject {
   std::function<void()> action_;
 };
 
+}  // namespace
+
 void ConnectMouseUp(TQUORVCFGMAIN* form, TSkinButton* button, std::function<void()> action) {
   QObject::connect(button, &QAbstractButton::released, form, Guarded(action));
   button->installEventFilter(new TOtherButtonsMouseUp(button, Guarded(action)));
 }
+
+namespace {
 
 // The name of the macro a button entry refers to. The entry's name field holds 31 units
 // and is written full, so a longer name arrives cut and would never match its macro

@@ -84,11 +84,13 @@ void InstallSkinFontSubstitutes() {
   static const bool installed = [] {
     const QStringList sans{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
                            QStringLiteral("Sans Serif")};
-    for (const char* family : {"Myriad Pro", "Myriad Pro Light", "Futura Std Medium", "Verdana"}) {
+    for (const char* family : {"Myriad Pro", "Futura Std Medium", "Verdana"}) {
       QFont::insertSubstitutions(QString::fromLatin1(family), sans);
     }
+    // The markers' face is narrow; DejaVu's condensed cut (fonts-dejavu-extra) is the free
+    // face closest to its widths, so the captions the markers were laid out for fit.
     QFont::insertSubstitutions(QStringLiteral("Myriad Pro Light"),
-                               {QStringLiteral("DejaVu Sans Light"), QStringLiteral("DejaVu Sans")});
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     return true;
   }();
   (void)installed;

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev libpulse-dev libx11-dev libxtst-dev
   xvfb xauth xdotool x11-xserver-utils trayer pulseaudio pulseaudio-utils
-  fonts-dejavu-core fonts-wqy-microhei python3 python3-pyatspi at-spi2-core dbus dbus-x11
+  fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei python3 python3-pyatspi at-spi2-core dbus dbus-x11
 )
 
 missing=()

@@ -95,6 +95,19 @@ void TSkinButton::CloseDialogWithModalResult() {
 
 void TSkinButton::SetStyleLookup(const QString& styleName) { SetSkinStyleName(this, styleName); }
 
+void TSkinButton::SetTextMargins(const QMargins& margins) {
+  FTextMargins = margins;
+  update();
+}
+
+QRect TSkinButton::TextRect() const {
+  // Without margins of its own, the text keeps clear of the pictures' rounded ends.
+  if (FTextMargins.isNull()) return rect().adjusted(kButtonTextMargin, 0, -kButtonTextMargin, 0);
+  return rect().marginsRemoved(FTextMargins);
+}
+
+bool TSkinButton::TextElided() const { return !TextFitsRoom(font(), text(), TextRect().width()); }
+
 QSize TSkinButton::sizeHint() const {
   if (!FBitmap.IsEmpty()) return {FBitmap.Width(), FBitmap.Height()};
   const QFontMetrics metrics(font());
@@ -123,7 +136,10 @@ void TSkinButton::DrawBuiltInFace(QPainter& painter) const {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const bool down = isDown() || isChecked();
   QLinearGradient fill(box.topLeft(), box.bottomLeft());
-  if (down) {
+  if (down && FDownFaceColor.isValid()) {
+    fill.setColorAt(0, FDownFaceColor);
+    fill.setColorAt(1, FDownFaceColor.darker(130));
+  } else if (down) {
     fill.setColorAt(0, FAccentColor.darker(150));
     fill.setColorAt(1, FAccentColor.darker(240));
   } else {
@@ -146,7 +162,7 @@ void TSkinButton::paintEvent(QPaintEvent*) {
     picture.DrawStretched(painter, rect());
   }
   if (text().isEmpty()) return;
-  QRect textBox = TextRoom(this);
+  QRect textBox = TextRect();
   if (isDown()) textBox.translate(0, 1);
   painter.setFont(FittingFont(font(), text(), textBox.width()));
   painter.setPen(palette().color(QPalette::ButtonText));

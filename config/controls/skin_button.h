@@ -10,6 +10,7 @@
 // stays pressed, and its press action is a click (skin_button.cpp).
 #include <QAbstractButton>
 #include <QColor>
+#include <QMargins>
 
 #include "config/controls/vg_bitmap.h"
 
@@ -21,6 +22,9 @@ class TSkinButton : public QAbstractButton {
   Q_PROPERTY(QColor faceColor MEMBER FFaceColor)
   Q_PROPERTY(QColor borderColor MEMBER FBorderColor)
   Q_PROPERTY(QColor accentColor MEMBER FAccentColor)
+  // The face of a pressed button; unset, it is drawn in the accent colour. A style whose
+  // pressed state means "off" (a CPI level not in use) gives it a dark face here.
+  Q_PROPERTY(QColor downFaceColor MEMBER FDownFaceColor)
 
  public:
   explicit TSkinButton(QWidget* parent = nullptr);
@@ -46,6 +50,16 @@ class TSkinButton : public QAbstractButton {
 
   void SetStyleLookup(const QString& styleName);
 
+  // Room a button's text keeps at each end when no margins are set.
+  static constexpr int kButtonTextMargin = 4;
+
+  // Room kept free of text at the button's edges (a marker's badge sits in its left one).
+  // A text wider than the room between is drawn one step smaller, and cut with "…" only
+  // if that is still too wide; the accessible name and text() stay whole.
+  void SetTextMargins(const QMargins& margins);
+  QRect TextRect() const;
+  bool TextElided() const;
+
   QSize sizeHint() const override;
 
  protected:
@@ -63,7 +77,8 @@ class TSkinButton : public QAbstractButton {
   int FTag = 0;
   int FModalResult = 0;
   bool FHot = false;
-  QColor FFaceColor, FBorderColor, FAccentColor;
+  QColor FFaceColor, FBorderColor, FAccentColor, FDownFaceColor;
+  QMargins FTextMargins;
 };
 
 }  // namespace quorv

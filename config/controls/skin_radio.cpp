@@ -64,14 +64,26 @@ QList<TSkinRadioButton*> TSkinRadioButton::GroupMembers() const {
   return members;
 }
 
+void TSkinRadioButton::UncheckOtherMembers() {
+  for (TSkinRadioButton* other : GroupMembers()) other->setChecked(false);
+}
+
 void TSkinRadioButton::nextCheckState() {
-  if (!isChecked()) setChecked(true);
+  // A mouse click or the space key comes here with Qt holding back checkStateSet() until
+  // the click is over, so the group rule is kept here, before this button turns on: the
+  // losing choice reports first, the winner last. What the losers' handlers do meanwhile
+  // is theirs to keep, as when the choice comes from setChecked().
+  if (isChecked()) return;
+  UncheckOtherMembers();
+  FChoosing = true;
+  setChecked(true);
+  FChoosing = false;
 }
 
 void TSkinRadioButton::checkStateSet() {
-  // Runs after the state changed and before toggled() is emitted for it.
-  if (!isChecked()) return;
-  for (TSkinRadioButton* other : GroupMembers()) other->setChecked(false);
+  // setChecked() from code: runs after the state changed and before toggled() is emitted
+  // for it.
+  if (isChecked() && !FChoosing) UncheckOtherMembers();
 }
 
 void TSkinRadioButton::DrawIndicator(QPainter& painter, const QRectF& box, bool hot) const {

@@ -1,8 +1,9 @@
 #pragma once
 // TSkinRadioButton: one choice of a group. Buttons with the same GroupName anywhere in one
 // window form a group ("RadioType"); buttons with no group name group with their siblings
-// of the same parent. Checking one unchecks the others first, so their toggled(false)
-// arrives before the winner's toggled(true); clicking the checked one keeps it checked.
+// of the same parent. Checking one, whichever way (mouse, keyboard, accessibility action,
+// setChecked), unchecks the others first, so their toggled(false) arrives before the
+// winner's toggled(true); clicking the checked one keeps it checked.
 // Presented to the accessibility layer as a radio button named by its text.
 #include "config/controls/skin_indicator_button.h"
 
@@ -25,7 +26,10 @@ class TSkinRadioButton : public TSkinIndicatorButton {
   void DrawIndicator(QPainter& painter, const QRectF& box, bool hot) const override;
 
  private:
+  void UncheckOtherMembers();
+
   QString FGroupName;
+  bool FChoosing = false;  // nextCheckState() has unchecked the others already
 };
 
 }  // namespace quorv

@@ -11,8 +11,6 @@
 namespace quorv {
 namespace {
 
-// A button's text keeps clear of the rounded ends of its pictures.
-constexpr int kButtonTextMargin = 4;
 // Between a check box's or radio button's indicator and its text.
 constexpr int kIndicatorGap = 7;
 
@@ -49,9 +47,7 @@ QString FittedText(const QFont& font, const QString& text, int room) {
 
 QRect TextRoom(const QWidget* control) {
   if (!control) return {};
-  if (qobject_cast<const TSkinButton*>(control)) {
-    return control->rect().adjusted(kButtonTextMargin, 0, -kButtonTextMargin, 0);
-  }
+  if (const auto* button = qobject_cast<const TSkinButton*>(control)) return button->TextRect();
   if (qobject_cast<const TSkinIndicatorButton*>(control)) {
     return control->rect().adjusted(TSkinIndicatorButton::kIndicatorSize + kIndicatorGap, 0, 0, 0);
   }

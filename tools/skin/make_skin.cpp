@@ -500,8 +500,17 @@ void MouseSide(QPainter& p, QRectF) {
   p.drawRoundedRect(QRectF(84, 66, 34, 18), 8, 8);
 }
 
+// The light of the LIGHT page's picture: the logo window of the palm, in the picture's
+// coordinates. The window lays the colour preview (55 x 50 at 100, 158, rounded by 18)
+// under the picture, so the window is cut fully inside that rectangle.
+const QPointF kLogoLightCentre(127.5, 183);
+constexpr double kLogoLightRadiusX = 24;
+constexpr double kLogoLightRadiusY = 21;
+
 void MouseColor(QPainter& p, QRectF) {
-  // Seen from above; the three lights glow red: wheel, logo and the side strip.
+  // Seen from above. The logo light is a hole in the picture, so the colour the user
+  // chooses, painted under the picture, shows through it; the picture itself carries no
+  // colour of a light (the wheel and the side strips are unlit diffusers).
   QPainterPath body;
   body.moveTo(130, 20);
   body.cubicTo(190, 20, 215, 70, 212, 140);
@@ -517,24 +526,27 @@ void MouseColor(QPainter& p, QRectF) {
   p.drawPath(body);
   p.setPen(QPen(QColor(0x0a, 0x0a, 0x0c), 2));
   p.drawLine(QPointF(130, 22), QPointF(130, 100));
-  auto glow = [&](QPointF c, double rad) {
-    QRadialGradient g(c, rad);
-    g.setColorAt(0, Alpha(kRedHot, 220));
-    g.setColorAt(1, Alpha(kRed, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(c, rad, rad);
-  };
-  glow({130, 60}, 22);
-  glow({130, 185}, 30);
+  p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x60, 0x60, 0x68));
   p.drawRoundedRect(QRectF(123, 40, 14, 36), 6, 6);
-  p.setPen(QPen(kRedHot, 3, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(QColor(0x48, 0x48, 0x50), 3, Qt::SolidLine, Qt::RoundCap));
   p.drawArc(QRectF(52, 40, 156, 196), 160 * 16, 40 * 16);
   p.drawArc(QRectF(52, 40, 156, 196), -20 * 16, 40 * 16);
-  p.setPen(kRedHot);
+
+  // The logo window: cleared to transparent, then a thin bezel around it and the letter
+  // standing dark in front of the light.
+  p.setCompositionMode(QPainter::CompositionMode_Clear);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawEllipse(kLogoLightCentre, kLogoLightRadiusX, kLogoLightRadiusY);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setPen(QPen(QColor(0x6a, 0x6a, 0x72), 1.6));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(kLogoLightCentre, kLogoLightRadiusX + 0.8, kLogoLightRadiusY + 0.8);
+  p.setPen(QColor(0x10, 0x10, 0x12, 200));
   p.setFont(Font(13, true, true));
-  p.drawText(QRectF(80, 175, 100, 20), Qt::AlignCenter, QStringLiteral("Q"));
+  p.drawText(QRectF(kLogoLightCentre.x() - 10, kLogoLightCentre.y() - 10, 20, 20), Qt::AlignCenter,
+             QStringLiteral("Q"));
 }
 
 void Backgrounds() {
