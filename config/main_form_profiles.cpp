@@ -60,7 +60,7 @@ void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
 
 void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
   FDM.SwitchToProfile(p);
-  FDM.SaveBackAllProfileSettingInfo();
+  if (!FDM.SaveBackAllProfileSettingInfo()) QueueSaveFailureReport();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
   RebuildMacroMenu();
   RefreshMacroAssignments();
