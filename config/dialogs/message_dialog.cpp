@@ -88,10 +88,10 @@ int ShowReportDialog(const QString& caption, const QString& text, const QStringL
   dialog.LabelTitle->setText(caption);
   dialog.LabelText->setText(text);
   dialog.LabelText->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12));
-  dialog.LabelText->setGeometry(At(123, 70, 330, 48));
+  dialog.LabelText->setGeometry(At(123, 70, 330, 60));
   auto* details = new QPlainTextEdit(&dialog);
   details->setObjectName(QStringLiteral("DetailText"));
-  details->setGeometry(At(123, 120, 330, 84));
+  details->setGeometry(At(123, 132, 330, 72));
   details->setReadOnly(true);
   details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
