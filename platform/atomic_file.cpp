@@ -65,11 +65,15 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, "cannot create a file in " + folder.string(), errno);
   ::fchmod(fd, 0644);
-  // Held until the descriptor closes: tells the start-up clean-up this write is alive.
+  // Held until the descriptor closes after the rename: tells the start-up clean-up of
+  // another program that this write is alive.
   ::flock(fd, LOCK_EX | LOCK_NB);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   const int writeErrno = errno;
-  ::close(fd);
   if (!written) {
     ::unlink(temp.c_str());
     return Fail(error, "cannot write " + target.string(), writeErrno);
