@@ -7,6 +7,7 @@
 #include "config/dialogs/message_dialog.h"
 #include "config/event_guard.h"
 #include "config/main_form.h"
+#include "config/store_report_texts.h"
 #include "config/translate.h"
 #include "config/ui_language.h"
 #include "core/tdm.h"
@@ -14,9 +15,6 @@
 
 namespace quorv {
 namespace {
-
-constexpr const char* kDamagedDataText = "DAMAGED SETTINGS WERE REPLACED BY FACTORY SETTINGS, THEIR DATA WAS KEPT:";
-constexpr const char* kLanguageFileDamagedText = "THE LANGUAGE FILE CAN NOT BE READ, THE TEXTS STAY IN ENGLISH:";
 
 QStringList Lines(const std::vector<std::string>& lines) {
   QStringList list;
@@ -63,9 +61,9 @@ void TQUORVCFGMAIN::ShowStartNotices() {
   std::vector<std::string> failed = FDM.TakeSaveFailures();
   failed.insert(failed.end(), FStartSaveFailures.begin(), FStartSaveFailures.end());
   FStartSaveFailures.clear();
-  if (!damaged.empty()) ShowReport(kDamagedDataText, damaged);
+  if (!damaged.empty()) ShowReport(DamagedDataText, damaged);
   if (!failed.empty()) ShowReport(SettingsNotSavedText, failed);
-  if (const std::string& error = uiLanguage1->LastLoadError(); !error.empty()) ShowReport(kLanguageFileDamagedText, {error});
+  if (const std::string& error = uiLanguage1->LastLoadError(); !error.empty()) ShowReport(LanguageFileDamagedText, {error});
 }
 
 }  // namespace quorv

@@ -29,7 +29,9 @@ void ReadOtherConfig(TOtherConfig& AOtherConfig, const std::filesystem::path& co
   // last text; an empty text removes the language (the help button then falls back to the
   // "0409" entry instead of opening nothing).
   auto& help = AOtherConfig.HelpFile;
-  for (auto& [language, file] : ini.ReadSectionLines("HelpFiles")) {
+  for (const auto& line : ini.ReadSectionLines("HelpFiles")) {
+    const std::string& language = line.first;
+    const std::string& file = line.second;
     const auto same = [&language](const auto& entry) { return platform::SameNameIgnoringCase(entry.first, language); };
     const auto found = std::find_if(help.begin(), help.end(), same);
     if (file.empty()) {
