@@ -13,7 +13,10 @@
 #include "config/controls/skin_label.h"
 #include "config/controls/skin_radio.h"
 #include "config/dialogs/message_dialog.h"
+#include "config/skin_style.h"
+#include "config/store_report_texts.h"
 #include "config/translate.h"
+#include "config/ui_language.h"
 #include "core/macro_set_db.h"
 #include "core/tdm.h"
 #include "core/ui_macro_set_class.h"
@@ -225,7 +228,7 @@ TEST_F(StoreReports, DamagedDataIsToldOnceAtStartAndKeptAsideByteForByte) {
     f.Window->show();
     EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].Text, Shown("DAMAGED SETTINGS WERE REPLACED BY FACTORY SETTINGS, THEIR DATA WAS KEPT:"));
+    EXPECT_EQ(shown[0].Text, Shown(DamagedDataText));
     for (const char* name : {"MacroSet.MSDB", "allsettings.pfd", "Profile1.pfd"})
       EXPECT_TRUE(shown[0].Details.contains(QString::fromLatin1(name))) << name;
     EXPECT_TRUE(f.Window->isVisible());
@@ -272,8 +275,25 @@ TEST_F(StoreReports, ADamagedLanguageFileIsToldInTheWindow) {
   }
   platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].Text, QStringLiteral("THE LANGUAGE FILE CAN NOT BE READ, THE TEXTS STAY IN ENGLISH:"));
+  EXPECT_EQ(shown[0].Text, QString::fromLatin1(LanguageFileDamagedText));
   EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("ui.local"))) << shown[0].Details.toStdString();
+}
+
+// The report window's text fits its place in every language of "ui.local".
+TEST_F(StoreReports, TheReportTextsFitInEveryLanguage) {
+  TuiLanguage language(nullptr);
+  ASSERT_GT(language.LanguageCount(), 0);
+  // The font and width ShowReportDialog gives its text.
+  const QFontMetrics metrics(SkinFont(QStringLiteral("Myriad Pro"), 12));
+  for (const TuiLanguage::TLanguage& table : language.Languages()) {
+    language.SetLang(table.Name);
+    for (const char* source : {SettingsNotSavedText, DamagedDataText, LanguageFileDamagedText}) {
+      const QString text = language.Translate(QString::fromLatin1(source));
+      EXPECT_NE(text, QString()) << source;
+      const QRect needed = metrics.boundingRect(QRect(0, 0, 330, 10000), Qt::TextWordWrap, text);
+      EXPECT_LE(needed.height(), 60) << table.Name.toStdString() << ": " << text.toStdString();
+    }
+  }
 }
 
 }  // namespace
