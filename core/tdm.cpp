@@ -194,8 +194,12 @@ void TDM::InitProfileStream(std::int32_t index) {
   // next save of all profiles would write those zeros over the registry copy.
   if (entry.StoreInFile != 1) {
     // A missing registry profile is built in memory only; it reaches the registry with
-    // the next save of all profiles.
-    if (!LoadWholeFromRegistry(stream, kProfileBytes)) stream.RestoreToDefault();
+    // the next save of all profiles. A damaged one, its bytes kept aside, is replaced at
+    // once, so the next start does not meet it again.
+    if (!LoadWholeFromRegistry(stream, kProfileBytes)) {
+      stream.RestoreToDefault();
+      if (stream.LastLoadFoundStoredCopy()) Saved(stream, stream.SaveStreamToRegistry(), "registry");
+    }
     return;
   }
   const std::string folder = platform::NativePath(ReadText(entry.ProfileFolder));
@@ -212,8 +216,9 @@ void TDM::InitProfileStream(std::int32_t index) {
     Saved(stream, stream.SaveStreamToFile(path), "file");
   } else if (!LoadWholeFromFile(stream, kProfileBytes, path, /*storedProfile=*/true)) {
     // Its bytes were kept aside (or, failing that, saves to it are refused), so the
-    // factory profile used instead never costs the user the stored one.
+    // factory profile written in its place never costs the user the stored one.
     stream.RestoreToDefault();
+    Saved(stream, stream.SaveStreamToFile(path), "file");
   }
 }
 

@@ -231,8 +231,8 @@ TEST_F(TDMTest, OutOfRangeArgumentsChangeNothing) {
 }
 
 TEST_F(TDMTest, StoredValuesOfTheWrongSizeOrPlace) {
-  // A profile value cut short is not taken: the profile is built over zeros in memory and
-  // the stored value is left alone. A short all-settings record is rebuilt and saved.
+  // A profile value cut short is not taken: its bytes are kept aside and the factory
+  // profile replaces it. A short all-settings record is rebuilt and saved.
   auto profile = FactoryProfile();
   profile->ConfigInfo.ReportRate = 125;
   auto bytes = Bytes(*profile);
@@ -248,12 +248,16 @@ TEST_F(TDMTest, StoredValuesOfTheWrongSizeOrPlace) {
   EXPECT_EQ(dm->ProfileIndex(), 2);
   EXPECT_EQ(dm->ProfileGroup(2).Stream().size(), sizeof(TMouseProfileInfo));
   EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 500);
-  EXPECT_EQ(Value("Profile3.pfd")->size(), 100u);
+  EXPECT_EQ(Value("Profile3.pfd")->size(), sizeof(TMouseProfileInfo));
   EXPECT_EQ(Value(kAllSettingsValue)->size(), sizeof(TALLGAMESINFO));
   TMouseProfileInfo second;
   ASSERT_TRUE(dm->ReadProfileInfo(second, 1));
   EXPECT_EQ(second.ConfigInfo.ReportRate, 250);
-  EXPECT_FALSE(dm->Problems().empty());
+  std::string kept;
+  for (const auto& entry : fs::directory_iterator(Store().Folder())) {
+    if (entry.path().filename().string().rfind("profile3.pfd.value.damaged-", 0) == 0) kept = test::ReadFileBytes(entry.path());
+  }
+  EXPECT_EQ(kept, std::string(bytes.begin(), bytes.end()));
 }
 
 // Every stored record found damaged (cut short, empty, far beyond its size) is told once,
@@ -383,8 +387,13 @@ TEST_F(TDMTest, ProfilesKeptInFiles) {
   // A missing file is built and written at once.
   ASSERT_TRUE(fs::exists(first));
   EXPECT_EQ(fs::file_size(first), sizeof(TMouseProfileInfo));
-  // An unreadable one is rebuilt in memory and left on disk as it was.
-  EXPECT_EQ(test::ReadFileBytes(second), std::string(100, 'x'));
+  // An unreadable one is kept aside as it was, then rebuilt and written at once.
+  EXPECT_EQ(fs::file_size(second), sizeof(TMouseProfileInfo));
+  std::string kept;
+  for (const auto& entry : fs::directory_iterator(ProfileFolder())) {
+    if (entry.path().filename().string().rfind("Profile2.pfd.damaged-", 0) == 0) kept = test::ReadFileBytes(entry.path());
+  }
+  EXPECT_EQ(kept, std::string(100, 'x'));
   TMouseProfileInfo p;
   ASSERT_TRUE(dm->ReadProfileInfo(p, 1));
   EXPECT_EQ(p.ProfileHeader.FFileVersion, 261);
@@ -396,7 +405,10 @@ TEST_F(TDMTest, ProfilesKeptInFiles) {
 
   // A short file given to load into the current profile is refused the same way.
   const auto before = Bytes(dm->FCurrentProfileInfo);
-  EXPECT_FALSE(dm->LoadCurrentProfileInfoFromFile(second.string()));
+  const fs::path shortFile = home.Root() / "short.pfd";
+  test::WriteFileBytes(shortFile, std::string(100, 'x'));
+  EXPECT_FALSE(dm->LoadCurrentProfileInfoFromFile(shortFile.string()));
+  EXPECT_EQ(test::ReadFileBytes(shortFile), std::string(100, 'x'));  // only read: nothing kept aside
   EXPECT_EQ(Bytes(dm->FCurrentProfileInfo), before);
   ASSERT_TRUE(dm->SwitchToProfile(0));
   dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed = 3;
