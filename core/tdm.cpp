@@ -87,8 +87,12 @@ void TDM::DataModuleCreate(const fs::path& configFile) {
 // leaves the temporary behind; at the next start they go, from every folder we write.
 void TDM::RemoveLeftoverTemporaries() {
   std::vector<fs::path> folders;
-  if (auto key = platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, FOptionsFromConfigFile.ProfileRegFolder, false))
-    folders.push_back(key->Folder());
+  // Every key of the store is a folder we write (the mouse settings keep keys of their own).
+  std::error_code ec;
+  const fs::path store = platform::RegistryStoreRoot();
+  for (fs::recursive_directory_iterator it(store, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  }
   const fs::path profiles = platform::DocumentsFolder() / platform::NativePath(FOptionsFromConfigFile.ProfileFolder);
   folders.push_back(profiles);
   folders.push_back(profiles / platform::NativePath(FOptionsFromConfigFile.ProfileMacroFolder));
