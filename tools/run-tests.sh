@@ -20,9 +20,10 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
   echo "fuzzing $name for ${QUORV_FUZZ_SECONDS:-30} s"
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=0 \
+  sandbox=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)  # the store the targets write
+  QUORV_FUZZ_SANDBOX="$sandbox" UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=0 \
     "$fuzzer" -max_total_time="${QUORV_FUZZ_SECONDS:-30}" -timeout=10 -rss_limit_mb=2048 "$work"
-  rm -rf "$work"
+  rm -rf "$work" "$sandbox"
 done
 
 bash tools/setup.sh build-asan -DQUORV_SANITIZE=ON -DQUORV_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

@@ -15,11 +15,14 @@ namespace quorv::fuzz {
 
 inline const std::filesystem::path& Sandbox() {
   static const std::filesystem::path root = [] {
-    // A memory file system where there is one: the store syncs every write, which would
-    // otherwise take most of each run.
+    // The folder the runner gives (it removes it afterwards: libFuzzer may end a run
+    // without the clean-up below), else a memory file system where there is one, since the
+    // store syncs every write, which would otherwise take most of each run.
     std::error_code ec;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    const char* given = std::getenv("QUORV_FUZZ_SANDBOX");
+    const std::filesystem::path base = given && *given                               ? std::filesystem::path(given)
+                                       : std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
+                                                                                       : std::filesystem::temp_directory_path();
     std::string pattern = (base / "quorv-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     const std::filesystem::path path(pattern);
