@@ -11,6 +11,7 @@
 #include "core/apply_validation.h"
 #include "core/device_commands.h"
 #include "core/device_memory_map.h"
+#include "core/in_out_error.h"
 #include "core/peer_window.h"
 #include "core/program_constants.h"
 #include "core/range_error.h"
@@ -102,6 +103,12 @@ void ApplyWindowsMouseSettings(void* Buffer, std::uint32_t BufferSize) {
 
 void TApplyWindow::Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
+void TApplyWindow::ShowSaveFailures(const std::vector<std::string>& lines) {
+  std::string detail;
+  for (const std::string& line : lines) detail += (detail.empty() ? "" : "; ") + line;
+  ShowMessage(ApplyWarningCaption, SettingsNotSavedText, detail);
+}
+
 // ---------------------------------------------------------------- one run of the sequence
 
 // The state of one apply: whether the session is open and which writes failed. Closing
@@ -149,7 +156,7 @@ WinError TApplyToMouse::Counted(WinError result, int transfers) {
   return result;
 }
 
-void TApplyToMouse::SaveEverything() {
+std::vector<std::string> TApplyToMouse::SaveEverything() {
   dm_.SaveBackToCurrentProfileInfo();
   dm_.SaveCurrentProfileInfoToRegistry();
   dm_.SaveCurrentProfileInfoToFile();
@@ -157,7 +164,13 @@ void TApplyToMouse::SaveEverything() {
   dm_.SaveBackAllProfileInfoToRegistry();
   dm_.SaveBackToProfileGroupSettingInfo();
   dm_.SaveProfileGroupSettingInfoToRegistry();
-  macros_.SaveMacroSetDB();
+  std::vector<std::string> failed = dm_.TakeSaveFailures();
+  try {
+    macros_.SaveMacroSetDB();
+  } catch (const EInOutError& error) {
+    failed.push_back(macros_.BaseMacrosetDBFile().filename().string() + ": " + error.what());
+  }
+  return failed;
 }
 
 bool TApplyToMouse::MouseIsPresent() {
@@ -181,7 +194,12 @@ TApplyResult TApplyToMouse::Apply() {
   } reset{applying_};
   statistics_ = {};
 
-  SaveEverything();
+  // A save that failed stops the apply before the mouse hears of it: the mouse and the
+  // store must not disagree, and the edits stay marked for the next try.
+  if (const std::vector<std::string> failed = SaveEverything(); !failed.empty()) {
+    window_.ShowSaveFailures(failed);
+    return TApplyResult::NotSaved;
+  }
   window_.ClearSettingsChanged();
   const TWindowsMouseSettings settings = window_.WindowsMouseSettings();
   TuiThread::ThreadCallFunction(ApplyWindowsMouseSettings, &settings, sizeof settings);
@@ -226,7 +244,7 @@ TApplyResult TApplyToMouse::Apply() {
   Counted(ReadCurrentCPIIndex(hid_, 0, level), 2);
   dm_.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = level;
   dm_.SaveBackToCurrentProfileInfo();
-  dm_.SaveCurrentProfileInfoToRegistry();
+  const bool levelSaved = dm_.SaveCurrentProfileInfoToRegistry();
 
   const TLEDCONFIG& lightZero = dm_.FCurrentProfileInfo.ConfigInfo.LIGHTS[0];
   run.Check(Counted(WriteLightRecord(hid_, FirstLightZero(lightZero), LightAddress(0))));
@@ -277,11 +295,15 @@ TApplyResult TApplyToMouse::Apply() {
 
   NotifyMonitor();
 
-  if (run.Failed()) {
-    window_.ShowMessage(ApplyWarningCaption, MouseDidNotTakeAllText, {});
-    return TApplyResult::Incomplete;
+  if (run.Failed()) window_.ShowMessage(ApplyWarningCaption, MouseDidNotTakeAllText, {});
+  if (!levelSaved) {
+    // The mouse has the settings but the store lacks the current level: still changed.
+    dm_.SetProfileChanged(dm_.ProfileIndex(), true);
+    window_.MarkSettingsChanged();
+    window_.ShowSaveFailures(dm_.TakeSaveFailures());
+    return TApplyResult::NotSaved;
   }
-  return TApplyResult::Applied;
+  return run.Failed() ? TApplyResult::Incomplete : TApplyResult::Applied;
 }
 
 // ---------------------------------------------------------------- device routines

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/device_encoding.h"
 #include "config/windows_mouse_settings.h"
@@ -43,6 +44,7 @@ inline constexpr const char* ApplyWarningCaption = "WARNING";
 inline constexpr const char* ConnectMouseBeforeApplyText = "PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!";
 inline constexpr const char* SettingsCannotBeWrittenText = "THESE SETTINGS CAN NOT BE WRITTEN TO THE MOUSE, NOTHING WAS SENT!";
 inline constexpr const char* MouseDidNotTakeAllText = "THE MOUSE DID NOT TAKE ALL SETTINGS, PLEASE CHECK THE CONNECTION AND APPLY AGAIN!";
+inline constexpr const char* SettingsNotSavedText = "THESE SETTINGS COULD NOT BE SAVED AND STAY CHANGED:";
 
 // What the window gives the apply.
 class TApplyWindow {
@@ -60,6 +62,11 @@ class TApplyWindow {
   virtual void Pause(std::chrono::milliseconds duration);
   // The skinned message window with the texts translated; returns its modal result.
   virtual int ShowMessage(const std::string& caption, const std::string& text, const std::string& detail) = 0;
+  // Tells the user which saves failed, one line each (record, file, the system's reason).
+  // The default shows them as the detail of the message window.
+  virtual void ShowSaveFailures(const std::vector<std::string>& lines);
+  // SettingsChanged := true again (a save failed after it was cleared).
+  virtual void MarkSettingsChanged() {}
 };
 
 enum class TApplyResult {
@@ -68,6 +75,8 @@ enum class TApplyResult {
   Refused,     // something cannot be encoded: told where, nothing sent
   Incomplete,  // the sequence ran but some writes failed: told, those profiles stay changed
   Busy,        // an apply is already running further up the stack: nothing done
+  NotSaved,    // a save failed: told which, the settings stay changed (nothing sent when
+               // the first saves failed)
 };
 
 // Counters of the last apply, for measurements.
@@ -110,7 +119,8 @@ class TApplyToMouse {
 
  private:
   class TRun;
-  void SaveEverything();
+  // The saves of the apply; the lines of those that failed.
+  std::vector<std::string> SaveEverything();
   bool MouseIsPresent();
   void NotifyMonitor();
   WinError Counted(WinError result, int transfers = 1);

@@ -26,6 +26,7 @@
 #include "config/translate.h"
 #include "config/ui_language.h"
 #include "core/program_constants.h"
+#include "core/in_out_error.h"
 #include "core/range_error.h"
 #include "core/tdm.h"
 #include "core/text16.h"
@@ -95,12 +96,26 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   // the first time.
   const std::string path = FDM.GetPersonalDocumentMacroDatabasePath();
   FMacroSetClass = std::make_unique<TuiMacroSetClass>();
-  FMacroSetClass->LoadMacrosetDB(path);
+  // A database that cannot be written (a full disk, a folder in its place) must not keep
+  // the window from opening: the macros live in memory and the failure is told at start.
+  const auto keepFailure = [this](const EInOutError& error) {
+    FStartSaveFailures.push_back(std::string(kMacroDatabaseFileName) + ": " + error.what());
+  };
+  try {
+    FMacroSetClass->LoadMacrosetDB(path);
+  } catch (const EInOutError& error) {
+    keepFailure(error);
+    FMacroSetClass->LoadMacroSetListFromDB();
+  }
   if (!FMacroSetClass->MacroSetExist(kDefaultMacroSet)) {
     FMacroSetClass->CreateNewMacroSet(kDefaultMacroSet);
     FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
     for (int n = 1; n <= 2; ++n) FMacroSetClass->CreateNewMacro("Macro" + std::to_string(n));
-    FMacroSetClass->SaveMacroSetDB();
+    try {
+      FMacroSetClass->SaveMacroSetDB();
+    } catch (const EInOutError& error) {
+      keepFailure(error);
+    }
   }
   FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
 
@@ -218,7 +233,8 @@ int TQUORVCFGMAIN::ConfirmSaveOnClose() {
   FDM.SaveCurrentProfileInfoToRegistry();
   FDM.SaveBackAllProfileInfo();
   FDM.SaveBackAllProfileInfoToFile();
-  return 1;
+  // Closing now would lose what could not be saved: the user is told and the window stays.
+  return ReportSaveFailures() ? -1 : 1;
 }
 
 void TQUORVCFGMAIN::FormShow() {
@@ -230,6 +246,8 @@ void TQUORVCFGMAIN::FormShow() {
   }
   const std::vector<int> edges = ScreenLeftEdges ? ScreenLeftEdges() : std::vector<int>{};
   if (edges.size() > 1) move(edges.front(), y());
+  // Told once the window stands on the screen, after the handler of its showing.
+  if (!FStartNoticesShown) QTimer::singleShot(0, this, Guarded([this] { ShowStartNotices(); }));
 }
 
 // ---- handlers
@@ -237,7 +255,7 @@ void TQUORVCFGMAIN::FormShow() {
 void TQUORVCFGMAIN::BtnMainConfigMouseUp(TSkinButton* sender) { SelectMainTab(sender->Tag()); }
 
 void TQUORVCFGMAIN::BtnCancelClick() {
-  ConfirmSaveOnClose();
+  if (ConfirmSaveOnClose() < 0) return;
   FClosingConfirmed = true;
   close();
 }
@@ -284,8 +302,13 @@ void TQUORVCFGMAIN::showEvent(QShowEvent* event) {
 
 void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
   // Closed by the desktop rather than by CANCEL or the close button: the same question.
-  if (!FClosingConfirmed) RunGuarded([this] { ConfirmSaveOnClose(); });
+  int saved = 0;
+  if (!FClosingConfirmed) RunGuarded([this, &saved] { saved = ConfirmSaveOnClose(); });
   FClosingConfirmed = false;
+  if (saved < 0) {
+    event->ignore();
+    return;
+  }
   event->accept();
 }
 

@@ -222,7 +222,8 @@ class TQUORVCFGMAIN : public QWidget {
   void EnableMarkerHints();
   void ShowMouseView(int view);
   void SelectMainTab(int page);
-  // 1 when the user chose to save, else 0.
+  // 1 when the user chose to save, 0 when nothing was saved, -1 when a save failed (told;
+  // the window then stays open, so no edit is lost).
   int ConfirmSaveOnClose();
   void FormShow();
   void LoadSkinImages();
@@ -344,6 +345,18 @@ class TQUORVCFGMAIN : public QWidget {
   // A light write is running (its pauses let the message queue run).
   bool IsWritingLight() const { return FWritingLight; }
 
+  // ---- what the store could not do (main_form_store_reports.cpp)
+  // Tells the user of the saves that failed and have not succeeded since (record, file,
+  // the system's reason); true when there were any.
+  bool ReportSaveFailures();
+  void ShowSaveFailures(const std::vector<std::string>& lines);
+  // The same, told once the running handler has ended (a slider drag, a message of the
+  // monitor must not wait on a dialog); a failure told just before is not told again.
+  void QueueSaveFailureReport();
+  // Once, after the window first shows: stored data found damaged and what replaced it,
+  // saves of the start that failed, and a language file that could not be read.
+  void ShowStartNotices();
+
   // ---- apply (main_form_apply.cpp)
   // True when the device part ran through; false without a mouse, when the settings
   // cannot be encoded, when the mouse did not take every write, or inside another apply.
@@ -424,6 +437,10 @@ class TQUORVCFGMAIN : public QWidget {
   bool FClosingConfirmed = false;
   bool FWritingLight = false;
   bool FSwitchingProfile = false;
+  bool FStartNoticesShown = false;
+  std::vector<std::string> FStartSaveFailures;  // the macro database's, met while starting
+  std::string FLastQueuedSaveReport;  // a drag reports a lasting failure once
+  bool FSaveReportQueued = false;
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
 };
 

@@ -42,6 +42,8 @@ class TMainFormApplyWindow : public TApplyWindow {
     return ShowMessageDialog(Translate(QString::fromStdString(caption)), Translate(QString::fromStdString(text)),
                              QString::fromStdString(detail));
   }
+  void ShowSaveFailures(const std::vector<std::string>& lines) override { form_.ShowSaveFailures(lines); }
+  void MarkSettingsChanged() override { SettingsChanged = true; }
 
  private:
   TQUORVCFGMAIN& form_;

@@ -65,7 +65,11 @@ bool TQUORVCFGMAIN::HasOtherEnabledCPILevel(const TMouseProfileInfo& profile, in
 void TQUORVCFGMAIN::FinishCPIEdit() {
   FDM.SaveBackToCurrentProfileInfo();
   SettingsChanged = true;
-  FDM.SETALLDPILikeThisProfile();
+  if (FDM.SETALLDPILikeThisProfile()) {
+    FLastQueuedSaveReport.clear();  // saving works again: a new failure is news
+  } else {
+    QueueSaveFailureReport();
+  }
 }
 
 void TQUORVCFGMAIN::ShowStoredCPIValues(int level) {

@@ -100,7 +100,7 @@ void TQUORVCFGMAIN::PopBoxLanguageChange() {
   if (UIMENUEX1) UIMENUEX1->Parameters().ItemFont.setFamily(ButtonMenuItemFontFamily());
 
   FDM.FAllProfileSettingInfo.CurrentLanguage = stored;
-  FDM.SaveBackAllProfileSettingInfo();
+  if (!FDM.SaveBackAllProfileSettingInfo()) QueueSaveFailureReport();
   ApplyLanguage();
   // The macro submenu's captions take the new language.
   RebuildMacroMenu();

@@ -162,6 +162,11 @@ void TQUORVCFGMAIN::BtnLoadMouseUp() {
       RefreshMacroAssignments();
       RebuildMacroMenu();
       uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
+      if (FDM.HasSaveFailures()) {
+        // Loaded into the window but not stored: it stays changed for APPLY.
+        SettingsChanged = true;
+        ReportSaveFailures();
+      }
       break;
     case kProfileNotAProfile:
       ShowMessageDialog(Translate(QStringLiteral("WARNING")),

@@ -67,7 +67,7 @@ void TQUORVCFGMAIN::RunSwitchAskedForDuringApply() {
 
 void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
   FDM.SwitchToProfile(p);
-  FDM.SaveBackAllProfileSettingInfo();
+  if (!FDM.SaveBackAllProfileSettingInfo()) QueueSaveFailureReport();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
   RebuildMacroMenu();
   RefreshMacroAssignments();

@@ -1,5 +1,7 @@
 #include "core/config_options.h"
 
+#include <algorithm>
+
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 
@@ -23,10 +25,22 @@ void ReadOtherConfig(TOtherConfig& AOtherConfig, const std::filesystem::path& co
   const auto ini = platform::IniFile::Load(configFile);
   AOtherConfig = TOtherConfig{};
   AOtherConfig.Nologo = ini.ReadInteger("OtherConfig", "NoLogo", 0);
-  // A language whose help file text is empty has no help file: the help button then
-  // falls back to the "0409" entry instead of opening nothing.
-  for (auto& [language, file] : ini.ReadSectionValues("HelpFiles")) {
-    if (!file.empty()) AOtherConfig.HelpFile.emplace_back(language, file);
+  // Each line in file order sets its language's help file, so a repeated key keeps its
+  // last text; an empty text removes the language (the help button then falls back to the
+  // "0409" entry instead of opening nothing).
+  auto& help = AOtherConfig.HelpFile;
+  for (const auto& line : ini.ReadSectionLines("HelpFiles")) {
+    const std::string& language = line.first;
+    const std::string& file = line.second;
+    const auto same = [&language](const auto& entry) { return platform::SameNameIgnoringCase(entry.first, language); };
+    const auto found = std::find_if(help.begin(), help.end(), same);
+    if (file.empty()) {
+      if (found != help.end()) help.erase(found);
+    } else if (found != help.end()) {
+      found->second = file;
+    } else {
+      help.emplace_back(language, file);
+    }
   }
   AOtherConfig.PASSWHQL = ini.ReadInteger("DEVICE", "WHQL", 0);
   AOtherConfig.ProductWebSite = ini.ReadString("Websites", "ProductWebSite", "");

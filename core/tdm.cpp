@@ -11,6 +11,7 @@
 #include "core/range_error.h"
 #include "core/text16.h"
 #include "core/usage_and_page.h"
+#include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 
@@ -26,6 +27,20 @@ std::int32_t ClampProfileIndex(std::int32_t index) { return std::clamp(index, 0,
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+// A stored copy this far beyond its record is not the record: it is damaged, and it is
+// never read whole.
+std::uintmax_t StoredSizeLimit(std::size_t recordSize) { return 2 * static_cast<std::uintmax_t>(recordSize); }
+
+// What tells one stored copy from another at the same place: a copy kept aside once is not
+// kept aside again while it stays the same.
+std::string IdentityOf(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  const auto time = fs::last_write_time(path, ec);
+  return path.string() + "|" + std::to_string(ec ? 0 : size) + "|" +
+         std::to_string(ec ? 0 : time.time_since_epoch().count());
 }
 
 }  // namespace
@@ -65,7 +80,70 @@ void TDM::DataModuleCreate(const fs::path& configFile) {
   InitProfileSettingGroup();
   InitAllProfileSettingInfo();
   InitProfileGroup();
+  RemoveLeftoverTemporaries();
 }
+
+// A write cut short (the program killed between writing its temporary and the rename)
+// leaves the temporary behind; at the next start they go, from every folder we write.
+void TDM::RemoveLeftoverTemporaries() {
+  std::vector<fs::path> folders;
+  // Every key of the store is a folder we write (the mouse settings keep keys of their own).
+  std::error_code ec;
+  const fs::path store = platform::RegistryStoreRoot();
+  for (fs::recursive_directory_iterator it(store, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
+  }
+  const fs::path profiles = platform::DocumentsFolder() / platform::NativePath(FOptionsFromConfigFile.ProfileFolder);
+  folders.push_back(profiles);
+  folders.push_back(profiles / platform::NativePath(FOptionsFromConfigFile.ProfileMacroFolder));
+  for (std::int32_t i = 0; i < kProfileCount; ++i) {
+    if (!FProfileGroup[i]->FilePath().empty()) folders.push_back(FProfileGroup[i]->FilePath());
+  }
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  for (const fs::path& folder : folders) {
+    if (const int removed = platform::RemoveLeftoverTemporaries(folder); removed > 0)
+      Report("removed " + std::to_string(removed) + " temporary file(s) of unfinished writes from " + folder.string());
+  }
+}
+
+std::vector<std::string> TDM::TakeSaveFailures() {
+  std::vector<std::string> lines;
+  for (const auto& [what, reason] : FSaveFailures) lines.push_back(what + ": " + reason);
+  FSaveFailures.clear();
+  return lines;
+}
+
+// Keeps the outcome of one save: a failure until the same record saves again.
+bool TDM::Saved(TuiProfile& profile, bool ok, const char* where) {
+  const std::string what = profile.FileName() + " (" + where + ")";
+  auto same = [&what](const auto& failure) { return failure.first == what; };
+  FSaveFailures.erase(std::remove_if(FSaveFailures.begin(), FSaveFailures.end(), same), FSaveFailures.end());
+  if (!ok) {
+    FSaveFailures.emplace_back(what, profile.LastError());
+    Report("cannot save " + what + ": " + profile.LastError());
+  }
+  return ok;
+}
+
+// The damaged stored copy at `path` is kept beside itself before anything can be written
+// over it. When that is impossible the stream refuses every save, so the copy survives.
+void TDM::KeepDamagedAside(TuiProfile& profile, const fs::path& path, const std::string& why) {
+  const std::string identity = IdentityOf(path);
+  if (std::find(FKeptAside.begin(), FKeptAside.end(), identity) != FKeptAside.end()) return;
+  FKeptAside.push_back(identity);
+  std::string error;
+  std::string notice = profile.FileName() + " (" + path.string() + "): " + why;
+  if (const auto aside = path.empty() ? std::nullopt : platform::KeepDamagedFileAside(path, &error)) {
+    notice += "; kept as " + aside->filename().string();
+  } else {
+    profile.BlockSaves(profile.FileName() + " is damaged and could not be kept aside (" + error + "); it is not written over");
+    notice += "; could not be kept aside (" + error + "), so it is not written over";
+  }
+  Report(notice);
+  FDamageNotices.push_back(std::move(notice));
+}
+
 
 void TDM::BindToStore(TuiProfile& profile, const std::string& valueName) {
   profile.SetRootKey(platform::HKEY_CURRENT_USER);
@@ -98,8 +176,19 @@ void TDM::InitProfileGroup() {
 
 void TDM::InitProfileStream(std::int32_t index) {
   TuiProfile& stream = *FProfileGroup[index];
-  const TProfileSettingItem& entry = FProfileSettingGroup.ProfileSettingList[index];
-  const std::string fileName = ReadText(entry.ProfileFileName);
+  TProfileSettingItem& entry = FProfileSettingGroup.ProfileSettingList[index];
+  std::string fileName = ReadText(entry.ProfileFileName);
+  if (!TuiProfile::IsPlainFileName(fileName)) {
+    // A stored name that is empty or reaches out of its folder ("../x", "a/b") is damaged:
+    // the profile takes the name the factory setting group gives it.
+    const std::string fallback = FitProfileNamePrefix(FOptionsFromConfigFile.ProfileNamePrefix) + std::to_string(index + 1) + ".pfd";
+    std::string notice = "profile " + std::to_string(index + 1) + ": the stored file name \"" + fileName +
+                         "\" is not a plain file name; " + fallback + " is used instead";
+    Report(notice);
+    FDamageNotices.push_back(std::move(notice));
+    fileName = fallback;
+    WriteText(entry.ProfileFileName, fileName);
+  }
   BindToStore(stream, fileName);
   stream.SetFilePath(ReadText(entry.ProfileFolder));
   const TMouseProfileInfo zero{};
@@ -109,26 +198,31 @@ void TDM::InitProfileStream(std::int32_t index) {
   // next save of all profiles would write those zeros over the registry copy.
   if (entry.StoreInFile != 1) {
     // A missing registry profile is built in memory only; it reaches the registry with
-    // the next save of all profiles.
-    if (!LoadWholeFromRegistry(stream, kProfileBytes)) stream.RestoreToDefault();
+    // the next save of all profiles. A damaged one, its bytes kept aside, is replaced at
+    // once, so the next start does not meet it again.
+    if (!LoadWholeFromRegistry(stream, kProfileBytes)) {
+      stream.RestoreToDefault();
+      if (stream.LastLoadFoundStoredCopy()) Saved(stream, stream.SaveStreamToRegistry(), "registry");
+    }
     return;
   }
   const std::string folder = platform::NativePath(ReadText(entry.ProfileFolder));
-  if (folder.empty() || fileName.empty()) {
-    // No place to keep it: a bare name would land in the root or the working folder.
+  if (folder.empty() || !TuiProfile::IsPlainFileName(fileName)) {
+    // No place to keep it: a bare name would land in the root or the working folder, and
+    // a name with separators or ".." would reach out of its folder.
     stream.RestoreToDefault();
-    Report("profile " + std::to_string(index + 1) + " is kept in a file but its entry names no folder or file");
+    Report("profile " + std::to_string(index + 1) + " is kept in a file but its entry names no folder or no plain file name");
     return;
   }
   const std::string path = platform::WithTrailingSeparator(folder) + fileName;
   if (!FileExists(path)) {
     stream.RestoreToDefault();
-    if (!stream.SaveStreamToFile(path)) Report("cannot write the new profile file " + path + ": " + stream.LastError());
-  } else if (!LoadWholeFromFile(stream, kProfileBytes, path)) {
-    // The file is kept as it is: it may still be readable later or by hand, and
-    // overwriting it with factory values would lose the user's profile for good.
+    Saved(stream, stream.SaveStreamToFile(path), "file");
+  } else if (!LoadWholeFromFile(stream, kProfileBytes, path, /*storedProfile=*/true)) {
+    // Its bytes were kept aside (or, failing that, saves to it are refused), so the
+    // factory profile written in its place never costs the user the stored one.
     stream.RestoreToDefault();
-    Report("profile file " + path + " could not be read; factory profile used instead");
+    Saved(stream, stream.SaveStreamToFile(path), "file");
   }
 }
 
@@ -136,19 +230,30 @@ void TDM::InitProfileStream(std::int32_t index) {
 
 bool TDM::LoadWholeFromRegistry(TuiProfile& profile, std::size_t recordSize) {
   TMemoryStream before = profile.Stream();
-  if (!profile.LoadStreamFromRegistry()) return false;
-  if (profile.Stream().size() >= recordSize) return true;
+  profile.SetMaxLoadSize(StoredSizeLimit(recordSize));
+  const bool loaded = profile.LoadStreamFromRegistry();
+  if (loaded && profile.Stream().size() >= recordSize) return true;
+  if (!loaded && !profile.LastLoadFoundStoredCopy()) return false;  // nothing stored yet
+  const std::string why = loaded ? std::to_string(profile.Stream().size()) + " bytes instead of " + std::to_string(recordSize)
+                                 : profile.LastError();
   profile.Stream() = std::move(before);
-  Report("registry value " + profile.FileName() + " is shorter than its record and was not taken");
+  KeepDamagedAside(profile, profile.RegistryValuePath(), why);
   return false;
 }
 
-bool TDM::LoadWholeFromFile(TuiProfile& profile, std::size_t recordSize, const std::string& path) {
+bool TDM::LoadWholeFromFile(TuiProfile& profile, std::size_t recordSize, const std::string& path, bool storedProfile) {
   TMemoryStream before = profile.Stream();
-  if (!profile.LoadStreamFromFile(path)) return false;
-  if (profile.Stream().size() >= recordSize) return true;
+  profile.SetMaxLoadSize(StoredSizeLimit(recordSize));
+  const bool loaded = profile.LoadStreamFromFile(path);
+  if (loaded && profile.Stream().size() >= recordSize) return true;
+  const bool found = loaded || profile.LastLoadFoundStoredCopy();
+  const std::string why = loaded ? std::to_string(profile.Stream().size()) + " bytes instead of " + std::to_string(recordSize)
+                                 : profile.LastError();
   profile.Stream() = std::move(before);
-  Report("file " + path + " is shorter than a profile and was not taken");
+  // A file chosen to load from is only read; the bound file of a stored profile is the one
+  // a later save replaces.
+  if (found && storedProfile) KeepDamagedAside(profile, platform::NativePath(path), why);
+  else if (found) Report("file " + path + " was not taken: " + why);
   return false;
 }
 
@@ -229,21 +334,31 @@ void TDM::SaveBackToProfileGroupSettingInfo() { uiProfileSettingGroup.WriteRecor
 
 bool TDM::SaveCurrentProfileInfoToRegistry() {
   SaveBackToCurrentProfileInfo();
-  return FProfileGroup[FProfileIndex]->SaveStreamToRegistry();
+  TuiProfile& stream = *FProfileGroup[FProfileIndex];
+  return Saved(stream, stream.SaveStreamToRegistry(), "registry");
 }
 
-bool TDM::SaveCurrentProfileInfoToFile(const std::string& AFile) { return FProfileGroup[FProfileIndex]->SaveStreamToFile(AFile); }
+bool TDM::SaveCurrentProfileInfoToFile(const std::string& AFile) {
+  TuiProfile& stream = *FProfileGroup[FProfileIndex];
+  return Saved(stream, stream.SaveStreamToFile(AFile), "file");
+}
 
-bool TDM::SaveCurrentProfileInfoToFile() { return FProfileGroup[FProfileIndex]->SaveStreamToFile(); }
+// A profile with no file folder is kept in the registry alone: there is nothing to save.
+bool TDM::SaveCurrentProfileInfoToFile() {
+  TuiProfile& stream = *FProfileGroup[FProfileIndex];
+  if (stream.FilePath().empty()) return false;
+  return Saved(stream, stream.SaveStreamToFile(), "file");
+}
 
 bool TDM::SaveProfileInfoToRegistry(std::int32_t AProfileIndex) {
   if (!IsProfileIndexInRange(AProfileIndex)) return false;
-  return FProfileGroup[AProfileIndex]->SaveStreamToRegistry();
+  TuiProfile& stream = *FProfileGroup[AProfileIndex];
+  return Saved(stream, stream.SaveStreamToRegistry(), "registry");
 }
 
 bool TDM::SaveBackAllProfileInfo() {
   bool all = true;
-  for (std::int32_t i = 0; i < kProfileCount; ++i) all = FProfileGroup[i]->SaveStreamToRegistry() && all;
+  for (std::int32_t i = 0; i < kProfileCount; ++i) all = Saved(*FProfileGroup[i], FProfileGroup[i]->SaveStreamToRegistry(), "registry") && all;
   return all;
 }
 
@@ -251,24 +366,27 @@ bool TDM::SaveBackAllProfileInfoToRegistry() { return SaveBackAllProfileInfo(); 
 
 bool TDM::SaveBackAllProfileInfoToFile() {
   bool all = true;
-  for (std::int32_t i = 0; i < kProfileCount; ++i) all = FProfileGroup[i]->SaveStreamToFile() && all;
+  for (std::int32_t i = 0; i < kProfileCount; ++i) {
+    if (FProfileGroup[i]->FilePath().empty()) continue;  // kept in the registry alone
+    all = Saved(*FProfileGroup[i], FProfileGroup[i]->SaveStreamToFile(), "file") && all;
+  }
   return all;
 }
 
 bool TDM::SaveBackAllProfileSettingInfo() {
   FAllProfileSettingInfo.CurrentGame = static_cast<std::uint16_t>(FProfileIndex);
   uiProfileAllSettingInfo.WriteRecord(FAllProfileSettingInfo);
-  return uiProfileAllSettingInfo.SaveStreamToRegistry();
+  return Saved(uiProfileAllSettingInfo, uiProfileAllSettingInfo.SaveStreamToRegistry(), "registry");
 }
 
 bool TDM::SaveProfileGroupSettingInfoToRegistry() {
   SaveBackToProfileGroupSettingInfo();
-  return uiProfileSettingGroup.SaveStreamToRegistry();
+  return Saved(uiProfileSettingGroup, uiProfileSettingGroup.SaveStreamToRegistry(), "registry");
 }
 
 bool TDM::SaveBackRecordMacroInfoToRegistry(const TMACROKEYINFO& ARecordMacroInfo) {
   uiProfileRecordMacroInfo.WriteRecord(ARecordMacroInfo);
-  return uiProfileRecordMacroInfo.SaveStreamToRegistry();
+  return Saved(uiProfileRecordMacroInfo, uiProfileRecordMacroInfo.SaveStreamToRegistry(), "registry");
 }
 
 // ---------------------------------------------------------------- loading
@@ -281,7 +399,7 @@ void TDM::LoadRecordMacroInfoFromRegistry() {
 void TDM::LoadAllProfileInfoFromRegistry() {
   if (!LoadWholeFromRegistry(uiProfileAllSettingInfo, sizeof(TALLGAMESINFO))) {
     uiProfileAllSettingInfo.RestoreToDefault();
-    if (!uiProfileAllSettingInfo.SaveStreamToRegistry()) Report("cannot save the all-settings record: " + uiProfileAllSettingInfo.LastError());
+    Saved(uiProfileAllSettingInfo, uiProfileAllSettingInfo.SaveStreamToRegistry(), "registry");
   }
   uiProfileAllSettingInfo.ReadRecord(FAllProfileSettingInfo);
 }
@@ -289,7 +407,7 @@ void TDM::LoadAllProfileInfoFromRegistry() {
 void TDM::LoadProfileGroupSettingInfoFromRegistry() {
   if (!LoadWholeFromRegistry(uiProfileSettingGroup, sizeof(TProfileSettingGroup))) {
     uiProfileSettingGroup.RestoreToDefault();
-    if (!uiProfileSettingGroup.SaveStreamToRegistry()) Report("cannot save the profile setting group: " + uiProfileSettingGroup.LastError());
+    Saved(uiProfileSettingGroup, uiProfileSettingGroup.SaveStreamToRegistry(), "registry");
   }
   uiProfileSettingGroup.ReadRecord(FProfileSettingGroup);
   const std::int32_t before = FProfileIndex;
@@ -309,7 +427,7 @@ bool TDM::LoadProfileInfoFromRegistry(std::int32_t AProfileIndex) {
 }
 
 bool TDM::LoadCurrentProfileInfoFromFile(const std::string& AFile) {
-  const bool loaded = LoadWholeFromFile(*FProfileGroup[FProfileIndex], kProfileBytes, AFile);
+  const bool loaded = LoadWholeFromFile(*FProfileGroup[FProfileIndex], kProfileBytes, AFile, /*storedProfile=*/false);
   ReadStreamInto(*FProfileGroup[FProfileIndex], FCurrentProfileInfo);
   return loaded;
 }
@@ -348,7 +466,7 @@ bool TDM::RestoreProfileGroupToDefault(std::int32_t AProfileGroupIndex) {
 
 void TDM::RestoreProfileSettingGroupToDefault() {
   uiProfileSettingGroup.RestoreToDefault();
-  if (!uiProfileSettingGroup.SaveStreamToRegistry()) Report("cannot save the profile setting group: " + uiProfileSettingGroup.LastError());
+  Saved(uiProfileSettingGroup, uiProfileSettingGroup.SaveStreamToRegistry(), "registry");
 }
 
 void TDM::RestoreToDefaultCPISetting() { quorv::RestoreToDefaultCPISetting(FCurrentProfileInfo); }
@@ -371,12 +489,14 @@ void TDM::InitTestDefaultValue() {
 // ---------------------------------------------------------------- the shared CPI table
 
 bool TDM::SaveProfileBothWays(std::int32_t index) {
-  const bool inRegistry = FProfileGroup[index]->SaveStreamToRegistry();
-  const bool inFile = FProfileGroup[index]->SaveStreamToFile();
+  TuiProfile& stream = *FProfileGroup[index];
+  const bool inRegistry = Saved(stream, stream.SaveStreamToRegistry(), "registry");
+  const bool inFile = stream.FilePath().empty() || Saved(stream, stream.SaveStreamToFile(), "file");
   return inRegistry && inFile;
 }
 
-void TDM::SETALLDPILikeThisProfile() {
+bool TDM::SETALLDPILikeThisProfile() {
+  bool all = true;
   auto scratch = std::make_unique<TMouseProfileInfo>();
   for (std::int32_t i = 0; i < kProfileCount; ++i) {
     if (i == FProfileIndex) continue;
@@ -386,8 +506,9 @@ void TDM::SETALLDPILikeThisProfile() {
                 sizeof scratch->ConfigInfo.UseDiffentXY);
     FProfileGroup[i]->WriteRecord(*scratch);
     FProfileChanged[i] = true;
-    SaveProfileBothWays(i);
+    all = SaveProfileBothWays(i) && all;
   }
+  return all;
 }
 
 // ---------------------------------------------------------------- flags and lists
@@ -441,8 +562,13 @@ bool TDM::ChangeCurrentProfileFileNameAndPath(const std::string& AProfileFilePat
   constexpr std::size_t kNameUnits = sizeof(TProfileSettingItem::ProfileFileName) / sizeof(char16_t) - 1;
   // A cut name would bind another file than the one asked for.
   if (name.empty() || platform::Utf8ToUtf16(name).size() > kNameUnits) return false;
-  const std::string folder = platform::WithTrailingSeparator(path.has_parent_path() ? path.parent_path().string() : ".");
   TuiProfile& stream = *FProfileGroup[FProfileIndex];
+  TProfileSettingItem& current = FProfileSettingGroup.ProfileSettingList[FProfileIndex];
+  // A bare name stays in the profile's folder; "./" would bind it to whatever folder the
+  // program happens to run in.
+  const std::string folder = path.has_parent_path() ? platform::WithTrailingSeparator(path.parent_path().string())
+                             : !stream.FilePath().empty() ? stream.FilePath()
+                                                          : platform::NativePath(ReadText(current.ProfileFolder));
   stream.SetFileName(name);
   stream.SetFilePath(folder);
   TProfileSettingItem& entry = FProfileSettingGroup.ProfileSettingList[FProfileIndex];

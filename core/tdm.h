@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/option_records.h"
@@ -113,8 +114,9 @@ class TDM {
   void InitTestDefaultValue();
 
   // Copies the CPI levels and link flags of the current profile into the four others,
-  // marks them changed and saves each to the registry and its file.
-  void SETALLDPILikeThisProfile();
+  // marks them changed and saves each to the registry and its file; false when a save
+  // failed (see SaveFailures).
+  bool SETALLDPILikeThisProfile();
 
   // ---- changed flags (range error outside 0..4)
   void SetProfileChanged(std::int32_t AIndex, bool AIsChanged);
@@ -132,9 +134,17 @@ class TDM {
   // than the 20 characters its setting-group entry can hold.
   bool ChangeCurrentProfileFileNameAndPath(const std::string& AProfileFilePath);
 
-  // What went wrong while loading or saving (missing folders, unreadable files). The user
-  // is not told; the programs may log it.
+  // What went wrong while loading or saving (missing folders, unreadable files), as logged.
   const std::vector<std::string>& Problems() const { return FProblems; }
+
+  // Stored data found damaged (too short, far too long, unreadable) and replaced, one line
+  // each: which record or file, why, and where its bytes were kept aside. Taken once: the
+  // window tells the user and the list is empty again.
+  std::vector<std::string> TakeDamageNotices() { return std::exchange(FDamageNotices, {}); }
+  // The saves that failed and have not succeeded since, one line each: the record, its
+  // file and the system's reason. Taken once, for the window to tell the user.
+  std::vector<std::string> TakeSaveFailures();
+  bool HasSaveFailures() const { return !FSaveFailures.empty(); }
 
  private:
   void DataModuleCreate(const std::filesystem::path& configFile);
@@ -145,7 +155,10 @@ class TDM {
   void BindToStore(TuiProfile& profile, const std::string& valueName);
   void TakeGroupIndexesFromSettingGroup();
   bool LoadWholeFromRegistry(TuiProfile& profile, std::size_t recordSize);
-  bool LoadWholeFromFile(TuiProfile& profile, std::size_t recordSize, const std::string& path);
+  bool LoadWholeFromFile(TuiProfile& profile, std::size_t recordSize, const std::string& path, bool storedProfile);
+  void KeepDamagedAside(TuiProfile& profile, const std::filesystem::path& path, const std::string& why);
+  bool Saved(TuiProfile& profile, bool ok, const char* where);
+  void RemoveLeftoverTemporaries();
   void ReadStreamInto(const TuiProfile& profile, TMouseProfileInfo& record) const;
   bool SaveProfileBothWays(std::int32_t index);
   void Report(std::string problem);
@@ -156,6 +169,9 @@ class TDM {
   std::int32_t FProfileIndex = 0;
   bool FProfilesLoaded = false;
   std::vector<std::string> FProblems;
+  std::vector<std::string> FDamageNotices;
+  std::vector<std::pair<std::string, std::string>> FSaveFailures;  // (record and place, reason)
+  std::vector<std::string> FKeptAside;  // damaged copies already kept aside in this run
 };
 
 }  // namespace quorv

@@ -41,18 +41,36 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
   std::error_code ec;
   const bool exists = std::filesystem::exists(ABaseMacrosetDBFile, ec);
   if (ec) throw EInOutError("cannot look for " + ABaseMacrosetDBFile.string() + ": " + ec.message());
+  FSavesBlocked.clear();
   if (exists) {
     std::string error;
-    const auto bytes = platform::ReadWholeFile(ABaseMacrosetDBFile, &error);
-    if (!bytes) throw EInOutError(error);
-    // A short file is a torn or foreign one: keep what is in memory, and let the next
-    // save write a complete file over it. Bytes beyond the image are ignored.
-    if (bytes->size() >= sizeof(TuiMacroSetDb)) std::memcpy(FMacroSetDB.get(), bytes->data(), sizeof(TuiMacroSetDb));
+    const auto bytes = platform::ReadWholeFile(ABaseMacrosetDBFile, &error, 2 * sizeof(TuiMacroSetDb));
+    if (bytes && bytes->size() >= sizeof(TuiMacroSetDb)) {
+      // Bytes beyond the image are ignored.
+      std::memcpy(FMacroSetDB.get(), bytes->data(), sizeof(TuiMacroSetDb));
+    } else {
+      // A torn, foreign or unreadable file: what is in memory stays, and the next save
+      // writes a complete file, but only once the damaged bytes are safe beside it.
+      KeepDamagedFileAside(bytes ? std::to_string(bytes->size()) + " bytes instead of " + std::to_string(sizeof(TuiMacroSetDb))
+                                 : error);
+    }
   } else {
     std::memset(FMacroSetDB.get(), 0, sizeof(TuiMacroSetDb));
     SaveMacroSetDBToFile(ABaseMacrosetDBFile);
   }
   LoadMacroSetListFromDB();
+}
+
+void TuiMacroSetClass::KeepDamagedFileAside(const std::string& why) {
+  std::string error;
+  std::string notice = FBaseMacrosetDBFile.filename().string() + " (" + FBaseMacrosetDBFile.string() + "): " + why;
+  if (const auto aside = platform::KeepDamagedFileAside(FBaseMacrosetDBFile, &error)) {
+    notice += "; kept as " + aside->filename().string();
+  } else {
+    FSavesBlocked = FBaseMacrosetDBFile.string() + " is damaged and could not be kept aside (" + error + "); it is not written over";
+    notice += "; could not be kept aside (" + error + "), so it is not written over";
+  }
+  FDamageNotices.push_back(std::move(notice));
 }
 
 bool TuiMacroSetClass::SaveMacroSetDB() {
@@ -61,6 +79,7 @@ bool TuiMacroSetClass::SaveMacroSetDB() {
 }
 
 bool TuiMacroSetClass::SaveMacroSetDBToFile(const std::filesystem::path& path) const {
+  if (!FSavesBlocked.empty() && path == FBaseMacrosetDBFile) throw EInOutError(FSavesBlocked);
   const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(FMacroSetDB.get()), sizeof(TuiMacroSetDb));
   std::string error;
   if (!platform::WriteFileAtomically(path, image, &error)) throw EInOutError(error);

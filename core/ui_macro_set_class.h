@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/macro_set_db.h"
@@ -44,9 +45,13 @@ class TuiMacroSetClass {
   const TuiMacroClass& CurrentMacroClass() const { return *FCurrentMacroClass; }
 
   // Loads the file at the path, or creates it as 584644 zero bytes when missing (its folder
-  // must exist); a file shorter than the image is ignored. Rebuilds the set list; the
-  // current set and its macro class are not touched.
+  // must exist). A file shorter than the image, far longer (twice its size) or unreadable
+  // is damaged: it is not taken, its bytes are kept beside it before anything can be
+  // written over them (when that fails, saves to it are refused), and a notice says so.
+  // Rebuilds the set list; the current set and its macro class are not touched.
   void LoadMacrosetDB(const std::filesystem::path& ABaseMacrosetDBFile);
+  // Damaged databases met by LoadMacrosetDB, one line each; taken once, for the window.
+  std::vector<std::string> TakeDamageNotices() { return std::exchange(FDamageNotices, {}); }
   bool SaveMacroSetDB();
   bool SaveMacroSetDBToFile(const std::filesystem::path& path) const;
   void SaveBackMacroSetListToDB();
@@ -78,6 +83,7 @@ class TuiMacroSetClass {
 
  private:
   bool ValidSetIndex(std::int32_t index) const { return index >= 0 && index < MacroSetCount(); }
+  void KeepDamagedFileAside(const std::string& why);
 
   std::filesystem::path FBaseMacrosetDBFile;
   std::string FBaseDirectory;
@@ -87,6 +93,8 @@ class TuiMacroSetClass {
   std::u16string FCurrentMacrosetName;
   std::vector<TMACROKEYINFO> FCurrentMacroKeyInfoList;
   std::unique_ptr<TuiMacroClass> FCurrentMacroClass;
+  std::vector<std::string> FDamageNotices;
+  std::string FSavesBlocked;  // why the loaded file must not be written over
 };
 
 }  // namespace quorv

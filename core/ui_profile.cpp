@@ -21,7 +21,17 @@ bool IsFile(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+// Anything at the path, even a folder or a dangling link, is a stored copy.
+bool AnythingAt(const fs::path& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
 }  // namespace
+
+bool TuiProfile::IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
 
 bool TuiProfile::Fail(std::string reason) {
   FLastError = std::move(reason);
@@ -79,13 +89,24 @@ bool TuiProfile::RegistryBindingValid() {
   return true;
 }
 
+std::filesystem::path TuiProfile::RegistryValuePath() const {
+  if (FKeyPath.empty() || FFileName.empty()) return {};
+  auto key = platform::RegistryKey::Open(FRootKey, FKeyPath, /*create=*/false);
+  return key ? key->ValuePath(FFileName) : std::filesystem::path();
+}
+
 bool TuiProfile::LoadStreamFromRegistry() {
+  FLastLoadFound = false;
   if (!Allowed(OnBeforeLoadFromRegistry) || !RegistryBindingValid()) return false;
   std::string error;
   auto key = platform::RegistryKey::Open(FRootKey, FKeyPath, /*create=*/true, &error);
   if (!key) return Fail(error);
-  if (!key->ValueExists(FFileName)) return Fail("registry value " + FFileName + " does not exist");
-  auto data = key->ReadBinary(FFileName, &error);
+  FLastLoadFound = AnythingAt(key->ValuePath(FFileName));
+  if (!key->ValueExists(FFileName)) {
+    return Fail(FLastLoadFound ? key->ValuePath(FFileName).string() + " is not a file"
+                               : "registry value " + FFileName + " does not exist");
+  }
+  auto data = key->ReadBinary(FFileName, &error, FMaxLoadSize);
   if (!data) return Fail(error);
   FMemoryStream = std::move(*data);
   if (OnAfterLoadFromRegistry) OnAfterLoadFromRegistry(FMemoryStream);
@@ -94,6 +115,7 @@ bool TuiProfile::LoadStreamFromRegistry() {
 
 bool TuiProfile::SaveStreamToRegistry() {
   if (!Allowed(OnBeforeSaveToRegistry) || !RegistryBindingValid()) return false;
+  if (!FSavesBlocked.empty()) return Fail(FSavesBlocked);
   std::string error;
   auto key = platform::RegistryKey::Open(FRootKey, FKeyPath, /*create=*/true, &error);
   if (!key) return Fail(error);
@@ -104,11 +126,9 @@ bool TuiProfile::SaveStreamToRegistry() {
 
 // Replaces the block with the whole file only after the file was read completely.
 bool TuiProfile::LoadFileInto(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (!ec && size > kMaxFileSize) return Fail(path + " is too large for a profile");
+  FLastLoadFound = AnythingAt(path);
   std::string error;
-  auto data = platform::ReadWholeFile(path, &error);
+  auto data = platform::ReadWholeFile(path, &error, FMaxLoadSize);
   if (!data) return Fail(error);
   FMemoryStream = std::move(*data);
   if (OnAfterLoadFromFile) OnAfterLoadFromFile(FMemoryStream);
@@ -116,6 +136,7 @@ bool TuiProfile::LoadFileInto(const std::string& path) {
 }
 
 bool TuiProfile::WriteBlockToFile(const std::string& path) {
+  if (!FSavesBlocked.empty()) return Fail(FSavesBlocked);
   std::string error;
   if (!platform::WriteFileAtomically(path, FMemoryStream, &error)) return Fail(error);
   if (OnAfterSaveToFile) OnAfterSaveToFile(FMemoryStream);
@@ -123,8 +144,10 @@ bool TuiProfile::WriteBlockToFile(const std::string& path) {
 }
 
 bool TuiProfile::LoadStreamFromFile() {
+  FLastLoadFound = false;
   if (!Allowed(OnBeforeLoadFromFile)) return false;
   if (FFilePath.empty()) return Fail("no profile folder set");
+  if (!IsPlainFileName(FFileName)) return Fail("\"" + FFileName + "\" is not a plain file name");
   FFilePath = platform::WithTrailingSeparator(FFilePath);
   const std::string path = FFilePath + FFileName;
   if (!IsFile(path)) return Fail(path + " does not exist");
@@ -132,6 +155,7 @@ bool TuiProfile::LoadStreamFromFile() {
 }
 
 bool TuiProfile::LoadStreamFromFile(const std::string& strFilewithpath) {
+  FLastLoadFound = false;
   const std::string path = platform::NativePath(strFilewithpath);
   if (!IsFile(path)) return Fail(path + " does not exist");
   if (!Allowed(OnBeforeLoadFromFile)) return false;
@@ -142,6 +166,8 @@ bool TuiProfile::LoadStreamFromFile(const std::string& strFilewithpath) {
 bool TuiProfile::SaveStreamToFile() {
   if (!Allowed(OnBeforeSaveToFile)) return false;
   if (FFilePath.empty()) return Fail("no profile folder set");
+  // The name comes from a stored record: it must not lead the write out of its folder.
+  if (!IsPlainFileName(FFileName)) return Fail("\"" + FFileName + "\" is not a plain file name");
   FFilePath = platform::WithTrailingSeparator(FFilePath);
   return WriteBlockToFile(FFilePath + FFileName);
 }

@@ -7,7 +7,9 @@
 // Refusals and I/O failures are reported by a false result only; the reason of the last
 // failure is kept in LastError() for whoever wants to log it. Saves replace the stored
 // copy atomically, so a failed save leaves the old value or file as it was.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -26,7 +28,7 @@ class TuiProfile {
   using TuiProfileEvent = std::function<void(TMemoryStream& AStream, bool& bContinue)>;
   using TuiProfileEvent2 = std::function<void(const TMemoryStream& AStream)>;
 
-  // Files larger than this are not profile data of ours and are refused.
+  // Stored copies larger than this are not profile data of ours and are refused unread.
   static constexpr std::uintmax_t kMaxFileSize = 16u << 20;
 
   TuiProfile() = default;
@@ -66,6 +68,21 @@ class TuiProfile {
   const TMemoryStream& Stream() const { return FMemoryStream; }
   const std::string& LastError() const { return FLastError; }
 
+  // The largest stored copy a load takes (kMaxFileSize unless the owner sets less); a
+  // larger one fails the load without being read.
+  std::uintmax_t MaxLoadSize() const { return FMaxLoadSize; }
+  void SetMaxLoadSize(std::uintmax_t value) { FMaxLoadSize = std::min(value, kMaxFileSize); }
+  // Whether the last load found a stored copy at all (a value or file, readable or not):
+  // a failed load with a stored copy means damaged data, without one a missing record.
+  bool LastLoadFoundStoredCopy() const { return FLastLoadFound; }
+  // A name that stays in its folder: not empty, not "." or "..", no "/" or "\\".
+  static bool IsPlainFileName(const std::string& name);
+  // Where the registry value lives (its file), or empty while the binding is incomplete.
+  std::filesystem::path RegistryValuePath() const;
+  // Refuses every later save with `reason` (a damaged stored copy that could not be kept
+  // aside must not be written over); an empty reason allows saves again.
+  void BlockSaves(std::string reason) { FSavesBlocked = std::move(reason); }
+
   TuiProfileOnRestoreToDefault OnRestoreToDefault;
   TuiProfileEvent OnBeforeSaveToRegistry;
   TuiProfileEvent OnBeforeSaveToFile;
@@ -90,6 +107,9 @@ class TuiProfile {
   std::string FFilePath;
   std::int64_t FSize = 0;
   std::string FLastError;
+  std::uintmax_t FMaxLoadSize = kMaxFileSize;
+  bool FLastLoadFound = false;
+  std::string FSavesBlocked;
 };
 
 }  // namespace quorv

@@ -1,6 +1,9 @@
 #include "monitor/monitor_start.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <cerrno>
@@ -10,6 +13,9 @@
 #include <unistd.h>
 
 #include "config/application_mouse_settings.h"
+#include "config/apply_to_mouse.h"
+#include "config/store_report_texts.h"
+#include "config/ui_language.h"
 #include "config/platform_reports.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
@@ -54,6 +60,25 @@ std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
   return notifier;
 }
 
+// Damaged data met while loading and saves that failed, in a message box that does not
+// block the monitor's work (its message handlers and the mouse keep running).
+void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
+  const std::vector<std::string> damaged = dm.TakeDamageNotices();
+  const std::vector<std::string> failed = dm.TakeSaveFailures();
+  const auto show = [&language](const char* text, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    QStringList list;
+    for (const std::string& line : lines) list.append(QString::fromStdString(line));
+    auto* box = new QMessageBox(QMessageBox::Warning, language.Translate(QString::fromLatin1(ApplyWarningCaption)),
+                                language.Translate(QString::fromLatin1(text)));
+    box->setInformativeText(list.join(QLatin1Char('\n')));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+  };
+  show(DamagedDataText, damaged);
+  show(SettingsNotSavedText, failed);
+}
+
 }  // namespace
 
 int StartMonitorProgram(int argc, char** argv) {
@@ -75,6 +100,9 @@ int StartMonitorProgram(int argc, char** argv) {
   int status = 0;
   {
     TQUORVMONMAIN window(dm);
+    // The monitor usually starts first and so meets damaged data first; the configuration
+    // program will then find it already replaced, so the user is told here.
+    QTimer::singleShot(0, &window, [&dm, &window] { ShowStoreNotices(dm, window.Language()); });
     status = QApplication::exec();
   }  // the window's shutdown runs here, before the lock goes
   return status;

@@ -2,6 +2,9 @@
 // Whole-file writes that never leave a torn file: the bytes go to a temporary file in the
 // same folder, are flushed, and the temporary is renamed over the target; the folder is
 // synced so the rename itself survives a crash. A reader sees the old or the new content.
+//
+// A temporary is locked while its write runs, so the clean-up at the next start (which
+// removes what an interrupted write left) never takes one another program is writing.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,15 +18,36 @@ namespace quorv::platform {
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
 
-// Reads a whole regular file; nullopt with the reason when it cannot be read.
+// Reads never take more than this unless the caller allows it: a stored file is never
+// read into memory without bound.
+inline constexpr std::uintmax_t kDefaultMaxReadBytes = 64u << 20;
+
+// Reads a whole regular file; nullopt with the reason when it cannot be read or is larger
+// than `maxBytes` (then no more than `maxBytes` + 1 bytes are ever read).
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
-                                                       std::string* error = nullptr);
+                                                       std::string* error = nullptr,
+                                                       std::uintmax_t maxBytes = kDefaultMaxReadBytes);
 
 // Prefix of the temporary files, so folder listings can skip them.
 inline constexpr const char* kAtomicTempPrefix = ".quorv-tmp-";
 
+// Removes the temporaries of writes that did not finish (ours only, by their prefix) from
+// `folder`; a temporary whose write is still running is left alone. Returns how many went.
+int RemoveLeftoverTemporaries(const std::filesystem::path& folder);
+
+// Keeps the bytes of a damaged `file` beside it, byte for byte, under a new name that says
+// so and never replaces anything: "<name>.damaged-<date>-<time>" with "-2", "-3"... when
+// taken. The file itself stays where it is. The new path, or nullopt with the reason.
+std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file,
+                                                          std::string* error = nullptr);
+
 // Test seam: called after the temporary is written and flushed, before the rename.
 // Returning false abandons the write there, as a crash at that moment would.
 void SetBeforeRenameHookForTesting(std::function<bool()> hook);
+
+// Test seam: called with the target of every write before anything is written; a non-zero
+// result is taken as the errno of a failed write (ENOSPC, EACCES...), as the system would
+// report it. An empty function removes the seam.
+void SetWriteFaultForTesting(std::function<int(const std::filesystem::path& target)> fault);
 
 }  // namespace quorv::platform

@@ -24,6 +24,13 @@ std::string_view Unquote(std::string_view s) {
   return s;
 }
 
+// The reader trims a value and drops one pair of surrounding quotes; a value that either
+// would change is quoted, so the quotes come off again and the rest stays as it was.
+std::string WrittenValue(const std::string& value) {
+  if (Trim(value) == value && Unquote(value) == value) return value;
+  return "\"" + value + "\"";
+}
+
 }  // namespace
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
@@ -126,6 +133,14 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(std:
   return values;
 }
 
+std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionLines(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> lines;
+  if (const Section* s = FindSection(section)) {
+    for (const Entry& e : s->entries) lines.emplace_back(e.key, e.value);
+  }
+  return lines;
+}
+
 std::vector<std::string> IniFile::ReadSections() const {
   std::vector<std::string> names;
   for (const Section& s : sections_) names.push_back(s.name);
@@ -151,7 +166,7 @@ std::string IniFile::ToText() const {
   std::string text;
   for (const Section& s : sections_) {
     text += "[" + s.name + "]\n";
-    for (const Entry& e : s.entries) text += e.key + "=" + e.value + "\n";
+    for (const Entry& e : s.entries) text += e.key + "=" + WrittenValue(e.value) + "\n";
     text += "\n";
   }
   return text;

@@ -4,7 +4,8 @@
 // key wins, a missing file, section or key gives the caller's default, integers are
 // decimal texts (anything else gives the default). Files in UTF-8 (with or without BOM)
 // and UTF-16LE with BOM read the same. Saving rewrites the file from its sections and
-// keys; comment lines are not kept.
+// keys; comment lines are not kept, and a value that reading would change (spaces at its
+// ends, surrounding quotes) is written in quotes, so it reads back as it was.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ class IniFile {
   // Keys of a section in file order (each once), and key=value pairs in file order.
   std::vector<std::string> ReadSection(std::string_view section) const;
   std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
+  // Every key=value line of a section in file order, repeats included.
+  std::vector<std::pair<std::string, std::string>> ReadSectionLines(std::string_view section) const;
   std::vector<std::string> ReadSections() const;
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);

@@ -99,8 +99,9 @@ bool RegistryKey::ValueExists(std::string_view name) const {
   return std::filesystem::is_regular_file(ValueFile(name), ec);
 }
 
-std::optional<std::vector<std::uint8_t>> RegistryKey::ReadBinary(std::string_view name, std::string* error) const {
-  return ReadWholeFile(ValueFile(name), error);
+std::optional<std::vector<std::uint8_t>> RegistryKey::ReadBinary(std::string_view name, std::string* error,
+                                                                  std::uintmax_t maxBytes) const {
+  return ReadWholeFile(ValueFile(name), error, maxBytes);
 }
 
 bool RegistryKey::WriteBinary(std::string_view name, std::span<const std::uint8_t> data, std::string* error) {

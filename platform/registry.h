@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace quorv::platform {
 
 using HKEY = std::uint32_t;
@@ -32,11 +34,15 @@ class RegistryKey {
                                          std::string* error = nullptr);
 
   bool ValueExists(std::string_view name) const;
-  std::optional<std::vector<std::uint8_t>> ReadBinary(std::string_view name, std::string* error = nullptr) const;
+  // A value larger than `maxBytes` is refused unread.
+  std::optional<std::vector<std::uint8_t>> ReadBinary(std::string_view name, std::string* error = nullptr,
+                                                      std::uintmax_t maxBytes = kDefaultMaxReadBytes) const;
   bool WriteBinary(std::string_view name, std::span<const std::uint8_t> data, std::string* error = nullptr);
   bool DeleteValue(std::string_view name);
 
   const std::filesystem::path& Folder() const { return folder_; }
+  // The file that holds the value `name` (whether or not it exists).
+  std::filesystem::path ValuePath(std::string_view name) const { return ValueFile(name); }
 
  private:
   explicit RegistryKey(std::filesystem::path folder) : folder_(std::move(folder)) {}

@@ -1,5 +1,7 @@
 #include "config/dialogs/message_dialog.h"
 
+#include <QPlainTextEdit>
+
 #include "config/controls/skin_button.h"
 #include "config/controls/skin_image.h"
 #include "config/controls/skin_label.h"
@@ -78,6 +80,24 @@ int ShowMessageDialog(const QString& caption, const QString& text, const QString
   dialog.setWindowTitle(caption);
   dialog.LabelTitle->setText(caption);
   dialog.LabelText->setText(MessageDialogText(text, detail));
+  return dialog.ShowModal();
+}
+
+int ShowReportDialog(const QString& caption, const QString& text, const QStringList& lines) {
+  TFrmDialog dialog(ImageDataBase());
+  dialog.setWindowTitle(caption);
+  dialog.LabelTitle->setText(caption);
+  dialog.LabelText->setText(text);
+  dialog.LabelText->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12));
+  dialog.LabelText->setGeometry(At(123, 70, 330, 60));
+  auto* details = new QPlainTextEdit(&dialog);
+  details->setObjectName(QStringLiteral("DetailText"));
+  details->setGeometry(At(123, 132, 330, 72));
+  details->setReadOnly(true);
+  details->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  details->setFont(SkinFont(QStringLiteral("Myriad Pro"), 10));
+  details->setPlainText(lines.join(QLatin1Char('\n')));
   return dialog.ShowModal();
 }
 

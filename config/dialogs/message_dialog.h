@@ -4,6 +4,7 @@
 // windows show them as they are (only their fixed button texts are translated here).
 // Both return the modal result: 1 for OK, 2 for CANCEL (or any other way of closing).
 #include <QString>
+#include <QStringList>
 
 #include "config/controls/skin_dialog.h"
 
@@ -50,6 +51,10 @@ class TFrmDialog2 : public TFrmDialog {
 QString MessageDialogText(const QString& text, const QString& detail);
 
 int ShowMessageDialog(const QString& caption, const QString& text, const QString& detail = QString());
+// The message window for a report that names things (records, files, the system's
+// reasons): the text above, and below it the lines in a read-only box that scrolls, so
+// any number of long lines fits. The box is named "DetailText".
+int ShowReportDialog(const QString& caption, const QString& text, const QStringList& lines);
 int ShowConfirmDialog(const QString& caption, const QString& question, const QString& explanation);
 
 }  // namespace quorv

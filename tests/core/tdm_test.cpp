@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/resource.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,6 +12,7 @@
 #include "core/tdm.h"
 #include "core/text16.h"
 #include "core/usage_and_page.h"
+#include "platform/atomic_file.h"
 #include "platform/registry.h"
 #include "tests/support/test_home.h"
 
@@ -228,8 +231,8 @@ TEST_F(TDMTest, OutOfRangeArgumentsChangeNothing) {
 }
 
 TEST_F(TDMTest, StoredValuesOfTheWrongSizeOrPlace) {
-  // A profile value cut short is not taken: the profile is built over zeros in memory and
-  // the stored value is left alone. A short all-settings record is rebuilt and saved.
+  // A profile value cut short is not taken: its bytes are kept aside and the factory
+  // profile replaces it. A short all-settings record is rebuilt and saved.
   auto profile = FactoryProfile();
   profile->ConfigInfo.ReportRate = 125;
   auto bytes = Bytes(*profile);
@@ -245,12 +248,128 @@ TEST_F(TDMTest, StoredValuesOfTheWrongSizeOrPlace) {
   EXPECT_EQ(dm->ProfileIndex(), 2);
   EXPECT_EQ(dm->ProfileGroup(2).Stream().size(), sizeof(TMouseProfileInfo));
   EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 500);
-  EXPECT_EQ(Value("Profile3.pfd")->size(), 100u);
+  EXPECT_EQ(Value("Profile3.pfd")->size(), sizeof(TMouseProfileInfo));
   EXPECT_EQ(Value(kAllSettingsValue)->size(), sizeof(TALLGAMESINFO));
   TMouseProfileInfo second;
   ASSERT_TRUE(dm->ReadProfileInfo(second, 1));
   EXPECT_EQ(second.ConfigInfo.ReportRate, 250);
-  EXPECT_FALSE(dm->Problems().empty());
+  std::string kept;
+  for (const auto& entry : fs::directory_iterator(Store().Folder())) {
+    if (entry.path().filename().string().rfind("profile3.pfd.value.damaged-", 0) == 0) kept = test::ReadFileBytes(entry.path());
+  }
+  EXPECT_EQ(kept, std::string(bytes.begin(), bytes.end()));
+}
+
+// Every stored record found damaged (cut short, empty, far beyond its size) is told once,
+// kept aside byte for byte in its own folder, and replaced by the factory record; the
+// module starts in range and the damaged bytes survive the saves that follow.
+TEST_F(TDMTest, DamagedRecordsAreKeptAsideToldOnceAndReplaced) {
+  struct Case {
+    const char* value;
+    std::size_t record;
+    std::size_t damagedSize;  // a size far beyond the record is a sparse file
+  };
+  const Case cases[] = {
+      {kAllSettingsValue, sizeof(TALLGAMESINFO), 30},
+      {kProfileSettingGroupValue, sizeof(TProfileSettingGroup), sizeof(TProfileSettingGroup) / 2},
+      {"Profile3.pfd", sizeof(TMouseProfileInfo), 0},
+      {"Profile1.pfd", sizeof(TMouseProfileInfo), sizeof(TMouseProfileInfo) - 1},
+      {"Profile2.pfd", sizeof(TMouseProfileInfo), std::size_t{1} << 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " of " + std::to_string(c.damagedSize) + " bytes");
+    test::TestHome fresh;
+    Create()->SaveBackAllProfileInfo();  // a complete store first
+    const fs::path file = Store().ValuePath(c.value);
+    std::string damaged;
+    if (c.damagedSize > 2 * c.record) {
+      fs::resize_file(file, c.damagedSize);  // sparse: takes no disk space
+    } else {
+      damaged = test::ReadFileBytes(file).substr(0, c.damagedSize);
+      for (char& b : damaged) b = static_cast<char>(b ^ 0x5A);
+      test::WriteFileBytes(file, damaged);
+    }
+
+    auto dm = Create();
+    const auto notices = dm->TakeDamageNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.value), std::string::npos) << notices[0];
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+      if (entry.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0) aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_NE(notices[0].find(aside[0].filename().string()), std::string::npos) << notices[0];
+    if (c.damagedSize > 2 * c.record) EXPECT_EQ(fs::file_size(aside[0]), c.damagedSize);
+    else EXPECT_EQ(test::ReadFileBytes(aside[0]), damaged);
+    EXPECT_GE(dm->ProfileIndex(), 0);
+    EXPECT_LE(dm->ProfileIndex(), 4);
+
+    // The saves that replace it leave the kept bytes alone; the next start finds nothing.
+    EXPECT_TRUE(dm->SaveBackAllProfileInfo());
+    EXPECT_TRUE(dm->SaveBackAllProfileSettingInfo());
+    EXPECT_TRUE(dm->SaveProfileGroupSettingInfoToRegistry());
+    EXPECT_EQ(fs::file_size(file), c.record);
+    if (c.damagedSize <= 2 * c.record) EXPECT_EQ(test::ReadFileBytes(aside[0]), damaged);
+    EXPECT_TRUE(Create()->TakeDamageNotices().empty());
+  }
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "a 1 GiB value was read into memory";
+}
+
+// A profile file that cannot even be kept aside (a folder sits in its place) is never
+// written over: every save to it fails with the reason, and the failure is reported.
+TEST_F(TDMTest, AStoredCopyThatCannotBeKeptAsideIsNeverWrittenOver) {
+  StoreSettingGroup([](TProfileSettingGroup& g) { g.ProfileSettingList[0].StoreInFile = 1; });
+  const fs::path file = ProfileFolder() / "Profile1.pfd";
+  fs::remove(file);
+  fs::create_directories(file / "inside");
+  auto dm = Create();
+  const auto notices = dm->TakeDamageNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("not written over"), std::string::npos) << notices[0];
+  EXPECT_FALSE(dm->SaveBackAllProfileInfoToFile());
+  const auto failures = dm->TakeSaveFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("Profile1.pfd (file)"), std::string::npos) << failures[0];
+  EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
+// A save the system refuses is kept with the record, its file and the reason until the
+// same record saves again; the stored copy stays as it was.
+TEST_F(TDMTest, FailedSavesNameTheRecordAndTheReasonUntilTheySucceed) {
+  auto dm = Create();
+  const auto before = Value(kAllSettingsValue);
+  platform::SetWriteFaultForTesting([](const fs::path&) { return ENOSPC; });
+  dm->SwitchToProfile(4);
+  EXPECT_FALSE(dm->SaveBackAllProfileSettingInfo());
+  EXPECT_FALSE(dm->SETALLDPILikeThisProfile());
+  platform::SetWriteFaultForTesting({});
+  EXPECT_EQ(Value(kAllSettingsValue), before);
+  ASSERT_TRUE(dm->HasSaveFailures());
+  EXPECT_TRUE(dm->SaveBackAllProfileSettingInfo());  // this one saves again
+  const auto failures = dm->TakeSaveFailures();
+  ASSERT_EQ(failures.size(), 8u);  // profiles 1..4, in the registry and in their files
+  EXPECT_NE(failures[0].find("Profile1.pfd (registry): "), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(std::strerror(ENOSPC)), std::string::npos) << failures[0];
+  EXPECT_FALSE(dm->HasSaveFailures());
+  EXPECT_TRUE(dm->IsProfileChanged(0));
+}
+
+// The temporaries of writes cut short go at the next start, from the store and the
+// profile folder; other files stay.
+TEST_F(TDMTest, LeftoverTemporariesAreRemovedAtStart) {
+  Create();
+  const fs::path inStore = Store().Folder() / (std::string(platform::kAtomicTempPrefix) + "Ab12Cd");
+  const fs::path inProfiles = ProfileFolder() / (std::string(platform::kAtomicTempPrefix) + "Ef34Gh");
+  test::WriteFileBytes(inStore, std::string(1000, 'x'));
+  test::WriteFileBytes(inProfiles, "y");
+  test::WriteFileBytes(ProfileFolder() / "keep.txt", "z");
+  Create();
+  EXPECT_FALSE(fs::exists(inStore));
+  EXPECT_FALSE(fs::exists(inProfiles));
+  EXPECT_TRUE(fs::exists(ProfileFolder() / "keep.txt"));
 }
 
 TEST_F(TDMTest, ProfilesKeptInFiles) {
@@ -268,8 +387,13 @@ TEST_F(TDMTest, ProfilesKeptInFiles) {
   // A missing file is built and written at once.
   ASSERT_TRUE(fs::exists(first));
   EXPECT_EQ(fs::file_size(first), sizeof(TMouseProfileInfo));
-  // An unreadable one is rebuilt in memory and left on disk as it was.
-  EXPECT_EQ(test::ReadFileBytes(second), std::string(100, 'x'));
+  // An unreadable one is kept aside as it was, then rebuilt and written at once.
+  EXPECT_EQ(fs::file_size(second), sizeof(TMouseProfileInfo));
+  std::string kept;
+  for (const auto& entry : fs::directory_iterator(ProfileFolder())) {
+    if (entry.path().filename().string().rfind("Profile2.pfd.damaged-", 0) == 0) kept = test::ReadFileBytes(entry.path());
+  }
+  EXPECT_EQ(kept, std::string(100, 'x'));
   TMouseProfileInfo p;
   ASSERT_TRUE(dm->ReadProfileInfo(p, 1));
   EXPECT_EQ(p.ProfileHeader.FFileVersion, 261);
@@ -281,7 +405,10 @@ TEST_F(TDMTest, ProfilesKeptInFiles) {
 
   // A short file given to load into the current profile is refused the same way.
   const auto before = Bytes(dm->FCurrentProfileInfo);
-  EXPECT_FALSE(dm->LoadCurrentProfileInfoFromFile(second.string()));
+  const fs::path shortFile = home.Root() / "short.pfd";
+  test::WriteFileBytes(shortFile, std::string(100, 'x'));
+  EXPECT_FALSE(dm->LoadCurrentProfileInfoFromFile(shortFile.string()));
+  EXPECT_EQ(test::ReadFileBytes(shortFile), std::string(100, 'x'));  // only read: nothing kept aside
   EXPECT_EQ(Bytes(dm->FCurrentProfileInfo), before);
   ASSERT_TRUE(dm->SwitchToProfile(0));
   dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed = 3;

@@ -93,25 +93,57 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << "image size " << (c.d
 
 class DatabaseFileSize : public TuiMacroSetClassTest, public ::testing::WithParamInterface<SizeCase> {};
 
-TEST_P(DatabaseFileSize, ShortFilesAreIgnoredAndLongOnesCut) {
+// A file one byte short (a torn write) or far beyond the image is damaged: it is not
+// taken, and before the next save writes a complete file over it its bytes are kept
+// beside it, byte for byte, and a notice says so. A file a little longer is taken and cut.
+TEST_P(DatabaseFileSize, DamagedFilesAreKeptAsideBeforeTheSaveAndLongOnesCut) {
   std::string image(kImageSize, '\0');
-  PutU16(image, 0, 1);
-  PutText(image, SetOffset(0), u"Loaded");
+  PutU16(image, 0, 3);
+  for (int set = 0; set < 3; ++set) {
+    PutText(image, SetOffset(set), u"Loaded" + std::u16string(1, static_cast<char16_t>(u'1' + set)));
+    PutU16(image, SetOffset(set) + 60, 3);
+  }
   image.resize(kImageSize + GetParam().delta, '\x7F');
   test::WriteFileBytes(dbFile, image);
+  const bool damaged = GetParam().expectedSets == 0;
 
   TuiMacroSetClass store;
   store.LoadMacrosetDB(dbFile);
   EXPECT_EQ(store.MacroSetCount(), GetParam().expectedSets);
-  EXPECT_EQ(store.MacroSetExist("Loaded"), GetParam().expectedSets == 1);
   EXPECT_EQ(test::ReadFileBytes(dbFile), image);  // loading never rewrites an existing file
+  const auto notices = store.TakeDamageNotices();
+  EXPECT_EQ(notices.size(), damaged ? 1u : 0u);
 
   store.SaveMacroSetDB();
   EXPECT_EQ(std::filesystem::file_size(dbFile), kImageSize);
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(dbFile.parent_path())) {
+    if (entry.path().filename().string().rfind("MacroSet.MSDB.damaged-", 0) == 0) aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), damaged ? 1u : 0u);
+  if (damaged) {
+    EXPECT_TRUE(test::ReadFileBytes(aside[0]) == image) << "the damaged bytes are kept byte for byte";
+    EXPECT_NE(notices[0].find(aside[0].filename().string()), std::string::npos) << notices[0];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DatabaseFileSize,
-                         ::testing::Values(SizeCase{-1, 0}, SizeCase{0, 1}, SizeCase{1, 1}));
+                         ::testing::Values(SizeCase{-1, 0}, SizeCase{0, 3}, SizeCase{1, 3},
+                                           SizeCase{static_cast<long>(kImageSize) + 1, 0}));
+
+// A database that cannot be read at all (a folder in its place) leaves the program usable
+// and is never written over.
+TEST_F(TuiMacroSetClassTest, AnUnreadableDatabaseIsToldAndNeverWrittenOver) {
+  std::filesystem::create_directories(dbFile / "inside");
+  TuiMacroSetClass store;
+  store.LoadMacrosetDB(dbFile);  // no throw: the program goes on with an empty database
+  EXPECT_TRUE(store.CreateNewMacroSet("DefaultMacroSet"));
+  const auto notices = store.TakeDamageNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("not written over"), std::string::npos) << notices[0];
+  EXPECT_THROW(store.SaveMacroSetDB(), EInOutError);
+  EXPECT_TRUE(std::filesystem::is_directory(dbFile / "inside"));
+}
 
 TEST_F(TuiMacroSetClassTest, SetNamesFoldOnlyAToZ) {
   TuiMacroSetClass store;

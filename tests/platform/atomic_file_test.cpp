@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -44,6 +47,97 @@ TEST(AtomicFile, TheTemporaryIsClosedOnExec) {
 
   ASSERT_GT(seen, 0) << "the temporary was never seen open";
   EXPECT_EQ(inheritable, 0);
+}
+
+
+// A write the system refuses (full disk, no permission) reports the system's reason and
+// leaves the old file as it was.
+TEST(AtomicFile, AnInjectedWriteFaultIsReportedWithTheSystemsReasonAndKeepsTheOldFile) {
+  test::TestHome home;
+  const auto target = home.Root() / "kept.value";
+  test::WriteFileBytes(target, "old");
+  for (const int err : {ENOSPC, EACCES}) {
+    SetWriteFaultForTesting([err](const std::filesystem::path&) { return err; });
+    std::string error;
+    const std::vector<std::uint8_t> bytes = {'n', 'e', 'w'};
+    EXPECT_FALSE(WriteFileAtomically(target, bytes, &error));
+    EXPECT_NE(error.find(std::strerror(err)), std::string::npos) << error;
+    EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+  }
+  SetWriteFaultForTesting({});
+  EXPECT_EQ(test::ReadFileBytes(target), "old");
+}
+
+// Kept aside byte for byte under a name that says so; a second damaged copy at the same
+// moment gets a name of its own, and nothing that exists is ever replaced.
+TEST(AtomicFile, DamagedFilesAreKeptAsideUnderNamesThatNeverCollide) {
+  test::TestHome home;
+  const auto file = home.Root() / "MacroSet.MSDB";
+  std::string bytes(70000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  test::WriteFileBytes(file, bytes);
+
+  const auto first = KeepDamagedFileAside(file);
+  ASSERT_TRUE(first);
+  const std::string secondBytes = "second damaged copy";
+  ASSERT_TRUE(WriteFileAtomically(file, std::span(reinterpret_cast<const std::uint8_t*>(secondBytes.data()), secondBytes.size())));
+  const auto second = KeepDamagedFileAside(file);
+  ASSERT_TRUE(second);
+
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(first->parent_path(), file.parent_path());
+  EXPECT_EQ(first->filename().string().rfind("MacroSet.MSDB.damaged-", 0), 0u) << *first;
+  EXPECT_EQ(test::ReadFileBytes(*first), bytes);
+  EXPECT_EQ(test::ReadFileBytes(*second), "second damaged copy");
+  EXPECT_EQ(test::ReadFileBytes(file), "second damaged copy");  // the file itself stays
+
+  std::string error;
+  EXPECT_FALSE(KeepDamagedFileAside(home.Root() / "missing", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// A 1 GiB value is refused without being read: the reader never holds more than its cap.
+TEST(AtomicFile, AFileBeyondTheCapIsRefusedUnread) {
+  test::TestHome home;
+  const auto file = home.Root() / "huge.value";
+  {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);  // sparse: no disk space taken
+    ::close(fd);
+  }
+  std::string error;
+  EXPECT_FALSE(ReadWholeFile(file, &error, 200000));
+  EXPECT_NE(error.find("larger than 200000"), std::string::npos) << error;
+  EXPECT_FALSE(ReadWholeFile(file));  // the default cap holds too
+  test::WriteFileBytes(file, std::string(200000, 'x'));
+  EXPECT_EQ(ReadWholeFile(file, nullptr, 200000)->size(), 200000u);
+}
+
+// The temporary of a write that was cut short goes at the next start; one whose write is
+// still running, and files that are not our temporaries, stay.
+TEST(AtomicFile, LeftoverTemporariesGoButARunningWriteKeepsItsOwn) {
+  test::TestHome home;
+  const auto folder = home.Root() / "store";
+  test::WriteFileBytes(folder / (std::string(kAtomicTempPrefix) + "abc123"), std::string(4096, 'x'));
+  test::WriteFileBytes(folder / "Profile1.pfd.value", "value");
+  test::WriteFileBytes(folder / "notes.quorv-tmp-", "not ours");
+
+  int removedDuringWrite = -1;
+  SetBeforeRenameHookForTesting([&] {
+    removedDuringWrite = RemoveLeftoverTemporaries(folder);
+    return true;
+  });
+  const std::vector<std::uint8_t> bytes = {1, 2, 3};
+  EXPECT_TRUE(WriteFileAtomically(folder / "allsettings.pfd.value", bytes));
+  SetBeforeRenameHookForTesting({});
+
+  EXPECT_EQ(removedDuringWrite, 1);  // the leftover, not the running write's temporary
+  EXPECT_EQ(test::ReadFileBytes(folder / "allsettings.pfd.value"), std::string("\1\2\3"));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Profile1.pfd.value", "allsettings.pfd.value", "notes.quorv-tmp-"}));
 }
 
 }  // namespace

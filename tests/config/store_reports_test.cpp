@@ -1,0 +1,300 @@
+// What the window tells when the store fails: saves refused by the system (a full disk, no
+// permission, a folder where a value belongs) during APPLY, OK, a CPI edit and closing
+// with save; and, once at start, stored data found damaged (kept aside byte for byte) and
+// a language file that cannot be read. The faults are injected at the platform's write.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "config/controls/skin_button.h"
+#include "config/controls/skin_label.h"
+#include "config/controls/skin_radio.h"
+#include "config/dialogs/message_dialog.h"
+#include "config/skin_style.h"
+#include "config/store_report_texts.h"
+#include "config/translate.h"
+#include "config/ui_language.h"
+#include "core/macro_set_db.h"
+#include "core/tdm.h"
+#include "core/ui_macro_set_class.h"
+#include "core/ui_thread.h"
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
+#include "platform/hid_backends_setup.h"
+#include "platform/registry.h"
+#include "tests/config/main_form_support.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/test_home.h"
+#include "tests/support/virtual_mouse_process.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MainFormFixture;
+using test::WaitFor;
+
+constexpr const char* kStoreKey = "software\\software\\QUORV";
+
+// What one report window showed.
+struct TShownReport {
+  QString Text;
+  QString Details;
+};
+
+test::ModalAction Record(std::vector<TShownReport>& shown, const QString& button = QStringLiteral("OK")) {
+  return test::Inspect(
+      [&shown](QWidget* dialog) {
+        auto* frame = qobject_cast<TFrmDialog*>(dialog);
+        auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
+        shown.push_back({frame ? frame->LabelText->text() : QString(), details ? details->toPlainText() : QString()});
+      },
+      test::ClickButton(button));
+}
+
+QString Shown(const char* text) { return Translate(QString::fromLatin1(text)); }
+
+fs::path ValueFile(const char* name) {
+  return platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, kStoreKey, true)->ValuePath(name);
+}
+
+void Click(QWidget* widget) {
+  test::SendMouseClick(widget, widget->rect().center());
+  QCoreApplication::processEvents();
+}
+
+class StoreReports : public ::testing::Test {
+ protected:
+  StoreReports() { platform::InstallDefaultHidBackends(); }
+  ~StoreReports() override {
+    platform::SetWriteFaultForTesting({});
+    TuiThread::JoinAll();
+  }
+  static void FailWrites(int err) { platform::SetWriteFaultForTesting([err](const fs::path&) { return err; }); }
+
+  test::TestHome home;
+};
+
+TEST_F(StoreReports, ApplyAndOkOnAFullDiskTellWhatWasNotSavedAndLoseNothing) {
+  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).SaveBackAllProfileInfo());
+  {
+    test::VirtualMouseProcess mouse;
+    MainFormFixture f;
+    f.Window->show();
+    f.Window->BtnApply->setEnabled(true);  // as the mouse's arrival does
+    QCoreApplication::processEvents();
+    mouse.Log(true);
+    const std::string stored = test::ReadFileBytes(ValueFile("Profile3.pfd"));
+    ASSERT_FALSE(stored.empty());
+
+    Click(f.Window->Radio125);  // an edit of the third profile
+    ASSERT_TRUE(SettingsChanged);
+    FailWrites(ENOSPC);
+    std::vector<TShownReport> shown;
+    test::ModalAnswers answers;
+    answers.Then(Record(shown)).Then(Record(shown));
+    Click(f.Window->BtnApply);
+    Click(f.Window->BtnOK);
+
+    ASSERT_EQ(shown.size(), 2u);
+    for (const TShownReport& report : shown) {
+      EXPECT_EQ(report.Text, Shown(SettingsNotSavedText));
+      EXPECT_TRUE(report.Details.contains(QStringLiteral("Profile3.pfd"))) << report.Details.toStdString();
+      EXPECT_TRUE(report.Details.contains(QString::fromLatin1(std::strerror(ENOSPC)))) << report.Details.toStdString();
+      EXPECT_TRUE(report.Details.contains(QStringLiteral("MacroSet.MSDB"))) << report.Details.toStdString();
+    }
+    EXPECT_TRUE(SettingsChanged);
+    EXPECT_TRUE(f.DM->IsProfileChanged(2));
+    EXPECT_TRUE(f.Window->isVisible());  // OK keeps the window open
+    EXPECT_FALSE(f.Window->Timer2->isActive());
+    EXPECT_TRUE(f.Window->BtnApply->isEnabled());
+    EXPECT_EQ(test::ReadFileBytes(ValueFile("Profile3.pfd")), stored);
+    EXPECT_TRUE(f.Reports.empty());
+    EXPECT_TRUE(mouse.Log().empty()) << "nothing reaches the mouse that the store does not hold";
+
+    // With room again, APPLY saves and sends.
+    platform::SetWriteFaultForTesting({});
+    test::ModalAnswers none;
+    Click(f.Window->BtnApply);
+    EXPECT_EQ(none.Unanswered(), 0);
+    EXPECT_FALSE(SettingsChanged);
+    EXPECT_FALSE(mouse.Log().empty());
+  }
+  // The next start shows what was last saved.
+  TDM next(QUORV_PROGRAM_DIR);
+  EXPECT_EQ(next.ProfileIndex(), 2);
+  EXPECT_EQ(next.FCurrentProfileInfo.ConfigInfo.ReportRate, 125);
+}
+
+TEST_F(StoreReports, AValueThatIsAFolderIsNamedWithTheSystemsReason) {
+  MainFormFixture f;
+  f.Window->show();
+  f.Window->BtnApply->setEnabled(true);
+  QCoreApplication::processEvents();
+  const fs::path value = ValueFile("Profile3.pfd");
+  fs::remove(value);
+  fs::create_directories(value / "inside");
+  Click(f.Window->Radio250);
+  std::vector<TShownReport> shown;
+  test::ModalAnswers answers;
+  answers.Then(Record(shown));
+  Click(f.Window->BtnApply);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("Profile3.pfd (registry)"))) << shown[0].Details.toStdString();
+  EXPECT_TRUE(shown[0].Details.contains(QString::fromLatin1(std::strerror(EISDIR)))) << shown[0].Details.toStdString();
+  EXPECT_TRUE(SettingsChanged);
+  EXPECT_TRUE(fs::is_directory(value / "inside"));
+}
+
+TEST_F(StoreReports, ACpiEditThatCannotBeSavedIsToldOnceWhileTheFailureLasts) {
+  MainFormFixture f;
+  f.Window->show();
+  f.Window->SelectMainTab(1);
+  QCoreApplication::processEvents();
+  FailWrites(EACCES);
+  std::vector<TShownReport> shown;
+  test::ModalAnswers answers;
+  answers.Then(Record(shown));
+  Click(f.Window->BtnCPILevel[4]);
+  EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+  Click(f.Window->BtnCPILevel[4]);  // the same failure again: not told twice
+  QCoreApplication::processEvents();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(answers.Unanswered(), 0);
+  EXPECT_EQ(shown[0].Text, Shown(SettingsNotSavedText));
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("Profile1.pfd (registry)"))) << shown[0].Details.toStdString();
+  EXPECT_TRUE(shown[0].Details.contains(QString::fromLatin1(std::strerror(EACCES)))) << shown[0].Details.toStdString();
+  for (int p : {0, 1, 3, 4}) EXPECT_TRUE(f.DM->IsProfileChanged(p)) << p;
+  EXPECT_TRUE(SettingsChanged);
+}
+
+TEST_F(StoreReports, ClosingWithASaveThatFailsKeepsTheWindowOpen) {
+  MainFormFixture f;
+  f.Window->show();
+  QCoreApplication::processEvents();
+  Click(f.Window->Radio1000);
+  FailWrites(ENOSPC);
+  std::vector<TShownReport> shown;
+  {
+    test::ModalAnswers answers;
+    answers.Then(test::ClickButton(QStringLiteral("OK"))).Then(Record(shown));
+    Click(f.Window->BtnCancel);
+    EXPECT_TRUE(answers.AllUsed());
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("allsettings.pfd (registry)"))) << shown[0].Details.toStdString();
+  EXPECT_TRUE(f.Window->isVisible());
+  EXPECT_TRUE(SettingsChanged);
+
+  platform::SetWriteFaultForTesting({});
+  test::ModalAnswers answers;
+  answers.Then(test::ClickButton(QStringLiteral("OK")));
+  Click(f.Window->BtnCancel);
+  EXPECT_FALSE(f.Window->isVisible());
+  TDM next(QUORV_PROGRAM_DIR);
+  EXPECT_EQ(next.FCurrentProfileInfo.ConfigInfo.ReportRate, 1000);
+}
+
+// The macro database one byte short (3 sets, 9 macros), the all-settings record cut short
+// and a profile at half its size: told once at start, each kept aside byte for byte, and
+// the program works on (its next save writes complete files beside the kept ones).
+TEST_F(StoreReports, DamagedDataIsToldOnceAtStartAndKeptAsideByteForByte) {
+  const fs::path database = home.Documents() / "Profile" / "MacroDB" / "MacroSet.MSDB";
+  {
+    TDM dm(QUORV_PROGRAM_DIR);
+    ASSERT_TRUE(dm.SaveBackAllProfileInfo());
+  }
+  std::string image(sizeof(TuiMacroSetDb) - 1, '\0');
+  image[0] = 3;
+  for (int set = 0; set < 3; ++set) {
+    const std::size_t at = 4 + 27840 * static_cast<std::size_t>(set);
+    image[at] = static_cast<char>('A' + set);
+    image[at + 60] = 3;
+  }
+  test::WriteFileBytes(database, image);
+  const std::string allSettings = test::ReadFileBytes(ValueFile(kAllSettingsValue)).substr(0, 100);
+  test::WriteFileBytes(ValueFile(kAllSettingsValue), allSettings);
+  const std::string profile = test::ReadFileBytes(ValueFile("Profile1.pfd")).substr(0, sizeof(TMouseProfileInfo) / 2);
+  test::WriteFileBytes(ValueFile("Profile1.pfd"), profile);
+
+  std::vector<TShownReport> shown;
+  {
+    test::ModalAnswers answers;
+    answers.Then(Record(shown));
+    MainFormFixture f;
+    f.Window->show();
+    EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, Shown(DamagedDataText));
+    for (const char* name : {"MacroSet.MSDB", "allsettings.pfd", "Profile1.pfd"})
+      EXPECT_TRUE(shown[0].Details.contains(QString::fromLatin1(name))) << name;
+    EXPECT_TRUE(f.Window->isVisible());
+    EXPECT_EQ(f.Window->FMacroSetClass->GetMacroListNamesByMacroSetName("DefaultMacroSet"),
+              (std::vector<std::string>{"Macro1", "Macro2"}));
+    f.Window->hide();
+    f.Window->show();  // shown again: nothing told again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.Unanswered(), 0);
+  }
+  const auto keptBeside = [](const fs::path& file) {
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+      if (entry.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0)
+        return test::ReadFileBytes(entry.path());
+    }
+    return std::string("(nothing kept)");
+  };
+  EXPECT_TRUE(keptBeside(database) == image);
+  EXPECT_EQ(keptBeside(ValueFile(kAllSettingsValue)), allSettings);
+  EXPECT_EQ(keptBeside(ValueFile("Profile1.pfd")), profile);
+  EXPECT_EQ(fs::file_size(database), sizeof(TuiMacroSetDb));  // the default set was saved
+
+  // The next start finds nothing damaged.
+  test::ModalAnswers none;
+  MainFormFixture again;
+  again.Window->show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(none.Unanswered(), 0);
+}
+
+TEST_F(StoreReports, ADamagedLanguageFileIsToldInTheWindow) {
+  const fs::path folder = home.Root() / "bin";
+  fs::create_directories(folder);
+  fs::create_directory_symlink(fs::path(QUORV_PROGRAM_DIR) / "images", folder / "images");
+  test::WriteFileBytes(folder / "ui.local", std::string("\xff\xff\xff\x7f garbage", 12));
+  platform::SetProgramFolderForTesting(folder);
+  std::vector<TShownReport> shown;
+  {
+    test::ModalAnswers answers;
+    answers.Then(Record(shown));
+    MainFormFixture f;
+    f.Window->show();
+    EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+  }
+  platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, QString::fromLatin1(LanguageFileDamagedText));
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("ui.local"))) << shown[0].Details.toStdString();
+}
+
+// The report window's text fits its place in every language of "ui.local".
+TEST_F(StoreReports, TheReportTextsFitInEveryLanguage) {
+  TuiLanguage language(nullptr);
+  ASSERT_GT(language.LanguageCount(), 0);
+  // The font and width ShowReportDialog gives its text.
+  const QFontMetrics metrics(SkinFont(QStringLiteral("Myriad Pro"), 12));
+  for (const TuiLanguage::TLanguage& table : language.Languages()) {
+    language.SetLang(table.Name);
+    for (const char* source : {SettingsNotSavedText, DamagedDataText, LanguageFileDamagedText}) {
+      const QString text = language.Translate(QString::fromLatin1(source));
+      EXPECT_NE(text, QString()) << source;
+      const QRect needed = metrics.boundingRect(QRect(0, 0, 330, 10000), Qt::TextWordWrap, text);
+      EXPECT_LE(needed.height(), 60) << table.Name.toStdString() << ": " << text.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorv
