@@ -105,11 +105,12 @@ int StartMonitorProgram(int argc, char** argv) {
   InstallPlatformReports();
   InstallApplicationMouseSettings();
   platform::InstallDefaultHidBackends();
-  const auto signalWatch = InstallTerminationSignals();
 
   // The data module comes first: the tray window reads the profiles it holds.
   TDM dm;
+  // Until the monitor runs, SIGTERM and SIGINT end the program as they do any other.
   if (!MayStartMonitor(lock, dm)) return 1;
+  const auto signalWatch = InstallTerminationSignals();
   int status = 0;
   {
     TQUORVMONMAIN window(dm);
