@@ -107,19 +107,19 @@ bool ParentIsSafe(const fs::path& parent, std::string& error) {
 // own; the first foreign one is named in `why`.
 bool HoldsOnlyOwnEntries(int dirFd, bool topLevel, std::string& why) {
   const int listFd = ::dup(dirFd);
-  if (listFd < 0) return why = "cannot be listed", false;
-  DIR* dir = ::fdopendir(listFd);
+  DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
   if (!dir) {
-    ::close(listFd);
-    return why = "cannot be listed", false;
+    if (listFd >= 0) ::close(listFd);
+    why = "cannot be listed";
+    return false;
   }
   ::rewinddir(dir);
-  bool own = true;
-  while (own) {
+  std::string foreign;
+  for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
     if (!entry) {
-      if (errno != 0) own = false, why = "cannot be listed";
+      if (errno != 0) foreign = "cannot be listed";
       break;
     }
     const std::string name = entry->d_name;
@@ -127,17 +127,21 @@ bool HoldsOnlyOwnEntries(int dirFd, bool topLevel, std::string& why) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone meanwhile
-      own = false, why = "holds " + name + ", which cannot be examined";
+      foreign = "holds " + name + ", which cannot be examined";
     } else if (st.st_uid != ::geteuid()) {
-      own = false, why = "holds " + name + ", which another user made";
+      foreign = "holds " + name + ", which another user made";
     } else if (topLevel && name == kPublishFolderName && S_ISDIR(st.st_mode)) {
       const Fd sub(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!sub.Valid()) own = false, why = "holds " + name + ", which cannot be opened";
-      else if (!HoldsOnlyOwnEntries(sub.Get(), false, why)) own = false, why = name + "/ " + why;
+      std::string inner;
+      if (!sub.Valid()) foreign = "holds " + name + ", which cannot be opened";
+      else if (!HoldsOnlyOwnEntries(sub.Get(), false, inner)) foreign = name + "/ " + inner;
     }
+    if (!foreign.empty()) break;
   }
   ::closedir(dir);
-  return own;
+  if (foreign.empty()) return true;
+  why = foreign;
+  return false;
 }
 
 // Takes the exclusive lock on the folder itself, which another program of the user that
