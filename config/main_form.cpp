@@ -21,6 +21,7 @@
 #include "config/dialogs/firmware_update_dialog.h"
 #include "config/dialogs/message_dialog.h"
 #include "config/event_guard.h"
+#include "config/platform_reports.h"
 #include "config/menus/ui_menu_ex.h"
 #include "config/skin_style.h"
 #include "config/translate.h"
@@ -34,6 +35,7 @@
 #include "core/ui_hid_event.h"
 #include "core/ui_macro_set_class.h"
 #include "platform/peer_program.h"
+#include "platform/runtime_folder.h"
 
 namespace quorv {
 
@@ -239,11 +241,17 @@ int TQUORVCFGMAIN::ConfirmSaveOnClose() {
 
 void TQUORVCFGMAIN::FormShow() {
   ReportRateChanged = false;
-  if (platform::FindWindow(MonitorWindowClassName)) {
+  const platform::RuntimeFolderState runtime = platform::CheckRuntimeFolder();
+  if (!runtime.Folder) {
+    // Without the runtime folder the monitor can neither be found nor take its
+    // single-instance lock: one started now could be a second one. The user is told.
+  } else if (platform::FindWindow(MonitorWindowClassName)) {
     platform::ShowAndRaiseWindow(MonitorWindowClassName);
   } else if (StartMonitorProgram) {
     StartMonitorProgram(MonitorExeName);  // not verified: without the monitor nothing happens
   }
+  // Told once the window is up, so the message stands in front of it.
+  QTimer::singleShot(0, this, [runtime] { ShowRuntimeFolderReport(runtime, Translate); });
   const std::vector<int> edges = ScreenLeftEdges ? ScreenLeftEdges() : std::vector<int>{};
   if (edges.size() > 1) move(edges.front(), y());
   // Told once the window stands on the screen, after the handler of its showing.

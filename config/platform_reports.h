@@ -1,8 +1,30 @@
 #pragma once
 // Reports that the core raises without a window of its own (a missing hook library) are
-// shown as the platform's message box, with no owner window, in both programs.
+// shown as the platform's message box, with no owner window, in both programs. So is what
+// became of the runtime folder where the two programs meet.
+#include <QString>
+#include <functional>
+
+#include "platform/runtime_folder.h"
+
+class QMessageBox;
+
 namespace quorv {
 
 void InstallPlatformReports();
+
+using TReportTranslate = std::function<QString(const QString& text)>;
+
+// What the user is told about the runtime folder (see platform/runtime_folder.h): that an
+// untrusted folder was moved aside, and/or that it is refused, so that the two programs
+// cannot reach each other. Empty when there is nothing to tell.
+QString RuntimeFolderReportText(const platform::RuntimeFolderState& state, const TReportTranslate& translate);
+
+// Shows that text in a warning box that stays until the user closes it; the program goes
+// on meanwhile. Null when there is nothing to tell. The text goes to the log too.
+QMessageBox* ShowRuntimeFolderReport(const platform::RuntimeFolderState& state, const TReportTranslate& translate);
+
+// The same box, waiting until the user closes it (for a program that then ends).
+void ShowRuntimeFolderReportAndWait(const platform::RuntimeFolderState& state, const TReportTranslate& translate);
 
 }  // namespace quorv

@@ -20,7 +20,9 @@
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"
+#include "monitor/tray_language_table.h"
 #include "platform/hid_backends_setup.h"
+#include "platform/runtime_folder.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
 
@@ -79,7 +81,43 @@ void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
   show(SettingsNotSavedText, failed);
 }
 
+// The tray's language table in the stored language, for what the monitor says before
+// (or beside) its window.
+std::unique_ptr<TuiLanguage> MonitorLanguage(const TDM& dm) {
+  auto language = std::make_unique<TuiLanguage>(nullptr);
+  std::string error;
+  if (!language->LoadFromStream(TrayLanguageTable(), &error))
+    qCWarning(lcStart) << "the tray's language table cannot be read:" << error.c_str();
+  language->SetLang(language->GetLanguageShortIDByIndex(dm.FAllProfileSettingInfo.CurrentLanguage));
+  return language;
+}
+
 }  // namespace
+
+bool MayStartMonitor(const platform::SingleInstanceLock& lock, const TDM& dm) {
+  if (lock.State() == platform::SingleInstanceLock::HeldByAnother) return false;  // quietly: the monitor runs
+  const platform::RuntimeFolderState runtime = platform::CheckRuntimeFolder();
+  if (lock.State() == platform::SingleInstanceLock::Acquired) {
+    // The box stays while the monitor runs on.
+    if (runtime.MovedAsideTo) {
+      const auto language = MonitorLanguage(dm);
+      ShowRuntimeFolderReport(runtime, [&language](const QString& text) { return language->Translate(text); });
+    }
+    return true;
+  }
+  // Without the lock nothing tells whether a monitor runs already: none is started. When
+  // the runtime folder itself is usable, the lock's own failure is what the user is told.
+  qCWarning(lcStart) << "the single-instance lock cannot be taken, so the monitor does not start:"
+                     << lock.Error().c_str();
+  platform::RuntimeFolderState told = runtime;
+  if (told.Folder) {
+    told.Refusal = platform::RuntimeFolderRefusal::Unsafe;
+    told.Path = *told.Folder;
+  }
+  const auto language = MonitorLanguage(dm);
+  ShowRuntimeFolderReportAndWait(told, [&language](const QString& text) { return language->Translate(text); });
+  return false;
+}
 
 int StartMonitorProgram(int argc, char** argv) {
   platform::SingleInstanceLock lock(MonitorWindowClassName);
@@ -88,15 +126,15 @@ int StartMonitorProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   // The window stays hidden and the about panel may close: only Exit and the signals end it.
   QApplication::setQuitOnLastWindowClosed(false);
-  if (lock.State() == platform::SingleInstanceLock::Unavailable)
-    qCWarning(lcStart) << "single-instance lock unavailable, running anyway:" << lock.Error().c_str();
   InstallPlatformReports();
   InstallApplicationMouseSettings();
   platform::InstallDefaultHidBackends();
-  const auto signalWatch = InstallTerminationSignals();
 
   // The data module comes first: the tray window reads the profiles it holds.
   TDM dm;
+  // Until the monitor runs, SIGTERM and SIGINT end the program as they do any other.
+  if (!MayStartMonitor(lock, dm)) return 1;
+  const auto signalWatch = InstallTerminationSignals();
   int status = 0;
   {
     TQUORVMONMAIN window(dm);

@@ -3,6 +3,17 @@
 // window, then the event loop until Exit, SIGTERM or SIGINT.
 namespace quorv {
 
+class TDM;
+namespace platform {
+class SingleInstanceLock;
+}
+
+// Whether this start goes on to run the monitor. Without the single-instance lock it does
+// not (it could be a second monitor): the user is told why in a message box, and the call
+// returns once the box is closed. An untrusted runtime folder that was moved aside is told
+// in a box that stays while the monitor runs.
+bool MayStartMonitor(const platform::SingleInstanceLock& lock, const TDM& dm);
+
 // The program's main routine; its exit status. A second start ends at once with 0,
 // showing nothing and telling the running copy nothing.
 int StartMonitorProgram(int argc, char** argv);

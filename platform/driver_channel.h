@@ -6,7 +6,8 @@
 // device, sends one request and closes it again:
 //   request  [u32 I/O control code][u32 output buffer length][input bytes]
 //   reply    [u32 Windows result][output bytes, at most the output buffer length]
-// All numbers little endian.
+// All numbers little endian. Only a socket of the user's own, served by a process of the
+// user, is the driver (see own_user.h); anything else is a device that does not open.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -62,33 +62,6 @@ std::filesystem::path DocumentsFolder() {
   return folder;
 }
 
-std::optional<std::filesystem::path> RuntimeFolder(std::string* error) {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::filesystem::path folder = runtime && *runtime == '/'
-                                           ? std::filesystem::path(runtime) / "quorv"
-                                           : std::filesystem::path("/tmp") / ("quorv-" + std::to_string(getuid()));
-  std::error_code ec;
-  std::filesystem::create_directories(folder.parent_path(), ec);
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    if (error) *error = "cannot create " + folder.string();
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (error) *error = folder.string() + " is not a folder";
-    return std::nullopt;
-  }
-  if (st.st_uid != getuid()) {
-    if (error) *error = folder.string() + " belongs to another user";
-    return std::nullopt;
-  }
-  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    if (error) *error = folder.string() + " is open to other users";
-    return std::nullopt;
-  }
-  return folder;
-}
-
 std::string NativePath(std::string_view windowsPath) {
   std::string path(windowsPath);
   for (char& c : path) {

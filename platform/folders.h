@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/runtime_folder.h"
+
 namespace quorv::platform {
 
 // The folder of the running executable. Tests may point it elsewhere.
@@ -19,10 +21,6 @@ std::filesystem::path DocumentsFolder();
 
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path ConfigHome();
-
-// $XDG_RUNTIME_DIR/quorv, else /tmp/quorv-<uid>; created with mode 0700. A folder owned
-// by another user, or open to others, is refused (nullopt, reason in `error`).
-std::optional<std::filesystem::path> RuntimeFolder(std::string* error = nullptr);
 
 // "images\0409\icons" -> "images/0409/icons". Drive letters are not meaningful here and
 // are left as they are.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/folders.h"
@@ -31,9 +32,16 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name) {
   const auto folder = RuntimeFolder(&error_);
   if (!folder) return;
   const std::filesystem::path path = *folder / (name + ".lock");
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd_ < 0) {
     error_ = "cannot open " + path.string() + ": " + std::strerror(errno);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    error_ = path.string() + " is not a lock file of this user's own";
+    ::close(fd_);
+    fd_ = -1;
     return;
   }
   int rc;

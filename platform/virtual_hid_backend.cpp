@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/atomic_file.h"
+#include "platform/own_user.h"
 #include "platform/virtual_hid_protocol.h"
 
 namespace quorv::platform {
@@ -39,10 +39,14 @@ std::string PathFor(const fs::path& folder, const std::string& stem) {
 
 bool ProcessAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
+// Far more than any description holds.
+constexpr std::size_t kMaxDescriptionBytes = 64 * 1024;
+
 std::optional<vhid::Description> ReadDescription(const fs::path& file) {
-  const auto bytes = ReadWholeFile(file);
-  if (!bytes) return std::nullopt;
-  auto description = vhid::ParseDescription(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  // Only a description the user's own virtual mouse wrote describes a device.
+  const auto text = ReadOwnFile(file, kMaxDescriptionBytes);
+  if (!text) return std::nullopt;
+  auto description = vhid::ParseDescription(*text);
   // A virtual mouse that died without cleaning up leaves its files behind; they are not devices.
   if (!description || !ProcessAlive(description->Pid)) return std::nullopt;
   return description;

@@ -3,13 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/folders.h"
+#include "platform/own_user.h"
 
 namespace quorv::platform::vhid {
 namespace {
@@ -101,9 +104,16 @@ std::optional<std::filesystem::path> PublishFolder() {
   const auto runtime = RuntimeFolder();
   if (!runtime) return std::nullopt;
   const auto folder = *runtime / "vhid";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  bool own = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+  // An older build made it with the default mode; inside the private runtime folder
+  // nobody else could reach it, so it is only closed now.
+  if (own && (st.st_mode & 077) != 0) own = ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  if (!own) return std::nullopt;
   return folder;
 }
 
@@ -148,22 +158,9 @@ long ReceiveFrame(int fd, std::vector<std::uint8_t>& frame) {
 }
 
 int ConnectSeqPacket(const std::filesystem::path& path) {
-  sockaddr_un address;
-  if (!FillAddress(path, address)) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
   // A peer that stopped accepting (hung or stopped) lets its backlog fill up, and a connect
   // then waits until there is room: bounded, so the caller's thread is never held for ever.
-  const timeval bound{kConnectTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
-  for (;;) {
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (errno == EINTR) continue;
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return -1;
-  }
+  return ConnectToOwnSocket(path, SOCK_SEQPACKET, kConnectTimeoutSeconds);
 }
 
 int ListenSeqPacket(const std::filesystem::path& path) {
@@ -172,7 +169,8 @@ int ListenSeqPacket(const std::filesystem::path& path) {
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   ::unlink(path.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
+      ::listen(fd, 64) != 0) {
     const int saved = errno;
     ::close(fd);
     errno = saved;

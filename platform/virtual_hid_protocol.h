@@ -57,7 +57,8 @@ struct Description {
 std::string FormatDescription(const Description& description);
 std::optional<Description> ParseDescription(std::string_view text);
 
-// RuntimeFolder()/vhid, created when missing; nullopt when the runtime folder is refused.
+// RuntimeFolder()/vhid, created when missing; the user's own with mode 0700, else nullopt
+// (also when the runtime folder is refused).
 std::optional<std::filesystem::path> PublishFolder();
 constexpr std::string_view kDescriptionSuffix = ".hid";
 constexpr std::string_view kSocketSuffix = ".sock";
@@ -71,9 +72,12 @@ std::uint32_t GetU32(std::span<const std::uint8_t> in);
 bool SendFrame(int fd, std::span<const std::uint8_t> frame);
 long ReceiveFrame(int fd, std::vector<std::uint8_t>& frame);
 
-// Connects a SEQPACKET socket to `path`; -1 on failure (errno kept).
+// Connects a SEQPACKET socket to `path`, which must be a socket of this user's own served
+// by a process of this user (see own_user.h); -1 on failure (errno kept, EACCES for
+// another user's).
 int ConnectSeqPacket(const std::filesystem::path& path);
-// Creates a listening SEQPACKET socket at `path` (a stale file there is replaced), close-on-exec.
+// Creates a listening SEQPACKET socket at `path` (a stale file there is replaced), mode
+// 0600, close-on-exec. Its owner accepts with AcceptOwnUser (own_user.h).
 int ListenSeqPacket(const std::filesystem::path& path);
 
 }  // namespace quorv::platform::vhid

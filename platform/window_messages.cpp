@@ -25,6 +25,7 @@
 
 #include "platform/folders.h"
 #include "platform/message_frame.h"
+#include "platform/own_user.h"
 
 namespace quorv::platform {
 namespace {
@@ -82,20 +83,6 @@ bool FillAddress(const std::filesystem::path& path, sockaddr_un& address) {
   return true;
 }
 
-std::optional<uid_t> PeerUid(int fd) {
-  ucred credentials{};
-  socklen_t length = sizeof(credentials);
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials)) {
-    return std::nullopt;
-  }
-  return credentials.uid;
-}
-
-bool IsSameUser(int fd) {
-  const auto uid = PeerUid(fd);
-  return uid && *uid == ::geteuid();
-}
-
 // Writes one whole frame without blocking. False with errno set on failure; a frame that
 // went out only in part counts as EAGAIN, and that connection is no longer usable.
 bool WriteFrame(int fd, const MessageFrame& frame) {
@@ -138,9 +125,9 @@ UniqueFd ConnectToPath(const std::filesystem::path& path, int* connectError = nu
 // A connection to the live endpoint of a class that belongs to this user, or none.
 UniqueFd ConnectToEndpoint(std::string_view className) {
   const auto path = EndpointSocketPath(className);
-  if (!path) return {};
+  if (!path || !IsOwnSocketFile(*path)) return {};
   UniqueFd fd = ConnectToPath(*path);
-  if (!fd.Valid() || !IsSameUser(fd.Get())) return {};
+  if (!fd.Valid() || !PeerIsSameUser(fd.Get())) return {};
   return fd;
 }
 
@@ -244,18 +231,33 @@ void RetireNotifier(QSocketNotifier*& notifier) {
 
 // Held while a class's socket is checked and bound, so two programs registering the same
 // class at once cannot both decide the old socket is stale and unlink each other's.
+// The lock file is never followed through a symlink: whatever stands in its place, no
+// file is created or opened anywhere else.
 class BindGuard {
  public:
   explicit BindGuard(const std::filesystem::path& socketPath)
-      : fd_(::open((socketPath.native() + ".bind-lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_.Valid()) {
-      while (::flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
-      }
+      : path_(socketPath.native() + ".bind-lock"),
+        fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) {
+    if (!fd_.Valid()) {
+      error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+      return;
+    }
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      error_ = path_ + " is not a lock file of this user's own";
+      fd_.Reset();
+      return;
+    }
+    while (::flock(fd_.Get(), LOCK_EX) != 0 && errno == EINTR) {
     }
   }
+  bool Held() const { return fd_.Valid(); }
+  const std::string& Error() const { return error_; }
 
  private:
+  std::string path_;
   UniqueFd fd_;
+  std::string error_;
 };
 
 }  // namespace
@@ -268,7 +270,11 @@ bool EndpointCore::Listen(std::string* error) {
   }
   const auto path = EndpointSocketPath(className_, error);
   if (!path) return false;
-  BindGuard guard(*path);
+  const BindGuard guard(*path);
+  if (!guard.Held()) {
+    if (error) *error = guard.Error();
+    return false;
+  }
 
   struct stat st {};
   if (::lstat(path->c_str(), &st) == 0) {
@@ -340,7 +346,7 @@ void EndpointCore::AcceptPending() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    if (!IsSameUser(fd.Get()) || connections_.size() >= kMaxConnections) continue;  // closed unread
+    if (!PeerIsSameUser(fd.Get()) || connections_.size() >= kMaxConnections) continue;  // closed unread
 
     auto connection = std::make_shared<Connection>();
     connection->fd = std::move(fd);

@@ -58,6 +58,20 @@ TempProgramFolder::~TempProgramFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    saved_ = old;
+  }
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  if (had_) setenv(name_.c_str(), saved_.c_str(), 1);
+  else unsetenv(name_.c_str());
+}
+
 void InstallProcessTestHome() {
   // Deliberately leaked: the variables must stay valid until the process ends,
   // and the folder is removed by the destructor of a static at exit.

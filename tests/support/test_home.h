@@ -39,6 +39,20 @@ class TempProgramFolder {
   std::filesystem::path path_;
 };
 
+// Sets (or, with nullptr, removes) an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::string name_;
+  std::string saved_;
+  bool had_ = false;
+};
+
 // Points the process at a fresh home once, for the whole run of a test binary.
 void InstallProcessTestHome();
 

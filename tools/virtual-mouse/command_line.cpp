@@ -8,24 +8,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/own_user.h"
 #include "tools/virtual-mouse/server.h"
 
 namespace quorv::vmouse {
 namespace {
 
+// Only a virtual mouse of this user takes commands from here (and is counted as running).
 int ConnectControl(const std::filesystem::path& runtimeFolder) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = ControlSocketPath(runtimeFolder).string();
-  if (path.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return platform::ConnectToOwnSocket(ControlSocketPath(runtimeFolder), SOCK_STREAM);
 }
 
 }  // namespace

@@ -41,12 +41,17 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, words.empty() ? stderr : stdout);
     return words.empty() ? 1 : 0;
   }
-  std::string error;
-  const auto runtime = quorv::platform::RuntimeFolder(&error);
-  if (!runtime) {
-    std::fprintf(stderr, "virtual-mouse: %s\n", error.c_str());
+  const auto state = quorv::platform::CheckRuntimeFolder();
+  if (state.MovedAsideTo) {
+    std::fprintf(stderr, "virtual-mouse: %s was open to other users; nothing in it was used, it was moved to %s\n",
+                 state.Path.c_str(), state.MovedAsideTo->c_str());
+  }
+  if (!state.Folder) {
+    std::fprintf(stderr, "virtual-mouse: %s\n", state.Error.c_str());
     return 2;
   }
+  const auto runtime = state.Folder;
+  std::string error;
   if (words[0] != "serve") return quorv::vmouse::SendCommand(*runtime, words);
   if (words.size() != 1) {
     std::fputs(kUsage, stderr);

@@ -9,11 +9,13 @@
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/driver_channel.h"
+#include "platform/own_user.h"
 #include "platform/virtual_hid_protocol.h"
 #include "tools/virtual-mouse/command_line.h"
 #include "tools/virtual-mouse/feature_wire.h"
@@ -67,7 +69,8 @@ int ListenStream(const std::filesystem::path& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   ::unlink(native.c_str());
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(native.c_str(), 0600) != 0 ||
+      ::listen(fd, 16) != 0) {
     ::close(fd);
     return -1;
   }
@@ -216,8 +219,10 @@ int Server::Run() {
 }
 
 void Server::Accept(int listenFd, Kind kind, std::size_t collection) {
+  // The mouse, its driver and its command line serve this user's programs only; another
+  // user's connection is closed before anything is read from it.
   for (;;) {
-    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    const int fd = platform::AcceptOwnUser(listenFd);
     if (fd < 0) return;
     Add(fd, {kind, collection});
   }

@@ -1,0 +1,107 @@
+// The start of the monitor when its single-instance lock cannot be taken or its runtime
+// folder was moved aside: the user is told in a box, in the stored language, and a
+// monitor that cannot know whether another one runs does not run.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "core/tdm.h"
+#include "monitor/monitor_start.h"
+#include "platform/folders.h"
+#include "platform/single_instance.h"
+#include "tests/support/child_process.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Told {
+  QString title;
+  QString text;
+};
+
+test::ModalAction ReadAndClose(Told& told) {
+  return test::Inspect([&told](QWidget* box) {
+    told.title = box->windowTitle();
+    if (auto* message = qobject_cast<QMessageBox*>(box)) told.text = message->text();
+  }, [](QWidget* box) {
+    QAbstractButton* ok = test::FindButton(box, box->windowTitle() == QString::fromUtf8("警告") ? QString::fromUtf8("确定") : "OK");
+    ASSERT_TRUE(ok);
+    test::SendMouseClick(ok, ok->rect().center());
+  });
+}
+
+// The index of the monitor's own Chinese table: after the languages of ui.local.
+int ChineseTableIndex() { return 5; }
+
+TEST(MonitorStart, WithoutItsLockTheMonitorSaysWhyAndDoesNotRun) {
+  platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);  // the shipped ui.local
+  struct Case {
+    const char* what;
+    bool folderPlanted;  // else the folder is fine but the lock file cannot be opened
+    int language;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"planted folder", true, 0, ""},
+      {"lock cannot be opened", false, 0, "The folder "},
+      {"lock cannot be opened, Chinese", false, ChineseTableIndex(), "无法安全地使用文件夹 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestHome home;
+    const fs::path folder = home.RuntimeDir() / "quorv";
+    if (c.folderPlanted) fs::create_directory_symlink(home.Root(), folder);
+    else fs::create_directories(folder / "TQUORVMONMAIN.lock");  // not a lock file
+    ::chmod(folder.c_str(), 0700);
+    TDM dm(QUORV_PROGRAM_DIR);
+    dm.FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(c.language);
+    const platform::SingleInstanceLock lock("TQUORVMONMAIN");
+    ASSERT_EQ(lock.State(), platform::SingleInstanceLock::Unavailable);
+
+    Told told;
+    test::ModalAnswers answers;
+    answers.Then(ReadAndClose(told));
+    EXPECT_FALSE(MayStartMonitor(lock, dm)) << "returns once the box is closed";
+    EXPECT_TRUE(answers.AllUsed());
+    EXPECT_TRUE(told.text.startsWith(QString::fromUtf8(c.start) + QString::fromStdString(folder.string())))
+        << told.text.toStdString();
+    EXPECT_EQ(told.title, c.language == 0 ? QString("WARNING") : QString::fromUtf8("警告"));
+  }
+  platform::SetProgramFolderForTesting({});
+}
+
+TEST(MonitorStart, AFolderMovedAsideIsToldWhileTheMonitorRunsOn) {
+  test::TestHome home;
+  const fs::path folder = home.RuntimeDir() / "quorv";
+  test::WriteFileBytes(folder / "foreign.lock", "");
+  ::chmod(folder.c_str(), 0777);
+  TDM dm(QUORV_PROGRAM_DIR);
+  const platform::SingleInstanceLock lock("TQUORVMONMAIN");
+  ASSERT_TRUE(lock.IsAcquired());
+
+  Told told;
+  test::ModalAnswers answers;
+  answers.Then(ReadAndClose(told));
+  EXPECT_TRUE(MayStartMonitor(lock, dm)) << "at once: the box does not hold the start";
+  EXPECT_TRUE(test::WaitFor([&] { return answers.AllUsed(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(told.text.startsWith("The folder " + QString::fromStdString(folder.string()) + " was open to other users"))
+      << told.text.toStdString();
+
+  // A monitor already running: nothing is shown, the start just ends.
+  test::ModalAnswers none;
+  const platform::SingleInstanceLock second("TQUORVMONMAIN");
+  ASSERT_EQ(second.State(), platform::SingleInstanceLock::HeldByAnother);
+  EXPECT_FALSE(MayStartMonitor(second, dm));
+  test::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_TRUE(none.Seen().isEmpty());
+}
+
+}  // namespace
+}  // namespace quorv
