@@ -57,6 +57,7 @@ Location Locate() {
 // What this process knows of the runtime folder between calls; guarded by Mutex().
 struct Memory {
   bool Verified = false;  // the folder below was found to be the user's alone
+  fs::path Folder;  // with device and inode: an inode number is reused once its folder is gone
   dev_t Device = 0;
   ino_t Inode = 0;
   std::optional<fs::path> MovedAside;  // not yet reported by CheckRuntimeFolder
@@ -215,10 +216,12 @@ RuntimeFolderState Prepare() {
     }
     const bool closed = (st.st_mode & 077) == 0;
     // Once found clean, a folder closed to others stays clean: nobody else can add to it.
-    const bool known = memory.Verified && memory.Device == st.st_dev && memory.Inode == st.st_ino;
+    const bool known = memory.Verified && memory.Folder == where.Folder && memory.Device == st.st_dev &&
+                       memory.Inode == st.st_ino;
     std::string why = "was open to other users";
     if (closed && (known || HoldsOnlyOwnEntries(folder.Get(), true, why))) {
       memory.Verified = true;
+      memory.Folder = where.Folder;
       memory.Device = st.st_dev;
       memory.Inode = st.st_ino;
       state.Folder = where.Folder;
