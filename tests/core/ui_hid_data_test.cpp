@@ -374,7 +374,9 @@ TEST_F(FakeHidTest, ParsedDataFollowsButtonsPerReaderAndZeroLengthReadersEnd) {
   fake->PushInput(buttons, {0, 0x10, 0, 0, 0});
   ASSERT_TRUE(PumpUntil([&] { return parsed.size() == 3; }));
   EXPECT_EQ(parsed, (std::vector<std::uint32_t>{3u << 16, 3u, 0u}));
-  EXPECT_EQ(hid.RunningReaderCount(), 1u);  // the collection without input ended its reader
+  // The collection without input ends its reader on a thread of its own: wait for it.
+  EXPECT_TRUE(PumpUntil([&] { return hid.RunningReaderCount() == 1u; }));
+  EXPECT_EQ(hid.RunningReaderCount(), 1u);
 }
 
 TEST_F(FakeHidTest, FastOnDataDeliversOnTheReaderThread) {
