@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +9,20 @@
 
 namespace quorv::platform {
 namespace {
+
+struct Counters {
+  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0};
+};
+
+Counters& WriteCounters() {
+  static Counters counters;
+  return counters;
+}
+
+int CountedFsync(int fd) {
+  WriteCounters().Fsyncs.fetch_add(1, std::memory_order_relaxed);
+  return ::fsync(fd);
+}
 
 std::function<bool()>& BeforeRenameHook() {
   static std::function<bool()> hook;
@@ -35,7 +50,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 void SyncFolder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
-    ::fsync(fd);
+    CountedFsync(fd);
     ::close(fd);
   }
 }
@@ -53,7 +68,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return Fail(error, "cannot create a file in " + folder.string(), errno);
   ::fchmod(fd, 0644);
-  const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  WriteCounters().Writes.fetch_add(1, std::memory_order_relaxed);
+  const bool written = WriteAll(fd, bytes) && CountedFsync(fd) == 0;
   const int writeErrno = errno;
   ::close(fd);
   if (!written) {
@@ -69,8 +85,55 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     ::unlink(temp.c_str());
     return Fail(error, "cannot replace " + target.string(), renameErrno);
   }
+  WriteCounters().Renames.fetch_add(1, std::memory_order_relaxed);
   SyncFolder(folder);
   return true;
+}
+
+bool FileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  // Not following a link: a link in place of the file is replaced by the write, as always.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == bytes.size();
+  std::uint8_t chunk[65536];
+  std::size_t offset = 0;
+  while (same) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      same = false;
+    } else if (n == 0) {
+      break;  // the end: every byte so far matched, and the sizes agree only if all were read
+    } else if (offset + static_cast<std::size_t>(n) > bytes.size() ||
+               std::memcmp(chunk, bytes.data() + offset, static_cast<std::size_t>(n)) != 0) {
+      same = false;
+    } else {
+      offset += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(fd);
+  return same && offset == bytes.size();
+}
+
+bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                        std::string* error) {
+  if (FileHoldsBytes(target, bytes)) {
+    WriteCounters().Unchanged.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
+  return WriteFileAtomically(target, bytes, error);
+}
+
+FileWriteCounters GetFileWriteCounters() {
+  const Counters& c = WriteCounters();
+  return {c.Writes.load(std::memory_order_relaxed), c.Renames.load(std::memory_order_relaxed),
+          c.Fsyncs.load(std::memory_order_relaxed), c.Unchanged.load(std::memory_order_relaxed)};
+}
+
+FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before) {
+  return {after.Writes - before.Writes, after.Renames - before.Renames, after.Fsyncs - before.Fsyncs,
+          after.Unchanged - before.Unchanged};
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error) {
