@@ -128,7 +128,12 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   RebuildMacroMenu();
 
   FFinishInitlization = false;
-  RefreshAllFromAllSettings();
+  {
+    // The refresh moves the CPI controls one by one, and each move copies the CPI table into
+    // the other profiles; they are saved once, with the table the refresh ends on.
+    TProfileSaveBatch oneSavePerProfile(FDM);
+    RefreshAllFromAllSettings();
+  }
   FFinishInitlization = true;
 
   // The refresh may have run editing handlers; a fresh start begins unchanged.

@@ -371,9 +371,46 @@ void TDM::InitTestDefaultValue() {
 // ---------------------------------------------------------------- the shared CPI table
 
 bool TDM::SaveProfileBothWays(std::int32_t index) {
+  if (FSaveBatchDepth > 0) {
+    FHeldSaves[index] = FProfileGroup[index]->Stream();
+    return true;
+  }
   const bool inRegistry = FProfileGroup[index]->SaveStreamToRegistry();
   const bool inFile = FProfileGroup[index]->SaveStreamToFile();
   return inRegistry && inFile;
+}
+
+void TDM::BeginProfileSaveBatch() { ++FSaveBatchDepth; }
+
+bool TDM::EndProfileSaveBatch() {
+  if (FSaveBatchDepth == 0 || --FSaveBatchDepth > 0) return true;
+  bool all = true;
+  for (std::int32_t i = 0; i < kProfileCount; ++i) {
+    if (!FHeldSaves[i]) continue;
+    TMemoryStream bytes = std::move(*FHeldSaves[i]);
+    FHeldSaves[i].reset();
+    all = SaveHeldProfile(i, bytes) && all;
+  }
+  return all;
+}
+
+// Stores what the held save would have stored. Normally the stream still holds those
+// bytes; when something changed it since without saving it, that change stays unsaved, as
+// it would have without the batch.
+bool TDM::SaveHeldProfile(std::int32_t index, TMemoryStream& bytes) {
+  TuiProfile& profile = *FProfileGroup[index];
+  const bool swapped = profile.Stream() != bytes;
+  if (swapped) std::swap(profile.Stream(), bytes);
+  bool saved = false;
+  try {
+    saved = SaveProfileBothWays(index);
+  } catch (...) {
+    if (swapped) std::swap(profile.Stream(), bytes);
+    throw;
+  }
+  if (swapped) std::swap(profile.Stream(), bytes);
+  if (!saved) Report("cannot save profile " + std::to_string(index + 1) + ": " + profile.LastError());
+  return saved;
 }
 
 void TDM::SETALLDPILikeThisProfile() {
