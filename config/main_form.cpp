@@ -21,6 +21,7 @@
 #include "config/dialogs/firmware_update_dialog.h"
 #include "config/dialogs/message_dialog.h"
 #include "config/event_guard.h"
+#include "config/image_data_base.h"
 #include "config/menus/ui_menu_ex.h"
 #include "config/skin_style.h"
 #include "config/translate.h"
@@ -167,7 +168,9 @@ void TQUORVCFGMAIN::CreateButtonAssignControls() {
   }
   ConnectMarkerHandlers();
   ShowMouseView(0);
-  LoadSkinImages();
+  // The pictures are loaded once, at the end of the initialisation, when the skin of the
+  // stored language is known; what that skin lacks is taken from this folder then.
+  FStartingSkinFolder = ImageDataBase().ImageDBPath();
 }
 
 void TQUORVCFGMAIN::BindCPIControls() {
