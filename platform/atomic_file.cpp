@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,13 +12,36 @@ namespace quorv::platform {
 namespace {
 
 struct Counters {
-  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0};
+  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0}, Nanoseconds{0};
 };
 
 Counters& WriteCounters() {
   static Counters counters;
   return counters;
 }
+
+// Adds the time of the outermost write call of this thread to the counters (a save that
+// compares first and then writes counts once).
+class TimedWrite {
+ public:
+  TimedWrite() : start_(Depth()++ == 0 ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
+  ~TimedWrite() {
+    if (--Depth() > 0) return;
+    const auto spent = std::chrono::steady_clock::now() - start_;
+    WriteCounters().Nanoseconds.fetch_add(
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count()),
+        std::memory_order_relaxed);
+  }
+  TimedWrite(const TimedWrite&) = delete;
+  TimedWrite& operator=(const TimedWrite&) = delete;
+
+ private:
+  static int& Depth() {
+    thread_local int depth = 0;
+    return depth;
+  }
+  std::chrono::steady_clock::time_point start_;
+};
 
 int CountedFsync(int fd) {
   WriteCounters().Fsyncs.fetch_add(1, std::memory_order_relaxed);
@@ -61,6 +85,7 @@ void SetBeforeRenameHookForTesting(std::function<bool()> hook) { BeforeRenameHoo
 
 bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                          std::string* error) {
+  const TimedWrite timed;
   const std::filesystem::path folder = target.parent_path();
   std::string temp = (folder / (std::string(kAtomicTempPrefix) + "XXXXXX")).string();
   // Close-on-exec from the start: a program another thread starts meanwhile must not
@@ -118,6 +143,7 @@ bool FileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint
 
 bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                         std::string* error) {
+  const TimedWrite timed;
   if (FileHoldsBytes(target, bytes)) {
     WriteCounters().Unchanged.fetch_add(1, std::memory_order_relaxed);
     return true;
@@ -128,12 +154,13 @@ bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std
 FileWriteCounters GetFileWriteCounters() {
   const Counters& c = WriteCounters();
   return {c.Writes.load(std::memory_order_relaxed), c.Renames.load(std::memory_order_relaxed),
-          c.Fsyncs.load(std::memory_order_relaxed), c.Unchanged.load(std::memory_order_relaxed)};
+          c.Fsyncs.load(std::memory_order_relaxed), c.Unchanged.load(std::memory_order_relaxed),
+          c.Nanoseconds.load(std::memory_order_relaxed)};
 }
 
 FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before) {
   return {after.Writes - before.Writes, after.Renames - before.Renames, after.Fsyncs - before.Fsyncs,
-          after.Unchanged - before.Unchanged};
+          after.Unchanged - before.Unchanged, after.Nanoseconds - before.Nanoseconds};
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error) {

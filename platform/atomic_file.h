@@ -33,6 +33,7 @@ struct FileWriteCounters {
   std::uint64_t Renames = 0;    // temporaries renamed over their targets
   std::uint64_t Fsyncs = 0;     // fsync calls, of files and of folders
   std::uint64_t Unchanged = 0;  // saves that found the bytes already stored and wrote nothing
+  std::uint64_t Nanoseconds = 0;  // wall time spent in these writes and comparisons
 };
 FileWriteCounters GetFileWriteCounters();
 // The counters after minus before: what happened in between.
