@@ -117,7 +117,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
 
 bool FileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   // Not following a link: a link in place of the file is replaced by the write, as always.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Not waiting either: a pipe in place of the file must not block the save until someone
+  // writes into it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == bytes.size();

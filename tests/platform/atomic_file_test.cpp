@@ -5,6 +5,7 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -80,6 +81,7 @@ TEST(AtomicFile, ASaveOfTheBytesTheFileHoldsWritesNothing) {
          std::filesystem::create_symlink(home.Root() / "elsewhere", target);
        },
        true},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(target);
