@@ -11,7 +11,8 @@
 // Runs in a private home, runtime folder, X server and session bus; QUORVMON is started
 // first, as on a desktop, so QUORV raises it instead of starting one:
 //   build/bench/bench_startup
-// QUORV_BENCH_STARTS sets the number of measured starts (default 15).
+// QUORV_BENCH_STARTS sets the number of measured starts (default 15); QUORV_BENCH_PROGRAM_DIR
+// measures the programs of another program folder (another build) instead of this one's.
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -135,14 +136,19 @@ int Starts() {
   return std::max(n, 1);
 }
 
+fs::path ProgramFolder() {
+  const char* other = std::getenv("QUORV_BENCH_PROGRAM_DIR");
+  return other && *other ? fs::path(other) : fs::path(QUORV_PROGRAM_DIR);
+}
+
 void BM_StartupToFirstWindow(benchmark::State& state) {
   const fs::path root = PrivateEnvironment();
   std::string selfPath = fs::read_symlink("/proc/self/exe").string();
-  const std::string program = (fs::path(QUORV_PROGRAM_DIR) / "QUORV").string();
+  const std::string program = (ProgramFolder() / "QUORV").string();
   {
     quorv::bench::BenchXvfb xvfb;
     quorv::bench::BenchSessionBus bus(root / "bus");
-    const pid_t monitor = Start({(fs::path(QUORV_PROGRAM_DIR) / "QUORVMON").string()});
+    const pid_t monitor = Start({(ProgramFolder() / "QUORVMON").string()});
     const auto deadline = Clock::now() + 15s;
     while (!quorv::platform::FindWindow(quorv::MonitorWindowClassName) && Clock::now() < deadline)
       std::this_thread::sleep_for(20ms);
