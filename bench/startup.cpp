@@ -79,9 +79,18 @@ pid_t Start(const std::vector<std::string>& args) {
   return pid;
 }
 
+// Asks the program to end, and ends it when it has not within five seconds.
 void Stop(pid_t pid) {
   ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
+  const auto deadline = Clock::now() + 5s;
+  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (Clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
 }
 
 // Every regular file below the folders, with what tells a replaced file from the old one.
