@@ -101,9 +101,13 @@ class MapWatcher {
         XNextEvent(display_, &event);
         if (event.type == MapNotify && PidOf(event.xmap.window) == pid) return std::chrono::steady_clock::now();
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      using std::chrono::milliseconds;
+      const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return std::nullopt;
-      if (waitpid(pid, nullptr, WNOHANG) == pid) return std::nullopt;
+      // Ended already? Asked without reaping it: the caller still waits for it.
+      siginfo_t info{};
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+        return std::nullopt;
       pollfd wait{ConnectionNumber(display_), POLLIN, 0};
       poll(&wait, 1, static_cast<int>(std::min<long>(left.count(), 50)));
     }
