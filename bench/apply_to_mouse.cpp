@@ -1,9 +1,17 @@
 // A full apply of five changed profiles (and their macros) against the virtual mouse. The
 // apply is paced on purpose (100 ms pauses around each profile), so what is measured is
-// the time spent outside those pauses, in total and per feature-report transfer, and that
-// transfer time as a ratio of one bare transfer through the same component.
+// the time spent outside those pauses, split into the saves to the store (the platform's
+// own count of time spent writing and comparing files) and the rest, which is the
+// feature-report transfers and the encoding around them. Each apply is measured between
+// two batches of bare transfers through the same component, so the ratio of a transfer
+// inside the apply to a bare one compares samples taken moments apart, not a baseline
+// taken once at the start of the run.
+//
+// Every profile really changes before each apply (its pointer speed flips), so the saves
+// write what the apply stores: each changed record once, with its fsyncs.
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +21,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "bench/support/bench_virtual_mouse.h"
 #include "config/apply_to_mouse.h"
@@ -23,6 +32,7 @@
 #include "core/ui_hid_data.h"
 #include "core/ui_macro_set_class.h"
 #include "core/ui_thread.h"
+#include "platform/atomic_file.h"
 #include "platform/hid_backends_setup.h"
 
 namespace {
@@ -61,10 +71,31 @@ void UseMacrosEverywhere(TDM& dm, TuiMacroSetClass& macros) {
 }
 
 double BareTransferSeconds(TuiHIDData& hid) {
-  constexpr int kCount = 50;
+  constexpr int kCount = 20;
   const auto start = Clock::now();
   for (int i = 0; i < kCount; ++i) WriteDeviceWord(hid, static_cast<std::uint16_t>(i), 60000);
   return std::chrono::duration<double>(Clock::now() - start).count() / kCount;
+}
+
+// A real edit of every profile: the pointer speed flips between 10 and 11.
+void ChangeEveryProfile(TDM& dm) {
+  auto record = std::make_unique<TMouseProfileInfo>();
+  for (int p = 0; p < kProfileCount; ++p) {
+    if (p == dm.ProfileIndex()) continue;
+    dm.ReadProfileInfo(*record, p);
+    record->ConfigInfo.PointerSpeed = record->ConfigInfo.PointerSpeed == 10 ? 11 : 10;
+    dm.SaveBackToProfileInfo(*record, p);
+    dm.SetProfileChanged(p, true);
+  }
+  auto& speed = dm.FCurrentProfileInfo.ConfigInfo.PointerSpeed;
+  speed = speed == 10 ? 11 : 10;
+  dm.SetProfileChanged(dm.ProfileIndex(), true);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_FullApplyOfFiveChangedProfiles(benchmark::State& state) {
@@ -77,33 +108,54 @@ void BM_FullApplyOfFiveChangedProfiles(benchmark::State& state) {
   UseMacrosEverywhere(dm, macros);
   BenchWindow window;
   TApplyToMouse apply(dm, hid, macros, window);
-  const double bare = BareTransferSeconds(hid);
 
-  double outside = 0, paused = 0, total = 0;
+  double total = 0, paused = 0, saving = 0, transferring = 0;
   int transfers = 0;
+  platform::FileWriteCounters disk;
+  std::vector<double> perTransfer, bare, ratio;
   for (auto _ : state) {
-    for (int p = 0; p < kProfileCount; ++p) dm.SetProfileChanged(p, true);
+    ChangeEveryProfile(dm);
+    const double bareBefore = BareTransferSeconds(hid);
+    const platform::FileWriteCounters before = platform::GetFileWriteCounters();
     const auto start = Clock::now();
     if (apply.Apply() != TApplyResult::Applied) state.SkipWithError("apply did not run through");
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const platform::FileWriteCounters cost = platform::GetFileWriteCounters() - before;
+    const double bareAfter = BareTransferSeconds(hid);
+
     const double pause = std::chrono::duration<double>(apply.Statistics().Paused).count();
+    const double save = static_cast<double>(cost.Nanoseconds) / 1e9;
+    const double transfer = elapsed - pause - save;
+    const int count = apply.Statistics().Transfers;
     state.SetIterationTime(elapsed - pause);
-    outside += elapsed - pause;
-    paused += pause;
     total += elapsed;
-    transfers += apply.Statistics().Transfers;
+    paused += pause;
+    saving += save;
+    transferring += transfer;
+    transfers += count;
+    disk.Writes += cost.Writes;
+    disk.Fsyncs += cost.Fsyncs;
+    disk.Unchanged += cost.Unchanged;
+    const double bareNow = (bareBefore + bareAfter) / 2;
+    perTransfer.push_back(transfer / count);
+    bare.push_back(bareNow);
+    ratio.push_back(transfer / count / bareNow);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["total_ms"] = 1000 * total / n;
   state.counters["pauses_ms"] = 1000 * paused / n;
-  state.counters["outside_pauses_ms"] = 1000 * outside / n;
+  state.counters["save_ms"] = 1000 * saving / n;
+  state.counters["transfer_ms"] = 1000 * transferring / n;
   state.counters["transfers"] = transfers / n;
-  state.counters["per_transfer_us"] = 1e6 * outside / transfers;
-  state.counters["bare_transfer_us"] = 1e6 * bare;
-  state.counters["per_transfer_vs_bare"] = (outside / transfers) / bare;
+  state.counters["per_transfer_us"] = 1e6 * Median(perTransfer);
+  state.counters["bare_transfer_us"] = 1e6 * Median(bare);
+  state.counters["per_transfer_vs_bare"] = Median(ratio);
+  state.counters["file_writes"] = static_cast<double>(disk.Writes) / n;
+  state.counters["fsyncs"] = static_cast<double>(disk.Fsyncs) / n;
+  state.counters["saves_unchanged"] = static_cast<double>(disk.Unchanged) / n;
   TuiThread::JoinAll();
 }
-BENCHMARK(BM_FullApplyOfFiveChangedProfiles)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullApplyOfFiveChangedProfiles)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

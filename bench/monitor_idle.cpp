@@ -2,16 +2,25 @@
 // over 10 s, and its resident memory. The monitor should have no periodic work of its own
 // once the mouse is served, so the wake-ups stay near zero.
 //
+// It runs as on a desktop, connected to an X server (a private Xvfb) with a session bus,
+// so whatever the X connection costs while idle is counted too. CPU time is taken from the
+// scheduler's nanosecond account of every thread, so it resolves far below 1 ms/s.
+//
 // Runs in a private home and runtime folder; start it from the build tree:
 //   build/bench/bench_monitor_idle
 #include <benchmark/benchmark.h>
+
+#include "bench/support/bench_display.h"
+#include "bench/support/bench_session_bus.h"
 
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,13 +40,13 @@ std::string ProgramPath(const char* name) { return (fs::path(QUORV_PROGRAM_DIR) 
 fs::path PrivateEnvironment() {
   char pattern[] = "/tmp/quorv-bench-XXXXXX";
   const fs::path root = ::mkdtemp(pattern);
-  for (const char* sub : {"home", "config", "runtime", "Documents"}) fs::create_directories(root / sub);
+  for (const char* sub : {"home", "config", "runtime", "Documents", "bus"}) fs::create_directories(root / sub);
   ::chmod((root / "runtime").c_str(), 0700);
   ::setenv("HOME", (root / "home").c_str(), 1);
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
   ::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   return root;
 }
 
@@ -70,21 +79,16 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-// User + system CPU time of the whole process, in clock ticks.
-long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
+// CPU time of every thread of the process, in nanoseconds (the scheduler's own account).
+std::uint64_t CpuNanoseconds(pid_t pid) {
+  std::uint64_t total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    std::uint64_t onCpu = 0;
+    if (in >> onCpu) total += onCpu;
   }
-  return utime + stime;
+  return total;
 }
 
 long StatusValue(const fs::path& status, const std::string& key) {
@@ -107,6 +111,16 @@ long Wakeups(pid_t pid) {
 
 void BM_IdleMonitorWithMouse(benchmark::State& state) {
   const fs::path root = PrivateEnvironment();
+  std::optional<quorv::bench::BenchXvfb> xvfb;
+  std::optional<quorv::bench::BenchSessionBus> bus;
+  try {
+    xvfb.emplace();
+    bus.emplace(root / "bus");
+  } catch (const std::exception& error) {
+    state.SkipWithError(error.what());
+    fs::remove_all(root);
+    return;
+  }
   const pid_t mouse = Start({ProgramPath("virtual-mouse"), "serve"});
   std::this_thread::sleep_for(500ms);
   const pid_t monitor = Start({ProgramPath("QUORVMON")});
@@ -126,13 +140,16 @@ void BM_IdleMonitorWithMouse(benchmark::State& state) {
 
   constexpr auto kWindow = 10s;
   for (auto _ : state) {
-    const long cpu0 = CpuTicks(monitor), wake0 = Wakeups(monitor);
+    const std::uint64_t cpu0 = CpuNanoseconds(monitor);
+    const long wake0 = Wakeups(monitor);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(kWindow);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const long cpu1 = CpuTicks(monitor), wake1 = Wakeups(monitor);
+    const std::uint64_t cpu1 = CpuNanoseconds(monitor);
+    const long wake1 = Wakeups(monitor);
     state.SetIterationTime(seconds);
-    state.counters["cpu_ms_per_s"] = 1000.0 * (cpu1 - cpu0) / ::sysconf(_SC_CLK_TCK) / seconds;
+    state.counters["cpu_us_per_s"] = static_cast<double>(cpu1 - cpu0) / 1000.0 / seconds;
+    state.counters["start_cpu_ms"] = static_cast<double>(cpu0) / 1e6;  // what the start and serving the mouse took
     state.counters["wakeups_per_s"] = (wake1 - wake0) / seconds;
     state.counters["rss_kib"] = StatusValue("/proc/" + std::to_string(monitor) + "/status", "VmRSS");
   }

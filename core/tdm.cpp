@@ -489,10 +489,46 @@ void TDM::InitTestDefaultValue() {
 // ---------------------------------------------------------------- the shared CPI table
 
 bool TDM::SaveProfileBothWays(std::int32_t index) {
+  if (FSaveBatchDepth > 0) {
+    FHeldSaves[index] = FProfileGroup[index]->Stream();
+    return true;
+  }
   TuiProfile& stream = *FProfileGroup[index];
   const bool inRegistry = Saved(stream, stream.SaveStreamToRegistry(), "registry");
   const bool inFile = stream.FilePath().empty() || Saved(stream, stream.SaveStreamToFile(), "file");
   return inRegistry && inFile;
+}
+
+void TDM::BeginProfileSaveBatch() { ++FSaveBatchDepth; }
+
+bool TDM::EndProfileSaveBatch() {
+  if (FSaveBatchDepth == 0 || --FSaveBatchDepth > 0) return true;
+  bool all = true;
+  for (std::int32_t i = 0; i < kProfileCount; ++i) {
+    if (!FHeldSaves[i]) continue;
+    TMemoryStream bytes = std::move(*FHeldSaves[i]);
+    FHeldSaves[i].reset();
+    all = SaveHeldProfile(i, bytes) && all;
+  }
+  return all;
+}
+
+// Stores what the held save would have stored. Normally the stream still holds those
+// bytes; when something changed it since without saving it, that change stays unsaved, as
+// it would have without the batch. A failure is kept among the save failures, as any is.
+bool TDM::SaveHeldProfile(std::int32_t index, TMemoryStream& bytes) {
+  TuiProfile& profile = *FProfileGroup[index];
+  const bool swapped = profile.Stream() != bytes;
+  if (swapped) std::swap(profile.Stream(), bytes);
+  bool saved = false;
+  try {
+    saved = SaveProfileBothWays(index);
+  } catch (...) {
+    if (swapped) std::swap(profile.Stream(), bytes);
+    throw;
+  }
+  if (swapped) std::swap(profile.Stream(), bytes);
+  return saved;
 }
 
 bool TDM::SETALLDPILikeThisProfile() {

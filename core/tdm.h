@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,13 @@ class TDM {
   // failed (see SaveFailures).
   bool SETALLDPILikeThisProfile();
 
+  // While a batch is open, the saves of SETALLDPILikeThisProfile are held and made when the
+  // outermost batch ends: one save per profile, of the bytes the last copy gave it, instead
+  // of one per control that a refresh of the window moves. The streams change at once as
+  // always; only the writes to the store wait. False when a held save failed.
+  void BeginProfileSaveBatch();
+  bool EndProfileSaveBatch();
+
   // ---- changed flags (range error outside 0..4)
   void SetProfileChanged(std::int32_t AIndex, bool AIsChanged);
   bool IsProfileChanged(std::int32_t AIndex) const;
@@ -161,6 +169,7 @@ class TDM {
   void RemoveLeftoverTemporaries();
   void ReadStreamInto(const TuiProfile& profile, TMouseProfileInfo& record) const;
   bool SaveProfileBothWays(std::int32_t index);
+  bool SaveHeldProfile(std::int32_t index, TMemoryStream& bytes);
   void Report(std::string problem);
 
   std::array<TuiProfile*, kProfileCount + 1> FProfileGroup{};  // [5] stays empty
@@ -168,10 +177,29 @@ class TDM {
   std::int32_t FProfileGroupIndex = 0;
   std::int32_t FProfileIndex = 0;
   bool FProfilesLoaded = false;
+  int FSaveBatchDepth = 0;
+  std::array<std::optional<TMemoryStream>, kProfileCount> FHeldSaves;  // the bytes each held save stores
   std::vector<std::string> FProblems;
   std::vector<std::string> FDamageNotices;
   std::vector<std::pair<std::string, std::string>> FSaveFailures;  // (record and place, reason)
   std::vector<std::string> FKeptAside;  // damaged copies already kept aside in this run
+};
+
+// Holds the shared CPI table's saves for as long as it lives (see BeginProfileSaveBatch).
+class TProfileSaveBatch {
+ public:
+  explicit TProfileSaveBatch(TDM& dm) : dm_(dm) { dm_.BeginProfileSaveBatch(); }
+  ~TProfileSaveBatch() {
+    try {
+      dm_.EndProfileSaveBatch();  // a failed save is reported there
+    } catch (...) {
+    }
+  }
+  TProfileSaveBatch(const TProfileSaveBatch&) = delete;
+  TProfileSaveBatch& operator=(const TProfileSaveBatch&) = delete;
+
+ private:
+  TDM& dm_;
 };
 
 }  // namespace quorv

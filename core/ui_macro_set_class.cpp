@@ -82,7 +82,8 @@ bool TuiMacroSetClass::SaveMacroSetDBToFile(const std::filesystem::path& path) c
   if (!FSavesBlocked.empty() && path == FBaseMacrosetDBFile) throw EInOutError(FSavesBlocked);
   const std::span<const std::uint8_t> image(reinterpret_cast<const std::uint8_t*>(FMacroSetDB.get()), sizeof(TuiMacroSetDb));
   std::string error;
-  if (!platform::WriteFileAtomically(path, image, &error)) throw EInOutError(error);
+  // The database is large and mostly saved unchanged (every Apply saves it): skip that write.
+  if (!platform::WriteFileIfChanged(path, image, &error)) throw EInOutError(error);
   return true;
 }
 

@@ -138,7 +138,8 @@ bool TuiProfile::LoadFileInto(const std::string& path) {
 bool TuiProfile::WriteBlockToFile(const std::string& path) {
   if (!FSavesBlocked.empty()) return Fail(FSavesBlocked);
   std::string error;
-  if (!platform::WriteFileAtomically(path, FMemoryStream, &error)) return Fail(error);
+  // A save of the bytes the file already holds writes nothing; the save still succeeds.
+  if (!platform::WriteFileIfChanged(path, FMemoryStream, &error)) return Fail(error);
   if (OnAfterSaveToFile) OnAfterSaveToFile(FMemoryStream);
   return true;
 }

@@ -105,7 +105,8 @@ std::optional<std::vector<std::uint8_t>> RegistryKey::ReadBinary(std::string_vie
 }
 
 bool RegistryKey::WriteBinary(std::string_view name, std::span<const std::uint8_t> data, std::string* error) {
-  return WriteFileAtomically(ValueFile(name), data, error);
+  // Writing a value with the bytes it already holds changes nothing and costs no disk sync.
+  return WriteFileIfChanged(ValueFile(name), data, error);
 }
 
 bool RegistryKey::DeleteValue(std::string_view name) {

@@ -80,21 +80,22 @@ QImage TImageDataBase::Load(const QString& path) const {
   return image;
 }
 
-void TImageDataBase::AssignIMAGE(TvgBitmap& target, const QString& imageName, const QString& subFolder,
+bool TImageDataBase::AssignIMAGE(TvgBitmap& target, const QString& imageName, const QString& subFolder,
                                  const QString& folder) {
   if (imageName == QLatin1String("EMPTY")) {
     target.Clear();
-    return;
+    return true;
   }
   if (const TuiImageData* entry = Cached(imageName)) {
     target.Assign(entry->Image);
-    return;
+    return true;
   }
   const QString path = PathOf(imageName, subFolder, folder);
   QImage image = Load(path);
-  if (image.isNull()) return;
+  if (image.isNull()) return false;
   target.Assign(image);
   FIMGDB.push_back(TuiImageData{imageName, path, std::move(image)});
+  return true;
 }
 
 QImage TImageDataBase::IMAGE(const QString& imageName, const QString& folder) {

@@ -45,7 +45,8 @@ class TImageDataBase {
   //    `folder` is empty, is loaded and cached;
   //  - a missing file, or one that holds no picture or a 0 x 0 one, leaves the target as it
   //    was: the control keeps the picture its window or an earlier call gave it.
-  void AssignIMAGE(TvgBitmap& target, const QString& imageName, const QString& subFolder,
+  // True when the target was given a picture (or cleared), false when it was left as it was.
+  bool AssignIMAGE(TvgBitmap& target, const QString& imageName, const QString& subFolder,
                    const QString& folder);
 
   // The picture of that name: the cached one, or a copy loaded from `folder` (base path
@@ -56,6 +57,7 @@ class TImageDataBase {
 
   // How files become pictures; tests count loads through it. Default: QImage(path).
   void SetImageLoader(TImageLoader loader);
+  const TImageLoader& ImageLoader() const { return FLoader; }
 
  private:
   const TuiImageData* Cached(const QString& imageName) const;

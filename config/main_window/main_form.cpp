@@ -21,6 +21,7 @@
 #include "config/dialogs/firmware_update_dialog.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/event_guard.h"
+#include "ui/image_data_base.h"
 #include "ui/platform_reports.h"
 #include "config/menus/ui_menu_ex.h"
 #include "ui/skin_style.h"
@@ -145,7 +146,12 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   RebuildMacroMenu();
 
   FFinishInitlization = false;
-  RefreshAllFromAllSettings();
+  {
+    // The refresh moves the CPI controls one by one, and each move copies the CPI table into
+    // the other profiles; they are saved once, with the table the refresh ends on.
+    TProfileSaveBatch oneSavePerProfile(FDM);
+    RefreshAllFromAllSettings();
+  }
   FFinishInitlization = true;
 
   // The refresh may have run editing handlers; a fresh start begins unchanged.
@@ -179,7 +185,9 @@ void TQUORVCFGMAIN::CreateButtonAssignControls() {
   }
   ConnectMarkerHandlers();
   ShowMouseView(0);
-  LoadSkinImages();
+  // The pictures are loaded once, at the end of the initialisation, when the skin of the
+  // stored language is known; what that skin lacks is taken from this folder then.
+  FStartingSkinFolder = ImageDataBase().ImageDBPath();
 }
 
 void TQUORVCFGMAIN::BindCPIControls() {

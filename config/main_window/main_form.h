@@ -214,6 +214,9 @@ class TQUORVCFGMAIN : public QWidget {
   std::uint32_t FSelectColor = 0;
   std::array<TCPIControlSet, 5> CPIControls{};
   int FMouseTestCentreCountdown = 1;
+  // The skin folder the image store had when the markers were made; pictures the skin of
+  // the stored language lacks come from there (LoadSkinImages).
+  QString FStartingSkinFolder;
 
   // ---- operations
   void InitializeMainForm();

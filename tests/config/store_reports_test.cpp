@@ -104,7 +104,8 @@ TEST_F(StoreReports, ApplyAndOkOnAFullDiskTellWhatWasNotSavedAndLoseNothing) {
       EXPECT_EQ(report.Text, Shown(SettingsNotSavedText));
       EXPECT_TRUE(report.Details.contains(QStringLiteral("Profile3.pfd"))) << report.Details.toStdString();
       EXPECT_TRUE(report.Details.contains(QString::fromLatin1(std::strerror(ENOSPC)))) << report.Details.toStdString();
-      EXPECT_TRUE(report.Details.contains(QStringLiteral("MacroSet.MSDB"))) << report.Details.toStdString();
+      // The macro database did not change, so its save wrote nothing and could not fail.
+      EXPECT_FALSE(report.Details.contains(QStringLiteral("MacroSet.MSDB"))) << report.Details.toStdString();
     }
     EXPECT_TRUE(SettingsChanged);
     EXPECT_TRUE(f.DM->IsProfileChanged(2));
@@ -185,7 +186,7 @@ TEST_F(StoreReports, ClosingWithASaveThatFailsKeepsTheWindowOpen) {
     EXPECT_TRUE(answers.AllUsed());
   }
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("allsettings.pfd (registry)"))) << shown[0].Details.toStdString();
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("Profile3.pfd (registry)"))) << shown[0].Details.toStdString();
   EXPECT_TRUE(f.Window->isVisible());
   EXPECT_TRUE(SettingsChanged);
 

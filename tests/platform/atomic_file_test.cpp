@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -138,6 +140,72 @@ TEST(AtomicFile, LeftoverTemporariesGoButARunningWriteKeepsItsOwn) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Profile1.pfd.value", "allsettings.pfd.value", "notes.quorv-tmp-"}));
+}
+
+
+// A save of stored data compares with the file as it is now: the same bytes cost no write
+// at all, anything else is written by the atomic replace, whoever wrote the file last.
+TEST(AtomicFile, ASaveOfTheBytesTheFileHoldsWritesNothing) {
+  test::TestHome home;
+  const auto target = home.Root() / "profile.value";
+  std::vector<std::uint8_t> bytes(92440);  // two read chunks and a bit: a late difference counts
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  auto with = [&](std::size_t at, std::uint8_t value) {
+    auto changed = bytes;
+    changed[at] = value;
+    return changed;
+  };
+  auto put = [&](const std::vector<std::uint8_t>& stored) { ASSERT_TRUE(WriteFileAtomically(target, stored)); };
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    bool written;
+  };
+  const Case cases[] = {
+      {"no file yet", [] {}, true},
+      {"the same bytes", [&] { put(bytes); }, false},
+      {"the last byte differs", [&] { put(with(bytes.size() - 1, bytes.back() ^ 1)); }, true},
+      {"the file is longer", [&] { auto longer = bytes; longer.push_back(0); put(longer); }, true},
+      {"the file is shorter", [&] { put({bytes.begin(), bytes.end() - 1}); }, true},
+      {"another program stored other bytes since our last save",
+       [&] { put(bytes); put(with(0, bytes[0] ^ 1)); }, true},
+      {"a link to a file holding the bytes",
+       [&] {
+         put(bytes);
+         std::filesystem::rename(target, home.Root() / "elsewhere");
+         std::filesystem::create_symlink(home.Root() / "elsewhere", target);
+       },
+       true},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(target);
+    std::filesystem::remove(home.Root() / "elsewhere");
+    c.prepare();
+    const FileWriteCounters before = GetFileWriteCounters();
+    ASSERT_TRUE(WriteFileIfChanged(target, bytes)) << c.what;
+    const FileWriteCounters cost = GetFileWriteCounters() - before;
+    EXPECT_EQ(cost.Writes, c.written ? 1u : 0u) << c.what;
+    EXPECT_EQ(cost.Renames, c.written ? 1u : 0u) << c.what;
+    EXPECT_EQ(cost.Fsyncs, c.written ? 2u : 0u) << c.what;  // the file, then its folder
+    EXPECT_EQ(cost.Unchanged, c.written ? 0u : 1u) << c.what;
+    EXPECT_FALSE(std::filesystem::is_symlink(target)) << c.what;
+    EXPECT_TRUE(FileHoldsBytes(target, bytes)) << c.what;
+  }
+  // An empty value is stored like any other.
+  std::filesystem::remove(target);
+  ASSERT_TRUE(WriteFileIfChanged(target, {}));
+  const FileWriteCounters before = GetFileWriteCounters();
+  ASSERT_TRUE(WriteFileIfChanged(target, {}));
+  EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+}
+
+// A target that cannot be written is still an error, also when nothing could be compared.
+TEST(AtomicFile, ASaveIntoAMissingFolderStillFails) {
+  test::TestHome home;
+  std::string error;
+  EXPECT_FALSE(WriteFileIfChanged(home.Root() / "missing" / "x.value", std::vector<std::uint8_t>{1, 2}, &error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// A 100-pixel mouse drag along a linked CPI track bar of the main window. Every step of the
+// bar (each change of its value) copies the CPI table into the four other profiles and
+// saves them; what that costs the disk per step comes from the platform's own counters:
+// files written, renames, fsyncs, saves that found their bytes already stored, and the time
+// spent in them, beside the time of a whole step. Each drag goes the other way from the
+// last, so every step really changes the table.
+//
+// Runs offscreen in a private home:
+//   build/bench/bench_dpi_drag
+#include <QApplication>
+#include <QMouseEvent>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_check_box.h"
+#include "ui/controls/skin_track_bar.h"
+#include "config/main_window/main_form.h"
+#include "core/tdm.h"
+#include "platform/atomic_file.h"
+
+namespace {
+
+using namespace quorv;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+fs::path PrivateEnvironment() {
+  char pattern[] = "/tmp/quorv-bench-XXXXXX";
+  const fs::path root = ::mkdtemp(pattern);
+  for (const char* sub : {"home", "config", "runtime", "Documents"}) fs::create_directories(root / sub);
+  ::chmod((root / "runtime").c_str(), 0700);
+  ::setenv("HOME", (root / "home").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  ::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return root;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
+  TDM dm(QUORV_PROGRAM_DIR);
+  TQUORVCFGMAIN window(dm);
+  window.StartMonitorProgram = [](std::string_view) { return true; };  // no monitor behind the benchmark
+  window.show();
+  const QPoint tab = window.BtnCPI->rect().center();
+  SendMouse(window.BtnCPI, QEvent::MouseButtonPress, tab, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(window.BtnCPI, QEvent::MouseButtonRelease, tab, Qt::LeftButton, Qt::NoButton);
+  TSkinTrackBar* track = window.TrackCPIX[0];
+  if (!window.CheckCPI[0]->isChecked()) state.SkipWithError("level 1 is not linked");
+
+  int steps = 0;
+  QObject::connect(track, &QAbstractSlider::valueChanged, [&steps] { ++steps; });
+  const int x = track->width() / 2;
+  const int low = track->height() - 40, high = low - 100;
+  bool up = true;
+  double seconds = 0;
+  platform::FileWriteCounters disk;
+  for (auto _ : state) {
+    const int from = up ? low : high, to = up ? high : low;
+    const platform::FileWriteCounters before = platform::GetFileWriteCounters();
+    const auto start = Clock::now();
+    SendMouse(track, QEvent::MouseButtonPress, {x, from}, Qt::LeftButton, Qt::LeftButton);
+    for (int y = from; y != to;) {
+      y += up ? -1 : 1;
+      SendMouse(track, QEvent::MouseMove, {x, y}, Qt::NoButton, Qt::LeftButton);
+    }
+    SendMouse(track, QEvent::MouseButtonRelease, {x, to}, Qt::LeftButton, Qt::NoButton);
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const platform::FileWriteCounters cost = platform::GetFileWriteCounters() - before;
+    state.SetIterationTime(elapsed);
+    seconds += elapsed;
+    disk.Writes += cost.Writes;
+    disk.Renames += cost.Renames;
+    disk.Fsyncs += cost.Fsyncs;
+    disk.Unchanged += cost.Unchanged;
+    disk.Nanoseconds += cost.Nanoseconds;
+    up = !up;
+  }
+  const double drags = static_cast<double>(state.iterations());
+  const double perStep = steps > 0 ? 1.0 / steps : 0;
+  state.counters["steps_per_drag"] = steps / drags;
+  state.counters["renames_per_drag"] = static_cast<double>(disk.Renames) / drags;
+  state.counters["writes_per_step"] = static_cast<double>(disk.Writes) * perStep;
+  state.counters["fsyncs_per_step"] = static_cast<double>(disk.Fsyncs) * perStep;
+  state.counters["unchanged_saves_per_step"] = static_cast<double>(disk.Unchanged) * perStep;
+  state.counters["store_ms_per_step"] = static_cast<double>(disk.Nanoseconds) / 1e6 * perStep;
+  state.counters["ms_per_step"] = 1000 * seconds * perStep;
+}
+BENCHMARK(BM_LinkedCPITrackBarDrag)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path root = PrivateEnvironment();
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  return result;
+}

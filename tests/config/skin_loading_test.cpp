@@ -1,0 +1,109 @@
+// The main window's skin at start: every picture file opened once, in the order of the
+// skin table, from the skin of the stored language, with the pictures that skin lacks
+// taken from the folder the image store started with.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_image.h"
+#include "ui/image_data_base.h"
+#include "ui/language/language_stream.h"
+#include "config/main_window/main_form.h"
+#include "core/tdm.h"
+#include "tests/config/main_form_support.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts the files the program-wide image store opens from now on.
+std::vector<QString>& CountLoads() {
+  static std::vector<QString> loaded;
+  loaded.clear();
+  ImageDataBase().SetImageLoader([](const QString& path) {
+    loaded.push_back(path);
+    return QImage(path);
+  });
+  return loaded;
+}
+
+std::vector<std::string> Names(const std::vector<QString>& paths) {
+  std::vector<std::string> names;
+  for (const QString& path : paths) names.push_back(QFileInfo(path).fileName().toStdString());
+  return names;
+}
+
+TEST(SkinLoading, EveryPictureOfTheShippedSkinIsOpenedOnceInTheOrderOfTheSkinTable) {
+  const std::vector<QString>& loaded = CountLoads();
+  test::MainFormFixture f;
+
+  const std::vector<std::string> table = {
+      "cfgMainback.png",      "mouse-layout-front.png", "mouse-layout-Side.png", "mouse-layout-Color.png",
+      "DB-CLICK-TEST-AREA.png", "tabbutton-1.png",       "tabbutton-2.png",       "tabbutton-3.png",
+      "ProfileButton-1.png",  "ProfileButton-2.png",    "ProfileButton-3.png",   "ButtonAssign-1.png",
+      "ButtonAssign-2.png",   "ButtonAssign-3.png",     "Indicator-bar-back.png", "Indicator-bar-back-sm.png",
+      "dpi-indicator-x.png",  "dpi-indicator-y.png",    "ok-1.png",              "ok-2.png",
+      "min-1.png",            "min-2.png",              "min-3.png",             "Close-1.png",
+      "Close-2.png",          "Close-3.png",            "update-1.png",          "update-2.png"};
+  std::vector<std::string> skin;  // the table's pictures among everything the window opened, in order
+  for (const std::string& name : Names(loaded)) {
+    if (std::find(table.begin(), table.end(), name) != table.end()) skin.push_back(name);
+  }
+  EXPECT_EQ(skin, table);
+  const std::set<QString> distinct(loaded.begin(), loaded.end());
+  EXPECT_EQ(distinct.size(), loaded.size()) << "a picture file was opened twice";
+  EXPECT_FALSE(f.Window->ImageMain->Bitmap().IsEmpty());
+  EXPECT_FALSE(f.Window->BTNMIN->BitmapHot().IsEmpty());
+}
+
+void WritePicture(const fs::path& path, int width, int height) {
+  fs::create_directories(path.parent_path());
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+}
+
+TEST(SkinLoading, PicturesTheLanguageSkinLacksComeFromTheStartingFolder) {
+  test::TestHome home;
+  std::ifstream ini(fs::path(QUORV_SOURCE_DIR) / "resources/files/config.ini", std::ios::binary);
+  test::TempProgramFolder program(std::string((std::istreambuf_iterator<char>(ini)), {}));
+  const auto languages = WriteLanguageStream({{u"OK"}, {{u"0409", {}}, {u"0407", {u"OK=JAWOHL"}}}});
+  test::WriteFileBytes(program.Path() / "ui.local", std::string(languages.begin(), languages.end()));
+  const fs::path english = program.Path() / "images/0409", german = program.Path() / "images/0407";
+  WritePicture(english / "background/cfgMainback.png", 1, 1);
+  WritePicture(english / "buttons/ok-2.png", 2, 2);
+  WritePicture(german / "background/cfgMainback.png", 3, 2);
+  WritePicture(german / "buttons/ok-1.png", 5, 4);
+
+  // The store starts in the program folder's English skin, as at a start of the program.
+  ImageDataBase().SetImageBasePath(QString::fromStdString((program.Path() / "Images/0409").string()));
+  const std::vector<QString>& loaded = CountLoads();
+  TDM dm(program.Path());
+  dm.FAllProfileSettingInfo.CurrentLanguage = 1;  // "0407"
+  TQUORVCFGMAIN window(dm);
+
+  EXPECT_EQ(window.ImageMain->Bitmap().Width(), 3);  // the language's own
+  EXPECT_EQ(window.BtnOK->Bitmap().Width(), 5);
+  EXPECT_EQ(window.BtnOK->BitmapHot().Width(), 2);  // lacking there: the starting folder's
+  EXPECT_EQ(window.BtnCancel->BitmapDown().Width(), 2);
+  EXPECT_TRUE(window.ImageMouseLayoutFront->Bitmap().IsEmpty());  // in neither folder
+  // The English background is never opened: the German one replaces it.
+  EXPECT_EQ(Names(loaded), (std::vector<std::string>{"cfgMainback.png", "ok-1.png", "ok-2.png"}));
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_TRUE(loaded[0].contains("/images/0407/"));
+  EXPECT_TRUE(loaded[2].contains("/images/0409/"));
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,164 @@
+// What the profile store costs the disk, counted by the platform's atomic writes and seen
+// in the files themselves: a start with nothing changed writes nothing; an Apply of one
+// edited profile writes its registry value and its file, each once; one step of a linked
+// CPI track bar writes the value and the file of each other profile once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_progress_bar.h"
+#include "ui/controls/skin_track_bar.h"
+#include "core/tdm.h"
+#include "core/ui_thread.h"
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
+#include "platform/hid_backends_setup.h"
+#include "platform/registry.h"
+#include "platform/system_mouse_settings.h"
+#include "tests/config/main_form_support.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/virtual_mouse_process.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FileWriteCounters;
+using platform::GetFileWriteCounters;
+using test::MainFormFixture;
+
+// Every file of the store (registry values, profile files, macro database) with what
+// tells a replaced file from the one it replaced.
+class StoreFiles {
+ public:
+  StoreFiles() : files_(Take()) {}
+  // The files replaced or created since the snapshot.
+  std::set<fs::path> Replaced() const {
+    std::set<fs::path> replaced;
+    for (const auto& [path, identity] : Take()) {
+      const auto old = files_.find(path);
+      if (old == files_.end() || old->second != identity) replaced.insert(path);
+    }
+    return replaced;
+  }
+
+ private:
+  using Identity = std::pair<ino_t, std::int64_t>;
+  static std::map<fs::path, Identity> Take() {
+    std::map<fs::path, Identity> files;
+    for (const fs::path& folder : {platform::ConfigHome(), platform::DocumentsFolder()}) {
+      std::error_code ec;
+      for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+        struct stat st {};
+        if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        files[entry.path()] = {st.st_ino, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+      }
+    }
+    return files;
+  }
+  std::map<fs::path, Identity> files_;
+};
+
+fs::path RegistryValueOf(TDM& dm, int profile) {
+  const auto key = platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, dm.ProfileGroup(profile).KeyPath(), false);
+  return key->Folder() / (platform::EncodeRegistryName(dm.ProfileGroup(profile).FileName()) + ".value");
+}
+
+fs::path FileOf(TDM& dm, int profile) {
+  return fs::path(dm.ProfileGroup(profile).FilePath()) / dm.ProfileGroup(profile).FileName();
+}
+
+QPoint Centre(const QWidget* widget) { return widget->rect().center(); }
+
+class StoreWrites : public ::testing::Test {
+ protected:
+  StoreWrites() {
+    platform::InstallDefaultHidBackends();
+    previous_ = platform::InstallMouseSettings(std::make_shared<platform::RecordingMouseSettings>());
+  }
+  ~StoreWrites() override {
+    TuiThread::JoinAll();
+    platform::InstallMouseSettings(previous_);
+  }
+
+ private:
+  std::shared_ptr<platform::SystemMouseSettings> previous_;
+};
+
+TEST_F(StoreWrites, AStartWithNothingChangedWritesNothing) {
+  { MainFormFixture first; }  // builds the store, then closes without a question
+  for (int start = 2; start <= 3; ++start) {
+    const StoreFiles files;
+    const FileWriteCounters before = GetFileWriteCounters();
+    {
+      MainFormFixture again;
+      again.Window->show();
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(again.Reports.empty());
+    }
+    const FileWriteCounters cost = GetFileWriteCounters() - before;
+    EXPECT_EQ(cost.Writes, 0u) << "start " << start;
+    EXPECT_EQ(cost.Renames, 0u) << "start " << start;
+    EXPECT_EQ(cost.Fsyncs, 0u) << "start " << start;
+    EXPECT_EQ(files.Replaced(), std::set<fs::path>{}) << "start " << start;
+  }
+}
+
+TEST_F(StoreWrites, ApplyWritesTheEditedProfileOnceToItsValueAndItsFile) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  ASSERT_TRUE(test::WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));  // the mouse has arrived
+  test::SendMouseClick(f.Window->BtnApply, Centre(f.Window->BtnApply));  // everything stored and sent once
+  ASSERT_TRUE(f.Reports.empty());
+
+  f.Window->TrackPointSpeed->setFocus();
+  test::SendKeyClick(f.Window->TrackPointSpeed, Qt::Key_Right);
+  const int current = f.DM->ProfileIndex();
+  ASSERT_TRUE(f.DM->IsProfileChanged(current));
+
+  const StoreFiles files;
+  const FileWriteCounters before = GetFileWriteCounters();
+  test::SendMouseClick(f.Window->BtnApply, Centre(f.Window->BtnApply));
+  const FileWriteCounters cost = GetFileWriteCounters() - before;
+  EXPECT_TRUE(f.Reports.empty());
+  EXPECT_FALSE(f.DM->IsProfileChanged(current));  // it went to the mouse
+
+  EXPECT_EQ(files.Replaced(), (std::set<fs::path>{RegistryValueOf(*f.DM, current), FileOf(*f.DM, current)}));
+  EXPECT_EQ(cost.Writes, 2u);
+  EXPECT_EQ(cost.Renames, 2u);
+  EXPECT_EQ(cost.Fsyncs, 4u);  // each file and its folder
+}
+
+TEST_F(StoreWrites, AStepOfALinkedCPITrackBarWritesEachOtherProfileOnce) {
+  MainFormFixture f;
+  f.Window->show();
+  test::SendMouseClick(f.Window->BtnCPI, Centre(f.Window->BtnCPI));
+  TSkinTrackBar* track = f.Window->TrackCPIX[0];
+  track->setFocus();
+
+  for (int step = 1; step <= 2; ++step) {
+    const StoreFiles files;
+    const FileWriteCounters before = GetFileWriteCounters();
+    test::SendKeyClick(track, Qt::Key_Right);
+    const FileWriteCounters cost = GetFileWriteCounters() - before;
+
+    std::set<fs::path> others;
+    for (int p = 0; p < kProfileCount; ++p) {
+      if (p == f.DM->ProfileIndex()) continue;
+      others.insert(RegistryValueOf(*f.DM, p));
+      others.insert(FileOf(*f.DM, p));
+    }
+    EXPECT_EQ(files.Replaced(), others) << "step " << step;
+    EXPECT_EQ(cost.Writes, others.size()) << "step " << step;
+    EXPECT_EQ(cost.Fsyncs, 2 * others.size()) << "step " << step;
+  }
+  EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIY, 1100);  // linked: Y followed
+}
+
+}  // namespace
+}  // namespace quorv
