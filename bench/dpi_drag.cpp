@@ -17,10 +17,10 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_check_box.h"
-#include "config/controls/skin_track_bar.h"
-#include "config/main_form.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_check_box.h"
+#include "ui/controls/skin_track_bar.h"
+#include "config/main_window/main_form.h"
 #include "core/tdm.h"
 #include "platform/atomic_file.h"
 

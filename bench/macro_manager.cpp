@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "config/controls/skin_list_box.h"
-#include "config/image_data_base.h"
+#include "ui/controls/skin_list_box.h"
+#include "ui/image_data_base.h"
 #include "config/macro_manager/macro_manager_form.h"
 #include "core/records.h"
 #include "core/ui_macro_set_class.h"

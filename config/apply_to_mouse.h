@@ -23,6 +23,7 @@
 
 #include "core/device_encoding.h"
 #include "config/windows_mouse_settings.h"
+#include "ui/store_report_texts.h"
 #include "core/records.h"
 #include "platform/system_mouse_settings.h"
 #include "platform/win_error.h"
@@ -44,7 +45,6 @@ inline constexpr const char* ApplyWarningCaption = "WARNING";
 inline constexpr const char* ConnectMouseBeforeApplyText = "PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!";
 inline constexpr const char* SettingsCannotBeWrittenText = "THESE SETTINGS CAN NOT BE WRITTEN TO THE MOUSE, NOTHING WAS SENT!";
 inline constexpr const char* MouseDidNotTakeAllText = "THE MOUSE DID NOT TAKE ALL SETTINGS, PLEASE CHECK THE CONNECTION AND APPLY AGAIN!";
-inline constexpr const char* SettingsNotSavedText = "THESE SETTINGS COULD NOT BE SAVED AND STAY CHANGED:";
 
 // What the window gives the apply.
 class TApplyWindow {

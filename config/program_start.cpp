@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <memory>
 
-#include "config/application_mouse_settings.h"
-#include "config/event_guard.h"
-#include "config/main_form.h"
-#include "config/platform_reports.h"
+#include "ui/application_mouse_settings.h"
+#include "ui/event_guard.h"
+#include "config/main_window/main_form.h"
+#include "ui/platform_reports.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"

@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_image.h"
-#include "config/skin_style.h"
-#include "config/controls/skin_label.h"
-#include "config/ui_language.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_image.h"
+#include "ui/skin_style.h"
+#include "ui/controls/skin_label.h"
+#include "ui/language/ui_language.h"
 #include "core/function_tables.h"
 #include "core/peer_window.h"
 #include "core/program_constants.h"

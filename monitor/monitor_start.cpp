@@ -12,11 +12,10 @@
 #include <memory>
 #include <unistd.h>
 
-#include "config/application_mouse_settings.h"
-#include "config/apply_to_mouse.h"
-#include "config/store_report_texts.h"
-#include "config/ui_language.h"
-#include "config/platform_reports.h"
+#include "ui/application_mouse_settings.h"
+#include "ui/store_report_texts.h"
+#include "ui/language/ui_language.h"
+#include "ui/platform_reports.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"
@@ -71,7 +70,7 @@ void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
     if (lines.empty()) return;
     QStringList list;
     for (const std::string& line : lines) list.append(QString::fromStdString(line));
-    auto* box = new QMessageBox(QMessageBox::Warning, language.Translate(QString::fromLatin1(ApplyWarningCaption)),
+    auto* box = new QMessageBox(QMessageBox::Warning, language.Translate(QString::fromLatin1(StoreReportCaption)),
                                 language.Translate(QString::fromLatin1(text)));
     box->setInformativeText(list.join(QLatin1Char('\n')));
     box->setAttribute(Qt::WA_DeleteOnClose);

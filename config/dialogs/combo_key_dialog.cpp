@@ -1,10 +1,10 @@
 #include "config/dialogs/combo_key_dialog.h"
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_edit.h"
-#include "config/controls/skin_label.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_label.h"
 #include "config/dialogs/key_capture_layout.h"
-#include "config/image_data_base.h"
+#include "ui/image_data_base.h"
 #include "core/key_tables.h"
 
 namespace quorv {

@@ -8,12 +8,12 @@
 #include <QTimer>
 #include <thread>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/dialogs/message_dialog.h"
-#include "config/image_data_base.h"
-#include "config/skin_style.h"
-#include "config/translate.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/dialogs/message_dialog.h"
+#include "ui/image_data_base.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
 #include "core/text16.h"
 #include "core/ui_hid_data.h"
 #include "core/ui_hid_event.h"

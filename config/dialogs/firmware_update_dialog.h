@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "config/controls/skin_dialog.h"
+#include "ui/controls/skin_dialog.h"
 #include "config/firmware_updater.h"
 #include "core/firmware_bin_info.h"
 

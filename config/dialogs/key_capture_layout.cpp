@@ -1,11 +1,11 @@
 #include "config/dialogs/key_capture_layout.h"
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_dialog.h"
-#include "config/controls/skin_edit.h"
-#include "config/controls/skin_label.h"
-#include "config/skin_style.h"
-#include "config/translate.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_dialog.h"
+#include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_label.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
 
 namespace quorv {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <QKeyEvent>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_edit.h"
-#include "config/controls/skin_label.h"
-#include "config/image_data_base.h"
-#include "config/skin_style.h"
-#include "config/translate.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_label.h"
+#include "ui/image_data_base.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
 
 namespace quorv {
 namespace {

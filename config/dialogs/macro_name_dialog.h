@@ -4,7 +4,7 @@
 // name field.
 #include <QString>
 
-#include "config/controls/skin_dialog.h"
+#include "ui/controls/skin_dialog.h"
 
 namespace quorv {
 

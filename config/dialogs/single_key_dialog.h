@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/controls/skin_dialog.h"
+#include "ui/controls/skin_dialog.h"
 #include "core/records.h"
 #include "core/ui_hook.h"
 

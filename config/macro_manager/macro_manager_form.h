@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "config/controls/skin_dialog.h"
+#include "ui/controls/skin_dialog.h"
 #include "core/records.h"
 #include "core/ui_hook.h"
 

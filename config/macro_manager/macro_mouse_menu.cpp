@@ -1,7 +1,7 @@
 // The "MOUSE ACTION..." menu of the macro manager.
-#include "config/event_guard.h"
+#include "ui/event_guard.h"
 #include "config/macro_manager/macro_manager_form.h"
-#include "config/controls/skin_button.h"
+#include "ui/controls/skin_button.h"
 #include "config/menus/program_menus.h"
 #include "config/menus/ui_menu_ex.h"
 

@@ -2,11 +2,11 @@
 // click actions and the in-place editing of delays.
 #include <QScrollBar>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_list_box.h"
-#include "config/controls/skin_number_box.h"
-#include "config/event_guard.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_list_box.h"
+#include "ui/controls/skin_number_box.h"
+#include "ui/event_guard.h"
 #include "config/macro_manager/macro_manager_form.h"
 #include "config/macro_manager/macro_rows.h"
 #include "config/macro_manager/recorded_macro.h"

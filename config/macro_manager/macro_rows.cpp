@@ -4,10 +4,10 @@
 #include <QListWidgetItem>
 #include <QPainter>
 
-#include "config/controls/skin_label.h"
-#include "config/controls/vg_bitmap.h"
-#include "config/image_data_base.h"
-#include "config/skin_style.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/vg_bitmap.h"
+#include "ui/image_data_base.h"
+#include "ui/skin_style.h"
 
 namespace quorv {
 namespace {

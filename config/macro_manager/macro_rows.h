@@ -13,7 +13,7 @@
 #include <QStyledItemDelegate>
 #include <array>
 
-#include "config/controls/skin_number_box.h"
+#include "ui/controls/skin_number_box.h"
 
 class QLabel;
 class QListWidgetItem;

@@ -9,8 +9,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "config/event_guard.h"
-#include "config/image_data_base.h"
+#include "ui/event_guard.h"
+#include "ui/image_data_base.h"
 #include "config/menus/ui_menu_ex.h"
 
 namespace quorv {

@@ -9,8 +9,8 @@
 
 #include "config/menus/menu_box.h"
 #include "config/menus/ui_menu_ex.h"
-#include "config/skin_style.h"
-#include "config/translate.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
 
 namespace quorv {
 namespace {

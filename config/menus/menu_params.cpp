@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "config/skin_style.h"
+#include "ui/skin_style.h"
 
 namespace quorv {
 

@@ -1,9 +1,9 @@
 #include "config/menus/program_menus.h"
 
-#include "config/controls/vg_bitmap.h"
-#include "config/image_data_base.h"
-#include "config/language_choice.h"
-#include "config/skin_style.h"
+#include "ui/controls/vg_bitmap.h"
+#include "ui/image_data_base.h"
+#include "config/main_window/language_choice.h"
+#include "ui/skin_style.h"
 
 namespace quorv {
 namespace {

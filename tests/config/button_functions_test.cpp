@@ -6,9 +6,9 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "config/button_function_assignment.h"
-#include "config/controls/skin_button.h"
-#include "config/main_form.h"
+#include "config/main_window/button_function_assignment.h"
+#include "ui/controls/skin_button.h"
+#include "config/main_window/main_form.h"
 #include "config/menus/ui_menu_ex.h"
 #include "core/function_tables.h"
 #include "core/range_error.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/controls/skin_button.h"
+#include "ui/controls/skin_button.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "core/range_error.h"
 #include "core/tdm.h"

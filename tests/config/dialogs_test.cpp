@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/controls/skin_edit.h"
-#include "config/controls/skin_label.h"
+#include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_label.h"
 #include "config/dialogs/macro_name_dialog.h"
-#include "config/dialogs/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "platform/atomic_file.h"
 #include "tests/support/modal_answer.h"

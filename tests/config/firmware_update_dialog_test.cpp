@@ -13,11 +13,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/image_data_base.h"
-#include "config/translate.h"
-#include "config/ui_language.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/image_data_base.h"
+#include "ui/language/translate.h"
+#include "ui/language/ui_language.h"
 #include "core/text16.h"
 #include "platform/hid_backends_setup.h"
 #include "tests/support/modal_answer.h"

@@ -7,14 +7,14 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "config/controls/skin_edit.h"
-#include "config/controls/skin_expander.h"
-#include "config/controls/skin_number_box.h"
-#include "config/controls/skin_radio.h"
+#include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_expander.h"
+#include "ui/controls/skin_number_box.h"
+#include "ui/controls/skin_radio.h"
 #include "config/dialogs/combo_key_dialog.h"
 #include "config/dialogs/fire_key_dialog.h"
 #include "config/dialogs/single_key_dialog.h"
-#include "config/image_data_base.h"
+#include "ui/image_data_base.h"
 #include "core/text16.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "config/language_design_form.h"
-#include "config/language_stream.h"
-#include "config/ui_language.h"
+#include "config/translation_editor/language_design_form.h"
+#include "ui/language/language_stream.h"
+#include "ui/language/ui_language.h"
 #include "platform/folders.h"
 #include "tests/support/test_home.h"
 

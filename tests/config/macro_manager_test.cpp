@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_list_box.h"
-#include "config/controls/skin_number_box.h"
-#include "config/event_guard.h"
-#include "config/image_data_base.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_list_box.h"
+#include "ui/controls/skin_number_box.h"
+#include "ui/event_guard.h"
+#include "ui/image_data_base.h"
 #include "config/macro_manager/macro_manager_form.h"
 #include "config/macro_manager/macro_rows.h"
 #include "config/macro_manager/recorded_macro.h"

@@ -10,12 +10,12 @@
 #include <QWheelEvent>
 #include <QTimer>
 
-#include "config/application_mouse_settings.h"
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_list_box.h"
-#include "config/controls/skin_progress_bar.h"
-#include "config/dialogs/message_dialog.h"
+#include "ui/application_mouse_settings.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_list_box.h"
+#include "ui/controls/skin_progress_bar.h"
+#include "ui/dialogs/message_dialog.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"

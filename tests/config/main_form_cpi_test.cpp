@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_check_box.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_radio.h"
-#include "config/controls/skin_track_bar.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_check_box.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_radio.h"
+#include "ui/controls/skin_track_bar.h"
 #include "core/device_memory_map.h"
 #include "core/tdm.h"
 #include "platform/hid_backends_setup.h"

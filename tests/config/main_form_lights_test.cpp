@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_color_quad.h"
-#include "config/controls/skin_radio.h"
-#include "config/controls/skin_swatch.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_color_quad.h"
+#include "ui/controls/skin_radio.h"
+#include "ui/controls/skin_swatch.h"
 #include "core/device_memory_map.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"

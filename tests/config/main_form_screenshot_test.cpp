@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QImage>
 
-#include "config/controls/skin_tab_control.h"
+#include "ui/controls/skin_tab_control.h"
 #include "tests/config/main_form_support.h"
 
 namespace quorv {

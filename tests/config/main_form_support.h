@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "config/event_guard.h"
-#include "config/main_form.h"
+#include "ui/event_guard.h"
+#include "config/main_window/main_form.h"
 #include "core/tdm.h"
 
 namespace quorv::test {

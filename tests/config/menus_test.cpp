@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include "config/image_data_base.h"
+#include "ui/image_data_base.h"
 #include "config/menus/menu_box.h"
 #include "config/menus/program_menus.h"
 #include "config/menus/ui_menu_ex.h"
-#include "config/skin_style.h"
-#include "config/translate.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
 #include "core/function_tables.h"
 #include "core/range_error.h"
 #include "core/ui_function_manager.h"

@@ -8,10 +8,10 @@
 #include <QTimer>
 #include <cstring>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_radio.h"
-#include "config/dialogs/message_dialog.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_radio.h"
+#include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "core/device_encoding.h"
 #include "core/factory_defaults.h"

@@ -5,19 +5,19 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_check_box.h"
-#include "config/controls/skin_edit.h"
-#include "config/controls/skin_image.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_list_box.h"
-#include "config/controls/skin_progress_bar.h"
-#include "config/controls/skin_radio.h"
-#include "config/controls/skin_track_bar.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_check_box.h"
+#include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_image.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_list_box.h"
+#include "ui/controls/skin_progress_bar.h"
+#include "ui/controls/skin_radio.h"
+#include "ui/controls/skin_track_bar.h"
 #include "config/dialogs/macro_name_dialog.h"
-#include "config/dialogs/message_dialog.h"
-#include "config/image_data_base.h"
-#include "config/skin_style.h"
+#include "ui/dialogs/message_dialog.h"
+#include "ui/image_data_base.h"
+#include "ui/skin_style.h"
 #include "tests/support/modal_answer.h"
 
 namespace quorv {

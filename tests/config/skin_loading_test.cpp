@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_image.h"
-#include "config/image_data_base.h"
-#include "config/language_stream.h"
-#include "config/main_form.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_image.h"
+#include "ui/image_data_base.h"
+#include "ui/language/language_stream.h"
+#include "config/main_window/main_form.h"
 #include "core/tdm.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/test_home.h"

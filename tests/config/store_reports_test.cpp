@@ -9,14 +9,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_label.h"
-#include "config/controls/skin_radio.h"
-#include "config/dialogs/message_dialog.h"
-#include "config/skin_style.h"
-#include "config/store_report_texts.h"
-#include "config/translate.h"
-#include "config/ui_language.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_radio.h"
+#include "ui/dialogs/message_dialog.h"
+#include "ui/skin_style.h"
+#include "ui/store_report_texts.h"
+#include "ui/language/translate.h"
+#include "ui/language/ui_language.h"
 #include "core/macro_set_db.h"
 #include "core/tdm.h"
 #include "core/ui_macro_set_class.h"

@@ -9,9 +9,9 @@
 #include <set>
 #include <sys/stat.h>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_progress_bar.h"
-#include "config/controls/skin_track_bar.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_progress_bar.h"
+#include "ui/controls/skin_track_bar.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
 #include "platform/atomic_file.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_tab_control.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_tab_control.h"
 #include "core/program_constants.h"
 #include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "config/language_stream.h"
+#include "ui/language/language_stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto parsed = quorv::ReadLanguageStream(std::span<const std::uint8_t>(data, size));

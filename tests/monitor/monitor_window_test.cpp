@@ -18,7 +18,7 @@
 #include <sstream>
 #include <vector>
 
-#include "config/ui_language.h"
+#include "ui/language/ui_language.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"

@@ -1,8 +1,8 @@
 // The tray window's embedded language table.
 #include <gtest/gtest.h>
 
-#include "config/language_text_source.h"
-#include "config/ui_language.h"
+#include "ui/language/language_text_source.h"
+#include "ui/language/ui_language.h"
 #include "monitor/tray_language_table.h"
 #include "platform/folders.h"
 

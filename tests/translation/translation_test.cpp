@@ -13,13 +13,13 @@
 #include <map>
 #include <set>
 
-#include "config/controls/skin_button.h"
-#include "config/controls/skin_indicator_button.h"
-#include "config/controls/text_fit.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_indicator_button.h"
+#include "ui/controls/text_fit.h"
 #include "config/dialogs/firmware_update_dialog.h"
-#include "config/language_text_source.h"
+#include "ui/language/language_text_source.h"
 #include "config/macro_manager/macro_manager_form.h"
-#include "config/main_form.h"
+#include "config/main_window/main_form.h"
 #include "config/menus/menu_box.h"
 #include "config/menus/ui_menu_ex.h"
 #include "tools/text-gathering/text_gathering.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/language_text_source.h"
+#include "ui/language/language_text_source.h"
 #include "platform/atomic_file.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "config/language_text_source.h"
+#include "ui/language/language_text_source.h"
 #include "platform/folders.h"
 #include "platform/hid_backends_setup.h"
 #include "tools/text-gathering/text_gathering.h"

@@ -5,18 +5,18 @@
 #include <QMenu>
 #include <QRegularExpression>
 
-#include "config/button_function_assignment.h"
+#include "config/main_window/button_function_assignment.h"
 #include "config/dialogs/combo_key_dialog.h"
 #include "config/dialogs/fire_key_dialog.h"
 #include "config/dialogs/firmware_update_dialog.h"
 #include "config/dialogs/macro_name_dialog.h"
-#include "config/dialogs/message_dialog.h"
+#include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/single_key_dialog.h"
-#include "config/image_data_base.h"
+#include "ui/image_data_base.h"
 #include "config/macro_manager/macro_manager_form.h"
-#include "config/main_form.h"
+#include "config/main_window/main_form.h"
 #include "config/menus/ui_menu_ex.h"
-#include "config/ui_language.h"
+#include "ui/language/ui_language.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"

@@ -2,7 +2,7 @@
 // "ui.local" beside it in the program folder and writes it back in place.
 #include <QApplication>
 
-#include "config/language_design_form.h"
+#include "config/translation_editor/language_design_form.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -1,0 +1,358 @@
+#include "config/main_window/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include "ui/controls/skin_badge.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_check_box.h"
+#include "ui/controls/skin_image.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_list_box.h"
+#include "ui/controls/skin_popup_box.h"
+#include "ui/controls/skin_tab_control.h"
+#include "ui/controls/skin_track_bar.h"
+#include "config/dialogs/firmware_update_dialog.h"
+#include "ui/dialogs/message_dialog.h"
+#include "ui/event_guard.h"
+#include "ui/image_data_base.h"
+#include "ui/platform_reports.h"
+#include "config/menus/ui_menu_ex.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
+#include "ui/language/ui_language.h"
+#include "core/program_constants.h"
+#include "core/in_out_error.h"
+#include "core/range_error.h"
+#include "core/tdm.h"
+#include "core/text16.h"
+#include "core/ui_hid_data.h"
+#include "core/ui_hid_event.h"
+#include "core/ui_macro_set_class.h"
+#include "platform/peer_program.h"
+#include "platform/runtime_folder.h"
+
+namespace quorv {
+
+bool SettingsChanged = false;
+bool ReportRateChanged = false;
+TWindowsMouseSettings WindowsMouseSettings;
+
+namespace {
+
+constexpr const char* kDefaultMacroSet = "DefaultMacroSet";
+
+std::vector<int> QtScreenLeftEdges() {
+  std::vector<int> edges;
+  for (const QScreen* screen : QGuiApplication::screens()) edges.push_back(screen->geometry().left());
+  return edges;
+}
+
+void LoadWindowsMouseSettings(const TMOUSECONFIGINFO& config) {
+  WindowsMouseSettings.PointerSpeed = config.PointerSpeed;
+  WindowsMouseSettings.WheelScrollLines = config.VWheelSpeed;
+  WindowsMouseSettings.AccelerationLevel = config.PointerAcceleration;
+}
+
+}  // namespace
+
+TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm) {
+  setObjectName(QStringLiteral("MainWindow"));
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setFixedSize(kMainFormWidth, kMainFormHeight);
+  setWindowTitle(QString::fromLatin1(ConfigTitle));
+  StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
+  ScreenLeftEdges = QtScreenLeftEdges;
+
+  uiLanguage1 = new TuiLanguage(this);  // not active: the stored language is applied below
+  BuildControls();
+  CreateRefreshCommands();
+  ConnectEditingHandlers();
+  ApplySkinStyle(this);
+  // Controls below a window with a style sheet start from the application's palette, not
+  // the window's: the whole program wears the skin's dark colours.
+  QApplication::setPalette(palette());
+  RegisterOnMessageBus();
+  uiHIDEvent1->RegisterDeviceInterfaceNotification();
+
+  // FormCreate
+  InitializeMainForm();
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - rect().center());
+  }
+}
+
+TQUORVCFGMAIN::~TQUORVCFGMAIN() = default;
+
+void TQUORVCFGMAIN::InitializeMainForm() {
+  CreateButtonAssignControls();
+
+  // Macro store: the window always works on "DefaultMacroSet", made with two empty macros
+  // the first time.
+  const std::string path = FDM.GetPersonalDocumentMacroDatabasePath();
+  FMacroSetClass = std::make_unique<TuiMacroSetClass>();
+  // A database that cannot be written (a full disk, a folder in its place) must not keep
+  // the window from opening: the macros live in memory and the failure is told at start.
+  const auto keepFailure = [this](const EInOutError& error) {
+    FStartSaveFailures.push_back(std::string(kMacroDatabaseFileName) + ": " + error.what());
+  };
+  try {
+    FMacroSetClass->LoadMacrosetDB(path);
+  } catch (const EInOutError& error) {
+    keepFailure(error);
+    FMacroSetClass->LoadMacroSetListFromDB();
+  }
+  if (!FMacroSetClass->MacroSetExist(kDefaultMacroSet)) {
+    FMacroSetClass->CreateNewMacroSet(kDefaultMacroSet);
+    FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
+    for (int n = 1; n <= 2; ++n) FMacroSetClass->CreateNewMacro("Macro" + std::to_string(n));
+    try {
+      FMacroSetClass->SaveMacroSetDB();
+    } catch (const EInOutError& error) {
+      keepFailure(error);
+    }
+  }
+  FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
+
+  FSelectedLight = 0;
+  FCurrentMacro = 0;
+  FMouseTestCentreCountdown = 1;
+
+  BindCPIControls();
+  SelectMainTab(0);
+  EnableMarkerHints();
+  LoadWindowsMouseSettings(FDM.FCurrentProfileInfo.ConfigInfo);
+
+  FillLanguageList();
+  ApplyLanguage();
+  {
+    const QSignalBlocker detached(PopBoxLanguage);
+    PopBoxLanguage->SetItemIndex(PopBoxLanguage->findData(int{FDM.FAllProfileSettingInfo.CurrentLanguage}));
+  }
+
+  const TProfileSettingItem& entry =
+      At(FDM.FProfileSettingGroup.ProfileSettingList, FDM.ProfileIndex(), "profile index");
+  FProfilePath = QString::fromStdU16String(ReadText16(entry.ProfileFolder));
+  FMacroPath = QString::fromStdU16String(ReadText16(entry.MacroFolder));
+
+  RebuildMacroMenu();
+
+  FFinishInitlization = false;
+  {
+    // The refresh moves the CPI controls one by one, and each move copies the CPI table into
+    // the other profiles; they are saved once, with the table the refresh ends on.
+    TProfileSaveBatch oneSavePerProfile(FDM);
+    RefreshAllFromAllSettings();
+  }
+  FFinishInitlization = true;
+
+  // The refresh may have run editing handlers; a fresh start begins unchanged.
+  SettingsChanged = false;
+  ReportRateChanged = false;
+
+  ShowMouseView(0);
+  LoadSkinImages();
+}
+
+void TQUORVCFGMAIN::CreateButtonAssignControls() {
+  for (auto*& marker : FConfigButtonSet) {
+    delete marker;
+    marker = nullptr;
+  }
+  for (auto*& marker : FWheelConfigButtonSet) {
+    delete marker;
+    marker = nullptr;
+  }
+  for (int i = 0; i < kMarkerCount; ++i) {
+    TSkinButton* marker = NewMarker(i, 250, 15 + 30 * i, QString::number(i + 1));
+    marker->setVisible(true);
+    FConfigButtonSet[i] = marker;
+  }
+  const QString arrows[kWheelMarkerCount] = {QStringLiteral("\u2191"), QStringLiteral("\u2193")};
+  for (int j = 0; j < kWheelMarkerCount; ++j) {
+    TSkinButton* marker = NewMarker(j, 250, 200 + 25 * j, arrows[j]);
+    marker->setObjectName(QStringLiteral("BtnSetWheel%1").arg(j + 1));
+    marker->setVisible(false);  // the wheel directions keep their stored functions
+    FWheelConfigButtonSet[j] = marker;
+  }
+  ConnectMarkerHandlers();
+  ShowMouseView(0);
+  // The pictures are loaded once, at the end of the initialisation, when the skin of the
+  // stored language is known; what that skin lacks is taken from this folder then.
+  FStartingSkinFolder = ImageDataBase().ImageDBPath();
+}
+
+void TQUORVCFGMAIN::BindCPIControls() {
+  for (int level = 0; level < 5; ++level) {
+    CPIControls[level] = {BtnCPILevel[level], CheckCPI[level], TrackCPIX[level],
+                          TrackCPIY[level],   TxtCPIXNum[level], TxtCPIYNum[level]};
+  }
+  for (TCPIControlSet& set : CPIControls) {
+    for (TSkinTrackBar* track : {set.TrackX, set.TrackY}) {
+      track->SetRange(kCPITrackMinimum, kCPITrackMaximum);
+      track->SetFrequency(kCPITrackStep);
+    }
+    set.LinkBox->setEnabled(false);
+    if (FDM.FOtherConfig.PASSWHQL != 0) set.LinkBox->setEnabled(true);
+  }
+  // The page's hint speaks of LINK XY only where the boxes can be checked.
+  if (auto* hint = findChild<TSkinLabel*>(QStringLiteral("TextCPIHint"))) {
+    hint->setText(FDM.FOtherConfig.PASSWHQL != 0
+                      ? QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF; LINK XY MOVES BOTH AXES TOGETHER.")
+                      : QStringLiteral("CLICK A LEVEL TO TURN IT ON OR OFF."));
+  }
+}
+
+void TQUORVCFGMAIN::EnableMarkerHints() {
+  for (auto* set : {&FConfigButtonSet, &FWheelConfigButtonSet}) {
+    for (TSkinButton* marker : *set) {
+      if (marker) marker->setAttribute(Qt::WA_AlwaysShowToolTips, true);
+    }
+  }
+}
+
+void TQUORVCFGMAIN::ShowMouseView(int view) {
+  const bool front = view == 0;
+  ImageMouseLayoutFront->setVisible(front);
+  LayoutButtonSetFront->setVisible(front);
+  ImageMouseLayoutSide->setVisible(!front);
+  LayoutButtonSetSide->setVisible(!front);
+  if (front) LayoutButtonSetFront->raise();
+}
+
+void TQUORVCFGMAIN::SelectMainTab(int page) {
+  CheckedIndex(page, static_cast<std::size_t>(TabControlMain->count()), "page");
+  TabControlMain->SetTabIndex(page);
+  for (TSkinButton* button : BtnProfile) button->setVisible(page == 0);
+}
+
+int TQUORVCFGMAIN::ConfirmSaveOnClose() {
+  if (!SettingsChanged) return 0;
+  const int answer = ShowMessageDialog(Translate(QStringLiteral("WARNING")),
+                                       Translate(QStringLiteral("THE SETTINGS WAS CHANGED, SAVE THE CURRENT SETTING ANYWAY?")));
+  if (answer != TSkinDialog::kModalOk) return 0;
+  FDM.SaveBackAllProfileSettingInfo();
+  FDM.SaveCurrentProfileInfoToRegistry();
+  FDM.SaveBackAllProfileInfo();
+  FDM.SaveBackAllProfileInfoToFile();
+  // Closing now would lose what could not be saved: the user is told and the window stays.
+  return ReportSaveFailures() ? -1 : 1;
+}
+
+void TQUORVCFGMAIN::FormShow() {
+  ReportRateChanged = false;
+  const platform::RuntimeFolderState runtime = platform::CheckRuntimeFolder();
+  if (!runtime.Folder) {
+    // Without the runtime folder the monitor can neither be found nor take its
+    // single-instance lock: one started now could be a second one. The user is told.
+  } else if (platform::FindWindow(MonitorWindowClassName)) {
+    platform::ShowAndRaiseWindow(MonitorWindowClassName);
+  } else if (StartMonitorProgram) {
+    StartMonitorProgram(MonitorExeName);  // not verified: without the monitor nothing happens
+  }
+  // Told once the window is up, so the message stands in front of it.
+  QTimer::singleShot(0, this, [runtime] { ShowRuntimeFolderReport(runtime, Translate); });
+  const std::vector<int> edges = ScreenLeftEdges ? ScreenLeftEdges() : std::vector<int>{};
+  if (edges.size() > 1) move(edges.front(), y());
+  // Told once the window stands on the screen, after the handler of its showing.
+  if (!FStartNoticesShown) QTimer::singleShot(0, this, Guarded([this] { ShowStartNotices(); }));
+}
+
+// ---- handlers
+
+void TQUORVCFGMAIN::BtnMainConfigMouseUp(TSkinButton* sender) { SelectMainTab(sender->Tag()); }
+
+void TQUORVCFGMAIN::BtnCancelClick() {
+  if (ConfirmSaveOnClose() < 0) return;
+  FClosingConfirmed = true;
+  close();
+}
+
+void TQUORVCFGMAIN::BtnCloseClick() { BtnCancelClick(); }
+
+void TQUORVCFGMAIN::BTNMINClick() {
+  // Posted, as a system command would be: the click finishes before the window goes.
+  QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
+}
+
+void TQUORVCFGMAIN::BSBTNFWUPDATEClick() { ShowFirmwareUpdate(); }
+
+void TQUORVCFGMAIN::uiHIDEvent1DeviceArrival() { BtnApply->setEnabled(true); }
+
+void TQUORVCFGMAIN::ImageTestDblClick() {
+  FloatAnimationTest->stop();
+  FloatAnimationTest->start();
+}
+
+void TQUORVCFGMAIN::ListBoxMouseTestPaint() {
+  if (FMouseTestCentreCountdown <= 0) return;
+  --FMouseTestCentreCountdown;
+  QScrollBar* bar = ListBoxMouseTest->verticalScrollBar();
+  bar->setValue((bar->minimum() + bar->maximum()) / 2);
+  PlaceTestImage();
+}
+
+// The test picture sits in the middle of the list's content and moves with it.
+void TQUORVCFGMAIN::PlaceTestImage() {
+  const int rows = ListBoxMouseTest->Count();
+  const int contentHeight = rows * ListBoxMouseTest->RowHeight();
+  const int offset = ListBoxMouseTest->verticalScrollBar()->value() * ListBoxMouseTest->RowHeight();
+  const int x = (ListBoxMouseTest->viewport()->width() - ImageTest->width()) / 2;
+  ImageTest->move(x, (contentHeight - ImageTest->height()) / 2 - offset);
+}
+
+// ---- window events
+
+void TQUORVCFGMAIN::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
+}
+
+void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
+  // Closed by the desktop rather than by CANCEL or the close button: the same question.
+  int saved = 0;
+  if (!FClosingConfirmed) RunGuarded([this, &saved] { saved = ConfirmSaveOnClose(); });
+  FClosingConfirmed = false;
+  if (saved < 0) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool TQUORVCFGMAIN::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBoxMouseTest->viewport() && event->type() == QEvent::Paint)
+    RunGuarded([this] { ListBoxMouseTestPaint(); });
+  if (watched == ListBoxMouseTest->viewport() && event->type() == QEvent::Resize)
+    RunGuarded([this] { PlaceTestImage(); });
+  return QWidget::eventFilter(watched, event);
+}
+
+// The window has no frame: it is dragged by any spot that is not a control.
+void TQUORVCFGMAIN::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    FDragging = true;
+    FDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TQUORVCFGMAIN::mouseMoveEvent(QMouseEvent* event) {
+  if (FDragging && (event->buttons() & Qt::LeftButton)) move(event->globalPosition().toPoint() - FDragOffset);
+  QWidget::mouseMoveEvent(event);
+}
+
+void TQUORVCFGMAIN::mouseReleaseEvent(QMouseEvent* event) {
+  FDragging = false;
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace quorv

@@ -1,0 +1,84 @@
+// The profile switch of the five profile buttons (also run by the monitor's profile
+// choice and by RESET ALL). A switch is not an edit: the mouse is told at once and so is
+// the monitor, while the settings of the profile reach the mouse only with Apply.
+#include <utility>
+
+#include "ui/controls/skin_button.h"
+#include "config/main_window/main_form.h"
+#include "core/device_commands.h"
+#include "core/device_memory_map.h"
+#include "core/peer_window.h"
+#include "core/program_constants.h"
+#include "core/range_error.h"
+#include "core/tdm.h"
+
+namespace quorv {
+namespace {
+
+void TakeWindowsMouseSettingsFrom(const TMOUSECONFIGINFO& config) {
+  WindowsMouseSettings.PointerSpeed = config.PointerSpeed;
+  WindowsMouseSettings.WheelScrollLines = config.VWheelSpeed;
+  WindowsMouseSettings.AccelerationLevel = config.PointerAcceleration;
+}
+
+}  // namespace
+
+void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
+  // Inside an apply (its message queue runs) the switch would change the profile the apply
+  // is writing; a click is refused until the apply ends (the monitor's choice waits for it,
+  // see WMSelectProfile). The click has already toggled the button, so the buttons are
+  // shown as they stand again.
+  if (IsApplying()) {
+    uiCommandSetting1Commands3Execute();
+    return;
+  }
+  // The Tag is the profile; one outside 0..4 would write a profile number the mouse does
+  // not have.
+  const auto p = static_cast<std::int32_t>(CheckedIndex(sender->Tag(), kProfileCount, "profile index"));
+  // The switch lets queued events run while it talks to the mouse. A switch asked for in
+  // between (a quick second click, the monitor's choice) waits for it: run inside it, it
+  // would be overtaken by the rest of the first one, which then tells the mouse and the
+  // monitor a profile the window has already left.
+  if (FSwitchingProfile) {
+    FPendingProfile = p;
+    uiCommandSetting1Commands3Execute();
+    return;
+  }
+  struct TSwitching {
+    TQUORVCFGMAIN& form;
+    explicit TSwitching(TQUORVCFGMAIN& f) : form(f) { form.FSwitchingProfile = true; }
+    ~TSwitching() {
+      form.FSwitchingProfile = false;
+      form.FPendingProfile = -1;
+    }
+  } switching(*this);
+  SwitchToProfileNow(p);
+  while (FPendingProfile >= 0) {
+    const std::int32_t next = std::exchange(FPendingProfile, -1);
+    SwitchToProfileNow(next);
+  }
+}
+
+void TQUORVCFGMAIN::RunSwitchAskedForDuringApply() {
+  if (FSwitchingProfile || IsApplying() || FPendingProfile < 0) return;
+  const std::int32_t p = std::exchange(FPendingProfile, -1);
+  BtnProfile1Click(BtnProfile[static_cast<std::size_t>(p)]);
+}
+
+void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
+  FDM.SwitchToProfile(p);
+  if (!FDM.SaveBackAllProfileSettingInfo()) QueueSaveFailureReport();
+  TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
+  RebuildMacroMenu();
+  RefreshMacroAssignments();
+  TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
+  uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
+  // Without a mouse these fail quietly; the mouse follows at the next switch or Apply.
+  WriteProfileIndexByte(*uiHIDData1, static_cast<std::uint8_t>(p), kProfileIndexAddress);
+  PumpMessages();
+  SendControlCommand(*uiHIDData1, 2, tmProfileSwitch);
+  if (FindPeerWindow(MonitorWindowClassName))
+    platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 1, p);
+}
+
+}  // namespace quorv

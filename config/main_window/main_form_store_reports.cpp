@@ -1,0 +1,69 @@
+// What the store could not do, told in the window: saves that failed (the record, its file
+// and the system's reason; the settings stay changed) and, once after the start, stored
+// data that was found damaged, what replaced it and where its bytes were kept.
+#include <QStringList>
+#include <QTimer>
+
+#include "ui/dialogs/message_dialog.h"
+#include "ui/event_guard.h"
+#include "config/main_window/main_form.h"
+#include "ui/store_report_texts.h"
+#include "ui/language/translate.h"
+#include "ui/language/ui_language.h"
+#include "core/tdm.h"
+#include "core/ui_macro_set_class.h"
+
+namespace quorv {
+namespace {
+
+QStringList Lines(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list.append(QString::fromStdString(line));
+  return list;
+}
+
+void ShowReport(const char* text, const std::vector<std::string>& lines) {
+  ShowReportDialog(Translate(QString::fromLatin1(ApplyWarningCaption)), Translate(QString::fromLatin1(text)), Lines(lines));
+}
+
+}  // namespace
+
+void TQUORVCFGMAIN::ShowSaveFailures(const std::vector<std::string>& lines) {
+  if (!lines.empty()) ShowReport(SettingsNotSavedText, lines);
+}
+
+bool TQUORVCFGMAIN::ReportSaveFailures() {
+  const std::vector<std::string> failed = FDM.TakeSaveFailures();
+  ShowSaveFailures(failed);
+  return !failed.empty();
+}
+
+void TQUORVCFGMAIN::QueueSaveFailureReport() {
+  if (FSaveReportQueued) return;
+  FSaveReportQueued = true;
+  QTimer::singleShot(0, this, Guarded([this] {
+    FSaveReportQueued = false;
+    const std::vector<std::string> failed = FDM.TakeSaveFailures();
+    if (failed.empty()) return;
+    std::string text;
+    for (const std::string& line : failed) text += line + "\n";
+    if (text == FLastQueuedSaveReport) return;
+    FLastQueuedSaveReport = text;
+    ShowSaveFailures(failed);
+  }));
+}
+
+void TQUORVCFGMAIN::ShowStartNotices() {
+  if (FStartNoticesShown) return;
+  FStartNoticesShown = true;
+  std::vector<std::string> damaged = FDM.TakeDamageNotices();
+  for (std::string& line : FMacroSetClass->TakeDamageNotices()) damaged.push_back(std::move(line));
+  std::vector<std::string> failed = FDM.TakeSaveFailures();
+  failed.insert(failed.end(), FStartSaveFailures.begin(), FStartSaveFailures.end());
+  FStartSaveFailures.clear();
+  if (!damaged.empty()) ShowReport(DamagedDataText, damaged);
+  if (!failed.empty()) ShowReport(SettingsNotSavedText, failed);
+  if (const std::string& error = uiLanguage1->LastLoadError(); !error.empty()) ShowReport(LanguageFileDamagedText, {error});
+}
+
+}  // namespace quorv

@@ -1,0 +1,149 @@
+// The skin of the main window: the style file, the application icon and every picture,
+// taken from the image store so that a skin (and one per language) is installed without
+// rebuilding the program. A missing picture leaves the control's current one.
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QStyle>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_image.h"
+#include "ui/image_data_base.h"
+#include "config/main_window/main_form.h"
+#include "ui/skin_style.h"
+#include "platform/folders.h"
+
+namespace quorv {
+namespace {
+
+struct TButtonPictures {
+  const char* subFolder;
+  const char* normal;
+  const char* hot;
+  const char* down;
+  bool normalDownHot;  // filled in the order normal, down, hot
+};
+
+// One picture of the main window: its slot, its file name and sub-folder.
+struct TSkinPicture {
+  TvgBitmap* target;
+  const char* name;
+  const char* subFolder;
+};
+
+// The main window's pictures, in the order the skin fills them.
+class TSkinPictureList {
+ public:
+  void Image(TSkinImage* image, const char* name, const char* subFolder) {
+    if (image) FPictures.push_back({&image->Bitmap(), name, subFolder});
+  }
+  void Button(TSkinButton* button, const TButtonPictures& pictures) {
+    if (!button) return;
+    FPictures.push_back({&button->Bitmap(), pictures.normal, pictures.subFolder});
+    if (pictures.normalDownHot) {
+      FPictures.push_back({&button->BitmapDown(), pictures.down, pictures.subFolder});
+      FPictures.push_back({&button->BitmapHot(), pictures.hot, pictures.subFolder});
+    } else {
+      FPictures.push_back({&button->BitmapHot(), pictures.hot, pictures.subFolder});
+      FPictures.push_back({&button->BitmapDown(), pictures.down, pictures.subFolder});
+    }
+  }
+
+  // Fills every picture from `store`, in order; the slots that got nothing (the skin lacks
+  // all their pictures) are then filled from `fallback` the same way, so each slot ends with
+  // the last picture of its list that the skin has, else the last one the fallback has.
+  void Assign(TImageDataBase& store, TImageDataBase* fallback) const {
+    std::set<const TvgBitmap*> filled;
+    for (const TSkinPicture& picture : FPictures) {
+      if (AssignOne(store, picture)) filled.insert(picture.target);
+    }
+    if (!fallback) return;
+    for (const TSkinPicture& picture : FPictures) {
+      if (!filled.count(picture.target)) AssignOne(*fallback, picture);
+    }
+  }
+
+ private:
+  static bool AssignOne(TImageDataBase& store, const TSkinPicture& picture) {
+    return store.AssignIMAGE(*picture.target, QString::fromLatin1(picture.name), QString::fromLatin1(picture.subFolder),
+                             QString());
+  }
+
+  std::vector<TSkinPicture> FPictures;
+};
+
+}  // namespace
+
+void TQUORVCFGMAIN::LoadSkinImages() {
+  // The window wears the style file since its creation; it is restyled (every control
+  // polished anew, which is slow) only when the file now says something else.
+  if (!SkinStyleFilePath().isEmpty() && ReloadSkinStyleSheet() && SkinStyleSheet() != styleSheet()) {
+    setStyleSheet(SkinStyleSheet());
+    style()->unpolish(this);
+    style()->polish(this);
+  }
+
+  LoadApplicationIcon();
+
+  TSkinPictureList pictures;
+  pictures.Image(ImageMain, "cfgMainback.png", "background");
+  pictures.Image(ImageMouseLayoutFront, "mouse-layout-front.png", "background");
+  pictures.Image(ImageMouseLayoutSide, "mouse-layout-Side.png", "background");
+  pictures.Image(ImageMouseLayoutColor, "mouse-layout-Color.png", "background");
+  pictures.Image(ImageTest, "DB-CLICK-TEST-AREA.png", "background");
+
+  const TButtonPictures tab{"buttons", "tabbutton-1.png", "tabbutton-2.png", "tabbutton-3.png", false};
+  for (TSkinButton* button : {BtnMainConfig, BtnCPI, BtnColor, BSBTNINFO}) pictures.Button(button, tab);
+
+  const TButtonPictures profile{"Buttons", "ProfileButton-1.png", "ProfileButton-2.png", "ProfileButton-3.png", false};
+  for (TSkinButton* button : BtnProfile) pictures.Button(button, profile);
+  pictures.Button(BTNFrontView, profile);
+  pictures.Button(BTNSIDEVIEW, profile);
+
+  const TButtonPictures marker{"Buttons", "ButtonAssign-1.png", "ButtonAssign-2.png", "ButtonAssign-3.png", false};
+  for (TSkinButton* button : FConfigButtonSet) pictures.Button(button, marker);
+  for (TSkinButton* button : FWheelConfigButtonSet) pictures.Button(button, marker);
+
+  for (TSkinImage* image : {ImageAcce, Imagescrollspeed, ImagePointerSpeed})
+    pictures.Image(image, "Indicator-bar-back.png", "controls");
+  pictures.Image(Imagedbclickspeed, "Indicator-bar-back-sm.png", "controls");
+  for (TSkinImage* image : ImageCPIX) pictures.Image(image, "dpi-indicator-x.png", "controls");
+  for (TSkinImage* image : ImageCPIY) pictures.Image(image, "dpi-indicator-y.png", "controls");
+
+  const TButtonPictures ok{"Buttons", "ok-1.png", "ok-2.png", "ok-2.png", false};
+  for (TSkinButton* button : {BtnOK, BtnCancel, BtnApply, BtnRestor, BtnRestoreall, BtnLoad, BtnSave})
+    pictures.Button(button, ok);
+  pictures.Button(BTNMIN, {"Buttons", "min-1.png", "min-3.png", "min-2.png", true});
+  pictures.Button(BtnClose, {"Buttons", "Close-1.png", "Close-3.png", "Close-2.png", true});
+  pictures.Button(BSBTNFWUPDATE, {"Buttons", "update-1.png", "update-2.png", "update-2.png", true});
+  // OK and CANCEL wear the colour-mode pictures when the skin has them.
+  const TButtonPictures colourMode{"Buttons", "color-mode-page-1.png", "color-mode-page-1.png",
+                                   "color-mode-page-2.png", false};
+  pictures.Button(BtnOK, colourMode);
+  pictures.Button(BtnCancel, colourMode);
+
+  // One pass over the pictures, from the skin of the stored language. What that skin lacks
+  // comes from the folder the store started with, as if the window had been filled from
+  // there first: each file is opened once, not once per folder and pass.
+  TImageDataBase& store = ImageDataBase();
+  std::optional<TImageDataBase> starting;
+  if (!FStartingSkinFolder.isEmpty() &&
+      ResolvePathIgnoringCase(FStartingSkinFolder) != ResolvePathIgnoringCase(store.ImageDBPath())) {
+    starting.emplace(FStartingSkinFolder);
+    starting->SetImageLoader(store.ImageLoader());
+  }
+  pictures.Assign(store, starting ? &*starting : nullptr);
+}
+
+void TQUORVCFGMAIN::LoadApplicationIcon() {
+  const QString programFolder = QString::fromStdString(platform::ProgramFolder().string());
+  const QString icon = ResolvePathIgnoringCase(programFolder + QStringLiteral("/images/0409/icons/logo.ico"));
+  if (!QFileInfo::exists(icon)) return;
+  QApplication::setWindowIcon(QIcon(icon));
+  setWindowIcon(QIcon(icon));
+}
+
+}  // namespace quorv

@@ -1,0 +1,177 @@
+#include "ui/controls/skin_button.h"
+
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include "ui/controls/text_fit.h"
+#include "ui/skin_style.h"
+
+namespace quorv {
+namespace {
+
+// Qt's own interface for a button that stays pressed offers a toggle that flips the state
+// without a click, so a screen reader's press would show a profile or tab button pressed
+// while no click handler ran and nothing switched. Here press and toggle are both the
+// click a mouse or the space key gives; deferred as Qt's press is, so a handler that opens
+// a dialog does not hold up the screen reader's call.
+class TSkinButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit TSkinButtonAccessible(TSkinButton* button) : QAccessibleWidget(button, QAccessible::Button) {
+    addControllingSignal(QStringLiteral("clicked(bool)"));
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const QString name = widget()->accessibleName();
+    return name.isEmpty() ? Button()->text() : name;
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = Button()->StaysPressed();
+    s.checked = Button()->IsPressed();
+    s.pressed = Button()->isDown();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) names << (Button()->StaysPressed() ? toggleAction() : pressAction());
+    return names + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& action) override {
+    if (!widget()->isEnabled()) return;
+    if (action == pressAction() || action == toggleAction()) Button()->animateClick();
+    else QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  TSkinButton* Button() const { return static_cast<TSkinButton*>(widget()); }
+};
+
+QAccessibleInterface* ButtonAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("quorv::TSkinButton") && object && object->isWidgetType())
+    return new TSkinButtonAccessible(static_cast<TSkinButton*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+TSkinButton::TSkinButton(QWidget* parent) : QAbstractButton(parent) { Init(); }
+
+TSkinButton::TSkinButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+  Init();
+  setText(text);
+}
+
+void TSkinButton::Init() {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(ButtonAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleInstalled;
+  FFaceColor = skin::kFace;
+  FBorderColor = skin::kBorder;
+  FAccentColor = skin::kAccent;
+  setAttribute(Qt::WA_Hover, true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  for (TvgBitmap* bitmap : {&FBitmap, &FBitmapHot, &FBitmapDown}) {
+    bitmap->OnChange = [this] { update(); };
+  }
+  // Connected first, but the dialog closes only after the event loop comes back, so the
+  // window's own click handlers still see every control as the user left it.
+  connect(this, &QAbstractButton::clicked, this, &TSkinButton::CloseDialogWithModalResult);
+}
+
+void TSkinButton::CloseDialogWithModalResult() {
+  if (FModalResult == 0) return;
+  QPointer<QDialog> dialog = qobject_cast<QDialog*>(window());
+  if (!dialog) return;
+  const int result = FModalResult;
+  QMetaObject::invokeMethod(
+      dialog, [dialog, result] { if (dialog) dialog->done(result); }, Qt::QueuedConnection);
+}
+
+void TSkinButton::SetStyleLookup(const QString& styleName) { SetSkinStyleName(this, styleName); }
+
+void TSkinButton::SetTextMargins(const QMargins& margins) {
+  FTextMargins = margins;
+  update();
+}
+
+QRect TSkinButton::TextRect() const {
+  // Without margins of its own, the text keeps clear of the pictures' rounded ends.
+  if (FTextMargins.isNull()) return rect().adjusted(kButtonTextMargin, 0, -kButtonTextMargin, 0);
+  return rect().marginsRemoved(FTextMargins);
+}
+
+bool TSkinButton::TextElided() const { return !TextFitsRoom(font(), text(), TextRect().width()); }
+
+QSize TSkinButton::sizeHint() const {
+  if (!FBitmap.IsEmpty()) return {FBitmap.Width(), FBitmap.Height()};
+  const QFontMetrics metrics(font());
+  return {metrics.horizontalAdvance(text()) + 28, metrics.height() + 14};
+}
+
+void TSkinButton::enterEvent(QEnterEvent* event) {
+  FHot = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void TSkinButton::leaveEvent(QEvent* event) {
+  FHot = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+const TvgBitmap& TSkinButton::PictureForState() const {
+  if ((isDown() || isChecked()) && !FBitmapDown.IsEmpty()) return FBitmapDown;
+  if ((FHot || isDown() || isChecked()) && !FBitmapHot.IsEmpty()) return FBitmapHot;
+  return FBitmap;
+}
+
+void TSkinButton::DrawBuiltInFace(QPainter& painter) const {
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const bool down = isDown() || isChecked();
+  QLinearGradient fill(box.topLeft(), box.bottomLeft());
+  if (down && FDownFaceColor.isValid()) {
+    fill.setColorAt(0, FDownFaceColor);
+    fill.setColorAt(1, FDownFaceColor.darker(130));
+  } else if (down) {
+    fill.setColorAt(0, FAccentColor.darker(150));
+    fill.setColorAt(1, FAccentColor.darker(240));
+  } else {
+    fill.setColorAt(0, FFaceColor.lighter(125));
+    fill.setColorAt(1, FFaceColor.darker(130));
+  }
+  painter.setPen(QPen((FHot || down) && isEnabled() ? FAccentColor : FBorderColor, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(box, 3, 3);
+}
+
+void TSkinButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (!isEnabled()) painter.setOpacity(0.45);
+  const TvgBitmap& picture = PictureForState();
+  if (picture.IsEmpty()) {
+    DrawBuiltInFace(painter);
+  } else {
+    picture.DrawStretched(painter, rect());
+  }
+  if (text().isEmpty()) return;
+  QRect textBox = TextRect();
+  if (isDown()) textBox.translate(0, 1);
+  painter.setFont(FittingFont(font(), text(), textBox.width()));
+  painter.setPen(palette().color(QPalette::ButtonText));
+  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, FittedText(font(), text(), textBox.width()));
+  if (hasFocus() && focusPolicy() != Qt::NoFocus) {
+    painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
+  }
+}
+
+}  // namespace quorv

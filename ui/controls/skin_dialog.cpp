@@ -1,0 +1,158 @@
+#include "ui/controls/skin_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_image.h"
+#include "ui/controls/skin_label.h"
+#include "ui/image_data_base.h"
+#include "ui/skin_style.h"
+#include "ui/language/translate.h"
+
+namespace quorv {
+namespace {
+constexpr int kBackgroundMargin = 5;
+}
+
+TSkinDialog::TSkinDialog(const QSize& clientSize, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+  // The opener is remembered now: by the time the dialog shows, it is the active window.
+  FOpener = parent ? parent->window() : QApplication::activeWindow();
+  setAttribute(Qt::WA_TranslucentBackground, true);
+  setFixedSize(clientSize);
+  setModal(true);
+  ApplySkinStyle(this);
+
+  FBackground = new TSkinImage(this);
+  FBackground->setObjectName(QStringLiteral("ImageBack"));
+  FBackground->setGeometry(rect().adjusted(kBackgroundMargin, kBackgroundMargin, -kBackgroundMargin,
+                                           -kBackgroundMargin));
+  FBackground->lower();
+  FBackground->Bitmap().OnChange = [this] { update(); };
+
+  FCloseButton = new TSkinButton(this);
+  FCloseButton->setObjectName(QStringLiteral("BtnClose"));
+  FCloseButton->setAccessibleName(Translate(QStringLiteral("CLOSE")));
+  FCloseButton->SetModalResult(kModalCancel);
+  FCloseButton->setGeometry(width() - 40, 12, 23, 22);
+  FCloseButton->hide();
+}
+
+int TSkinDialog::ShowModal() { return exec() == kModalOk ? kModalOk : kModalCancel; }
+
+void TSkinDialog::done(int result) { QDialog::done(result == kModalOk ? kModalOk : kModalCancel); }
+
+TSkinButton* TSkinDialog::AddSkinButton(const QString& text, int modalResult, const QRect& geometry,
+                                        TImageDataBase& store) {
+  auto* button = new TSkinButton(Translate(text), this);
+  button->setGeometry(geometry);
+  button->SetModalResult(modalResult);
+  button->SetStyleLookup(QStringLiteral("MyStateBtn"));
+  button->setFont(SkinFont(QStringLiteral("Myriad Pro"), 14, true));
+  AssignStateImages(store, *button, QStringLiteral("ok-1.png"), QStringLiteral("ok-2.png"),
+                    QStringLiteral("ok-3.png"), QStringLiteral("buttons"));
+  return button;
+}
+
+TSkinLabel* TSkinDialog::AddTitle(const QString& text, const QRect& geometry) {
+  auto* title = new TSkinLabel(Translate(text), this);
+  title->setGeometry(geometry);
+  title->setAlignment(Qt::AlignCenter);
+  title->SetStyleLookup(QStringLiteral("wlabel"));
+  title->setFont(SkinFont(QStringLiteral("Futura Std Medium"), 16, true, true));
+  return title;
+}
+
+void TSkinDialog::LoadBackground(TImageDataBase& store, const QString& name) {
+  store.AssignIMAGE(FBackground->Bitmap(), name, QStringLiteral("background"), QString());
+}
+
+void TSkinDialog::keyPressEvent(QKeyEvent* event) {
+  // Escape would reject the dialog and Enter press a default button; neither exists here.
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TSkinDialog::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    FDragging = true;
+    FDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+    return;
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void TSkinDialog::mouseMoveEvent(QMouseEvent* event) {
+  if (FDragging && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - FDragOffset);
+    FPlaced = true;
+    event->accept();
+    return;
+  }
+  QDialog::mouseMoveEvent(event);
+}
+
+void TSkinDialog::mouseReleaseEvent(QMouseEvent* event) {
+  FDragging = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+void TSkinDialog::CentreOnOpener() {
+  QRect around;
+  if (FOpener && FOpener != this && FOpener->isVisible()) {
+    around = FOpener->frameGeometry();
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    around = screen->availableGeometry();
+  }
+  if (around.isValid()) {
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(around.center());
+    move(placed.topLeft());
+  }
+}
+
+void TSkinDialog::showEvent(QShowEvent* event) {
+  if (!FPlaced) {
+    CentreOnOpener();
+    FPlaced = true;
+  }
+  QDialog::showEvent(event);
+}
+
+void TSkinDialog::resizeEvent(QResizeEvent* event) {
+  FBackground->setGeometry(rect().adjusted(kBackgroundMargin, kBackgroundMargin, -kBackgroundMargin,
+                                           -kBackgroundMargin));
+  QDialog::resizeEvent(event);
+}
+
+void TSkinDialog::paintEvent(QPaintEvent*) {
+  if (!FBackground->Bitmap().IsEmpty()) return;
+  // No skin picture: a plain dark panel in the skin's colours.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF panel = QRectF(FBackground->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QLinearGradient fill(panel.topLeft(), panel.bottomLeft());
+  fill.setColorAt(0, skin::kPanel);
+  fill.setColorAt(1, skin::kWindow);
+  painter.setPen(QPen(skin::kAccent, 1));
+  painter.setBrush(fill);
+  painter.drawRoundedRect(panel, 6, 6);
+}
+
+bool ForceForegroundWindow(QWidget* window) {
+  if (!window) return false;
+  if (window->isMinimized()) window->showNormal();
+  if (window->isActiveWindow()) return true;
+  window->raise();
+  window->activateWindow();
+  return window->isActiveWindow();
+}
+
+}  // namespace quorv

@@ -1,0 +1,66 @@
+#include "ui/controls/skin_indicator_button.h"
+
+#include <QPainter>
+
+#include "ui/controls/text_fit.h"
+#include "ui/skin_style.h"
+
+namespace quorv {
+
+TSkinIndicatorButton::TSkinIndicatorButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+  FAccentColor = skin::kAccent;
+  FBorderColor = skin::kBorder.lighter(130);
+  setText(text);
+  setCheckable(true);
+  setAttribute(Qt::WA_Hover, true);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::TabFocus);
+  FBitmap.OnChange = [this] { update(); };
+  FBitmapChecked.OnChange = [this] { update(); };
+}
+
+void TSkinIndicatorButton::SetStyleLookup(const QString& styleName) { SetSkinStyleName(this, styleName); }
+
+QSize TSkinIndicatorButton::sizeHint() const {
+  const QFontMetrics metrics(font());
+  const int gap = text().isEmpty() ? 0 : 6 + metrics.horizontalAdvance(text());
+  return {kIndicatorSize + gap + 2, qMax(kIndicatorSize + 2, metrics.height() + 2)};
+}
+
+void TSkinIndicatorButton::enterEvent(QEnterEvent* event) {
+  FHot = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void TSkinIndicatorButton::leaveEvent(QEvent* event) {
+  FHot = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void TSkinIndicatorButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  if (!isEnabled()) painter.setOpacity(0.45);
+  const QRectF box(1, (height() - kIndicatorSize) / 2.0, kIndicatorSize, kIndicatorSize);
+  const TvgBitmap& picture = isChecked() ? FBitmapChecked : FBitmap;
+  if (picture.IsEmpty()) {
+    DrawIndicator(painter, box, FHot || isDown());
+  } else {
+    picture.DrawStretched(painter, box);
+  }
+  if (text().isEmpty()) return;
+  const QRect textBox = TextRoom(this);
+  painter.setFont(FittingFont(font(), text(), textBox.width()));
+  painter.setPen(palette().color(QPalette::ButtonText));
+  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   FittedText(font(), text(), textBox.width()));
+  if (hasFocus()) {
+    painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(textBox).adjusted(-2, 1.5, -0.5, -1.5));
+  }
+}
+
+}  // namespace quorv

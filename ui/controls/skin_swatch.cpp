@@ -1,0 +1,27 @@
+#include "ui/controls/skin_swatch.h"
+
+#include <QPainter>
+
+#include "ui/controls/skin_color_quad.h"
+
+namespace quorv {
+
+TSkinSwatch::TSkinSwatch(std::uint32_t fill, QWidget* parent) : QAbstractButton(parent), FFill(fill) {
+  setText(ColorToText(fill));
+  setCursor(Qt::PointingHandCursor);
+  resize(sizeHint());
+}
+
+void TSkinSwatch::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // Outline "#FF908989", corner radius 2; the pointer over it brightens the edge.
+  painter.setPen(QPen(FHot ? QColor(Qt::white) : QColor::fromRgba(0xFF908989u), 1));
+  painter.setBrush(QColor::fromRgba(FFill));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
+void TSkinSwatch::enterEvent(QEnterEvent*) { FHot = true; update(); }
+void TSkinSwatch::leaveEvent(QEvent*) { FHot = false; update(); }
+
+}  // namespace quorv

@@ -1,0 +1,78 @@
+#include "ui/platform_reports.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QString>
+
+#include "core/ui_hook.h"
+
+namespace quorv {
+namespace {
+
+QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+QMessageBox* MakeRuntimeFolderBox(const QString& text, const TReportTranslate& translate) {
+  qWarning("runtime folder: %s", qUtf8Printable(text));
+  auto* box = new QMessageBox(QMessageBox::Warning, translate(QStringLiteral("WARNING")), text, QMessageBox::Ok);
+  box->setObjectName(QStringLiteral("RuntimeFolderReport"));
+  box->button(QMessageBox::Ok)->setText(translate(QStringLiteral("OK")));
+  // Paths do not wrap: the text can be selected and copied to look the folder up.
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box->setWindowModality(Qt::ApplicationModal);
+  return box;
+}
+
+}  // namespace
+
+void InstallPlatformReports() {
+  TuiHook::SetErrorReporter([](const std::string& text, const std::string& caption) {
+    QMessageBox::critical(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
+  });
+}
+
+QString RuntimeFolderReportText(const platform::RuntimeFolderState& state, const TReportTranslate& translate) {
+  QStringList parts;
+  if (state.MovedAsideTo) {
+    parts << translate(QStringLiteral(
+                           "The folder %1 was open to other users, so nothing in it was used: it was moved aside to "
+                           "%2 and a new folder was made in its place. Look at what it holds and then delete it."))
+                 .arg(Native(state.Path), Native(*state.MovedAsideTo));
+  }
+  switch (state.Refusal) {
+    case platform::RuntimeFolderRefusal::None: break;
+    case platform::RuntimeFolderRefusal::NotOwn:
+      parts << translate(QStringLiteral(
+                             "%1 belongs to another user or is not a folder, so QUORV and QUORVMON cannot reach each "
+                             "other and the monitor does not run. Have it deleted (by an administrator if need be) or "
+                             "set XDG_RUNTIME_DIR to a folder of your own, then start QUORV again."))
+                   .arg(Native(state.Path));
+      break;
+    case platform::RuntimeFolderRefusal::Unsafe:
+      parts << translate(QStringLiteral(
+                             "The folder %1 cannot be used safely: it cannot be made, or other users can change it. "
+                             "QUORV and QUORVMON cannot reach each other and the monitor does not run. Check the "
+                             "folder and the one it is in, then start QUORV again."))
+                   .arg(Native(state.Path));
+      break;
+  }
+  return parts.join(QStringLiteral("\n\n"));
+}
+
+QMessageBox* ShowRuntimeFolderReport(const platform::RuntimeFolderState& state, const TReportTranslate& translate) {
+  const QString text = RuntimeFolderReportText(state, translate);
+  if (text.isEmpty()) return nullptr;
+  QMessageBox* box = MakeRuntimeFolderBox(text, translate);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+  return box;
+}
+
+void ShowRuntimeFolderReportAndWait(const platform::RuntimeFolderState& state, const TReportTranslate& translate) {
+  const QString text = RuntimeFolderReportText(state, translate);
+  if (text.isEmpty()) return;
+  QMessageBox* box = MakeRuntimeFolderBox(text, translate);
+  box->exec();
+  delete box;
+}
+
+}  // namespace quorv
