@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/bench_display.h"
+#include "bench/support/bench_processes.h"
 #include "bench/support/bench_session_bus.h"
 
 #include <array>
@@ -34,40 +35,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using quorv::bench::PrivateEnvironment;
+using quorv::bench::Start;
+using quorv::bench::Stop;
 
 std::string ProgramPath(const char* name) { return (fs::path(QUORV_PROGRAM_DIR) / name).string(); }
 
-fs::path PrivateEnvironment() {
-  char pattern[] = "/tmp/quorv-bench-XXXXXX";
-  const fs::path root = ::mkdtemp(pattern);
-  for (const char* sub : {"home", "config", "runtime", "Documents", "bus"}) fs::create_directories(root / sub);
-  ::chmod((root / "runtime").c_str(), 0700);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  ::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return root;
-}
-
-pid_t Start(const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
-}
 
 std::string Output(const std::string& command) {
   std::string out;

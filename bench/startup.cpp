@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "bench/support/bench_display.h"
+#include "bench/support/bench_processes.h"
 #include "bench/support/bench_session_bus.h"
 #include "core/program_constants.h"
 #include "platform/window_messages.h"
@@ -39,6 +40,9 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using quorv::bench::PrivateEnvironment;
+using quorv::bench::Start;
+using quorv::bench::Stop;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBareWindowArgument = "--bare-window";
@@ -50,47 +54,6 @@ int BareWindow(int argc, char** argv) {
   window.setFixedSize(801, 638);
   window.show();
   return app.exec();
-}
-
-fs::path PrivateEnvironment() {
-  char pattern[] = "/tmp/quorv-bench-XXXXXX";
-  const fs::path root = ::mkdtemp(pattern);
-  for (const char* sub : {"home", "config", "runtime", "Documents", "bus"}) fs::create_directories(root / sub);
-  ::chmod((root / "runtime").c_str(), 0700);
-  ::setenv("HOME", (root / "home").c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
-  ::setenv("XDG_DOCUMENTS_DIR", (root / "Documents").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  return root;
-}
-
-pid_t Start(const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// Asks the program to end, and ends it when it has not within five seconds.
-void Stop(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  const auto deadline = Clock::now() + 5s;
-  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      return;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
 }
 
 // Every regular file below the folders, with what tells a replaced file from the old one.

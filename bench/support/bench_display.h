@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/bench_processes.h"
+
 namespace quorv::bench {
 
 class BenchXvfb {
@@ -34,14 +36,7 @@ class BenchXvfb {
     }
     close(fds[1]);
     // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (poll(&wait, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
+    const std::string number = ReadReadyLine(fds[0]);
     if (number.empty()) {
       Stop();
       throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");

@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/support/bench_processes.h"
+
 namespace quorv::bench {
 
 class BenchSessionBus {
@@ -41,14 +43,7 @@ class BenchSessionBus {
       _exit(127);
     }
     close(fds[1]);
-    std::string address;
-    pollfd wait{fds[0], POLLIN, 0};
-    while (poll(&wait, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      address += c;
-    }
-    close(fds[0]);
+    const std::string address = ReadReadyLine(fds[0]);
     if (address.empty()) {
       Stop();
       throw std::runtime_error("dbus-daemon did not start");
