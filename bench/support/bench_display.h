@@ -23,20 +23,8 @@ namespace quorv::bench {
 class BenchXvfb {
  public:
   BenchXvfb() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 2);
-      execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    // Xvfb writes its display number once it accepts connections.
-    const std::string number = ReadReadyLine(fds[0]);
+    std::string number;
+    pid_ = StartReadyServer({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, number);
     if (number.empty()) {
       Stop();
       throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
@@ -52,9 +40,7 @@ class BenchXvfb {
 
  private:
   void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) quorv::bench::Stop(pid_);
     pid_ = -1;
   }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <signal.h>
@@ -74,6 +75,32 @@ inline std::string ReadReadyLine(int fd) {
   }
   ::close(fd);
   return line;
+}
+
+// Starts a server that writes one line to descriptor 3 once it serves (Xvfb its display
+// number, dbus-daemon its address), its output thrown away. `readyLine` gets that line,
+// empty when none came within ten seconds.
+inline pid_t StartReadyServer(const std::vector<std::string>& args, std::string& readyLine) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    readyLine.clear();
+    return -1;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 3);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  readyLine = ReadReadyLine(fds[0]);
+  return pid;
 }
 
 }  // namespace quorv::bench

@@ -29,21 +29,9 @@ class BenchSessionBus {
                           << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
                              "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                              "<allow own=\"*\"/></policy></busconfig>\n";
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 3);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      const std::string configArg = "--config-file=" + config.string();
-      execlp("dbus-daemon", "dbus-daemon", "--nofork", configArg.c_str(), "--print-address=3",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    const std::string address = ReadReadyLine(fds[0]);
+    std::string address;
+    pid_ = StartReadyServer(
+        {"dbus-daemon", "--nofork", "--config-file=" + config.string(), "--print-address=3"}, address);
     if (address.empty()) {
       Stop();
       throw std::runtime_error("dbus-daemon did not start");
@@ -56,9 +44,7 @@ class BenchSessionBus {
 
  private:
   void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) quorv::bench::Stop(pid_);
     pid_ = -1;
   }
 
