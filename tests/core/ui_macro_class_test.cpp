@@ -515,11 +515,9 @@ TEST(MacroFiles, AFileOverTheReadCapGivesItsFirstRecord) {
   test::WriteFileBytes(file, bytes);
 
   TMACROKEYINFO loaded = MakeMacro("Before");
-  const std::string io = test::ReadFileBytes("/proc/self/io");
-  const std::uint64_t before = std::stoull(io.substr(io.find("rchar: ") + 7));
+  const std::uint64_t before = test::BytesReadByThisProcess();
   TuiMacroClass::LoadMacroFromFile(file.string(), loaded);
-  const std::string after = test::ReadFileBytes("/proc/self/io");
-  EXPECT_LT(std::stoull(after.substr(after.find("rchar: ") + 7)) - before, sizeof loaded + 4096);
+  EXPECT_LT(test::BytesReadByThisProcess() - before, sizeof loaded + 4096) << "only one record is read";
   EXPECT_EQ(std::memcmp(&loaded, &first, sizeof loaded), 0);
   EXPECT_TRUE(TuiMacroClass::IsValidMacroVersion(loaded));
 }

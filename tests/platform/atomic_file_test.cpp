@@ -116,13 +116,6 @@ TEST(AtomicFile, AFileBeyondTheCapIsRefusedUnread) {
   EXPECT_EQ(ReadWholeFile(file, nullptr, 200000)->size(), 200000u);
 }
 
-// Bytes this process has read through read() so far, as the system counts them.
-std::uint64_t BytesReadByThisProcess() {
-  const std::string io = test::ReadFileBytes("/proc/self/io");
-  const std::size_t at = io.find("rchar: ");
-  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
-}
-
 // A prefix read takes the start of a file of any length and never reads past its cap; a
 // shorter file gives what it has; what is not a regular file is refused without waiting.
 TEST(AtomicFile, APrefixReadStopsAtItsCapWhateverTheFileHolds) {
@@ -132,11 +125,11 @@ TEST(AtomicFile, APrefixReadStopsAtItsCapWhateverTheFileHolds) {
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
   test::WriteFileBytes(file, bytes);
 
-  const std::uint64_t before = BytesReadByThisProcess();
+  const std::uint64_t before = test::BytesReadByThisProcess();
   const auto prefix = ReadFilePrefix(file, 584644);
-  const std::uint64_t read = BytesReadByThisProcess() - before;
+  const std::uint64_t read = test::BytesReadByThisProcess() - before;
   ASSERT_TRUE(prefix);
-  EXPECT_TRUE(std::equal(prefix->begin(), prefix->end(), bytes.begin()) && prefix->size() == 584644u);
+  EXPECT_TRUE(std::string(prefix->begin(), prefix->end()) == bytes.substr(0, 584644));
   EXPECT_LT(read, 584644u + 4096u) << "only the prefix is read (the rest counts the read of /proc)";
 
   EXPECT_EQ(ReadFilePrefix(file, 10 * bytes.size())->size(), bytes.size());
