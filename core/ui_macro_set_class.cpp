@@ -70,15 +70,16 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
     // A file longer than the image is taken as it is: only the image is read, the rest
     // is never looked at.
     const auto bytes = platform::ReadFilePrefix(ABaseMacrosetDBFile, sizeof(TuiMacroSetDb), &error);
-    std::string damage = !bytes ? error
-                         : bytes->size() < sizeof(TuiMacroSetDb)
-                             ? std::to_string(bytes->size()) + " bytes instead of " + std::to_string(sizeof(TuiMacroSetDb))
-                             : SetCountContradiction(bytes->data());
+    const std::string damage = !bytes ? error
+                               : bytes->size() < sizeof(TuiMacroSetDb)
+                                   ? std::to_string(bytes->size()) + " bytes instead of " + std::to_string(sizeof(TuiMacroSetDb))
+                                   : SetCountContradiction(bytes->data());
     if (damage.empty()) {
       std::memcpy(FMacroSetDB.get(), bytes->data(), sizeof(TuiMacroSetDb));
     } else {
-      // A torn, foreign or unreadable file: what is in memory stays, and the next save
-      // writes a complete file, but only once the damaged bytes are safe beside it.
+      // A torn, foreign or unreadable file, or a damaged header: what is in memory stays,
+      // and the next save writes a complete file, but only once the damaged bytes are safe
+      // beside it.
       KeepDamagedFileAside(damage);
     }
   } else {
