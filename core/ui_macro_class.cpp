@@ -218,11 +218,11 @@ void TuiMacroClass::LoadMacroFromFile(const std::string& AMacroFile, TMACROKEYIN
   if (ec) throw EInOutError("cannot look for " + AMacroFile + ": " + ec.message());
   if (!exists) return;
   std::string error;
-  // A file far beyond one record is not a macro: it is refused unread.
-  const auto bytes = platform::ReadWholeFile(AMacroFile, &error, 1u << 20);
+  // One record is read from the start, however long the file: the rest is never read.
+  const auto bytes = platform::ReadFilePrefix(AMacroFile, sizeof AMacroKeyInfo, &error);
   if (!bytes) throw EInOutError(error);
   // A short file replaces only the bytes it has (an empty one nothing: its buffer may be
-  // no memory at all); anything after one record is ignored.
+  // no memory at all).
   if (bytes->empty()) return;
   std::memcpy(&AMacroKeyInfo, bytes->data(), std::min(bytes->size(), sizeof AMacroKeyInfo));
 }

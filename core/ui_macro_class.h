@@ -78,8 +78,9 @@ class TuiMacroClass {
   void CheckAllErrors();
 
   static bool IsValidMacroVersion(const TMACROKEYINFO& AMacroKeyInfo);
-  // Reads up to 896 bytes of an existing file over the record; a missing file changes
-  // nothing. A file that exists but cannot be read raises EInOutError.
+  // Reads up to 896 bytes from the start of an existing file over the record (of a longer
+  // file the rest is ignored); a missing file changes nothing. A file that exists but
+  // cannot be read raises EInOutError.
   static void LoadMacroFromFile(const std::string& AMacroFile, TMACROKEYINFO& AMacroKeyInfo);
   // Writes each macro in use to AMacroPath + "/" + its name + ".macro", creating the folder
   // (one level) when missing. Characters of a name that are not safe in a file name are

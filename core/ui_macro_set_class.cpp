@@ -1,6 +1,7 @@
 #include "core/ui_macro_set_class.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <span>
 
@@ -25,6 +26,28 @@ std::vector<std::string> MacroNamesOf(const TuiMacroListOfMacroSet& set) {
   return names;
 }
 
+std::uint16_t StoredU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+
+// The set count of a stored image against its set slots: the program never stores a count
+// above the 21 slots, nor 0 once a set was made (no window deletes sets). Such a count is
+// a damaged header; taken as it stands it would drop stored sets from the window and, at
+// the next save, from the file. Empty when the count agrees; otherwise why it does not.
+std::string SetCountContradiction(const std::uint8_t* image) {
+  const std::uint16_t count = StoredU16(image + offsetof(TuiMacroSetDb, MacroSetArrayCount));
+  if (count > kMaxMacroSets) {
+    return "the set count reads " + std::to_string(count) + ", more than the " + std::to_string(kMaxMacroSets) + " set slots";
+  }
+  if (count > 0) return {};
+  int stored = 0;
+  for (int i = 0; i < kMaxMacroSets; ++i) {
+    const std::uint8_t* set = image + offsetof(TuiMacroSetDb, MacroSetArrays) + sizeof(TuiMacroListOfMacroSet) * i;
+    const bool named = StoredU16(set + offsetof(TuiMacroListOfMacroSet, MacroSetName)) != 0;
+    if (named || StoredU16(set + offsetof(TuiMacroListOfMacroSet, MacroArrayCount)) != 0) ++stored;
+  }
+  if (stored == 0) return {};
+  return "the set count reads 0 while " + std::to_string(stored) + " set slots hold sets";
+}
+
 }  // namespace
 
 TuiMacroSetClass::TuiMacroSetClass()
@@ -44,15 +67,20 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
   FSavesBlocked.clear();
   if (exists) {
     std::string error;
-    const auto bytes = platform::ReadWholeFile(ABaseMacrosetDBFile, &error, 2 * sizeof(TuiMacroSetDb));
-    if (bytes && bytes->size() >= sizeof(TuiMacroSetDb)) {
-      // Bytes beyond the image are ignored.
+    // A file longer than the image is taken as it is: only the image is read, the rest
+    // is never looked at.
+    const auto bytes = platform::ReadFilePrefix(ABaseMacrosetDBFile, sizeof(TuiMacroSetDb), &error);
+    const std::string damage = !bytes ? error
+                               : bytes->size() < sizeof(TuiMacroSetDb)
+                                   ? std::to_string(bytes->size()) + " bytes instead of " + std::to_string(sizeof(TuiMacroSetDb))
+                                   : SetCountContradiction(bytes->data());
+    if (damage.empty()) {
       std::memcpy(FMacroSetDB.get(), bytes->data(), sizeof(TuiMacroSetDb));
     } else {
-      // A torn, foreign or unreadable file: what is in memory stays, and the next save
-      // writes a complete file, but only once the damaged bytes are safe beside it.
-      KeepDamagedFileAside(bytes ? std::to_string(bytes->size()) + " bytes instead of " + std::to_string(sizeof(TuiMacroSetDb))
-                                 : error);
+      // A torn, foreign or unreadable file, or a damaged header: what is in memory stays,
+      // and the next save writes a complete file, but only once the damaged bytes are safe
+      // beside it.
+      KeepDamagedFileAside(damage);
     }
   } else {
     std::memset(FMacroSetDB.get(), 0, sizeof(TuiMacroSetDb));

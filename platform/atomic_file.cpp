@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -219,6 +220,40 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
     if (bytes.size() > maxBytes) return tooLarge();  // it grew while being read
   }
   ::close(fd);
+  return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes,
+                                                        std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    Fail(error, "cannot open " + path.string(), errno);
+    return std::nullopt;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = path.string() + " is not a regular file";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), maxBytes));
+  std::size_t done = 0;
+  // The size may change while the file is read: the loop stops at the cap or at the end.
+  while (done < maxBytes) {
+    if (done == bytes.size()) bytes.resize(std::min<std::size_t>(maxBytes, done + 65536));
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(error, "cannot read " + path.string(), errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
   return bytes;
 }
 

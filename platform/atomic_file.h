@@ -52,6 +52,12 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
                                                        std::string* error = nullptr,
                                                        std::uintmax_t maxBytes = kDefaultMaxReadBytes);
 
+// Reads at most `maxBytes` from the start of a regular file, whatever its length: the
+// bytes after them are never read. Does not wait on a pipe or device in the file's place:
+// anything but a regular file is refused with the reason, as is a file that cannot be read.
+std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes,
+                                                        std::string* error = nullptr);
+
 // Prefix of the temporary files, so folder listings can skip them.
 inline constexpr const char* kAtomicTempPrefix = ".quorv-tmp-";
 

@@ -95,8 +95,8 @@ TQUORVCFGMAIN::~TQUORVCFGMAIN() = default;
 void TQUORVCFGMAIN::InitializeMainForm() {
   CreateButtonAssignControls();
 
-  // Macro store: the window always works on "DefaultMacroSet", made with two empty macros
-  // the first time.
+  // Macro store: the window works on "DefaultMacroSet", made with two empty macros the
+  // first time.
   const std::string path = FDM.GetPersonalDocumentMacroDatabasePath();
   FMacroSetClass = std::make_unique<TuiMacroSetClass>();
   // A database that cannot be written (a full disk, a folder in its place) must not keep
@@ -110,8 +110,7 @@ void TQUORVCFGMAIN::InitializeMainForm() {
     keepFailure(error);
     FMacroSetClass->LoadMacroSetListFromDB();
   }
-  if (!FMacroSetClass->MacroSetExist(kDefaultMacroSet)) {
-    FMacroSetClass->CreateNewMacroSet(kDefaultMacroSet);
+  if (!FMacroSetClass->MacroSetExist(kDefaultMacroSet) && FMacroSetClass->CreateNewMacroSet(kDefaultMacroSet)) {
     FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
     for (int n = 1; n <= 2; ++n) FMacroSetClass->CreateNewMacro("Macro" + std::to_string(n));
     try {
@@ -120,7 +119,13 @@ void TQUORVCFGMAIN::InitializeMainForm() {
       keepFailure(error);
     }
   }
-  FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
+  if (FMacroSetClass->MacroSetExist(kDefaultMacroSet)) {
+    FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
+  } else {
+    // A database holding all 21 sets has no room for the default set: the window works on
+    // the first stored set as it is, adding nothing and saving nothing until an edit.
+    FMacroSetClass->SwitchToMacroSet(0);
+  }
 
   FSelectedLight = 0;
   FCurrentMacro = 0;

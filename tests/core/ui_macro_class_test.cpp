@@ -309,6 +309,43 @@ TEST(TuiActionsClass, CutThenPasteAndCopyThenPaste) {
   EXPECT_EQ(moved[0].VALUE1, 'C');
 }
 
+// A macro holding 128 actions takes no more: inserting before or after an action, at the
+// end, or pasting a copied or cut action changes neither the editor nor the stored macro.
+TEST(TuiActionsClass, AFullMacroRefusesEveryInsertAndPaste) {
+  TMACROKEYINFO full = MakeMacro("Full");
+  for (int i = 0; i < 128; ++i) full.MacroList[i] = Delay(static_cast<std::uint16_t>(i + 1));
+  full.MacroListCount = 128;
+  full.Version = kRecordVersion;
+  TuiMacroClass macros;
+  macros.SetMacroKeyInfoList(std::vector<TMACROKEYINFO>{full});
+  macros.SetMacroListIndex(0);
+  TuiActionsClass& editor = *macros.CurrentMacroAction();
+  ASSERT_TRUE(editor.IsFull());
+  editor.SetActionIndex(5);
+  const TMACROKEYINFO stored = macros.GetMacroKeyItem(0);
+
+  const auto unchanged = [&](const char* what) {
+    EXPECT_EQ(editor.MacroListCount(), 128) << what;
+    EXPECT_EQ(editor.ActionIndex(), 5) << what;
+    const TMACROKEYINFO now = macros.GetMacroKeyItem(0);
+    EXPECT_EQ(std::memcmp(&now, &stored, sizeof now), 0) << what;
+  };
+  editor.InsertAction(Key('A', true), 0);
+  unchanged("InsertAction before the first");
+  editor.InsertAction(Key('A', true), 5);
+  unchanged("InsertAction before the selected");
+  editor.InsertActionAfter(Key('A', true), 5);
+  unchanged("InsertActionAfter the selected");
+  editor.InsertActionAfter(Key('A', true), 127);
+  unchanged("InsertActionAfter the last");
+  editor.InsertActionAfter(Key('A', true), 128);
+  unchanged("InsertActionAfter at the end");
+  editor.CopyAction(9);
+  editor.PasteAction(5);
+  editor.PasteAction(0);
+  unchanged("PasteAction of a copy");
+}
+
 TEST(TuiActionsClass, DeleteAndMoveKeepTheSelectionInsideTheList) {
   OneMacro m({Key('A', true), Key('B', true), Key('C', true)});
   m.editor().SetActionIndex(2);
@@ -465,6 +502,24 @@ TEST(MacroFiles, ShortLongAndMissingFiles) {
 
   std::filesystem::create_directory(home.Root() / "folder.macro");
   EXPECT_THROW(TuiMacroClass::LoadMacroFromFile((home.Root() / "folder.macro").string(), macro), EInOutError);
+}
+
+// A ".macro" file of any length gives its first record; the rest is never read.
+TEST(MacroFiles, AFileOverTheReadCapGivesItsFirstRecord) {
+  test::TestHome home;
+  TMACROKEYINFO first = MakeMacro("Head", {Key('Q', true), Delay(250), Key('Q', false)});
+  first.Version = kRecordVersion;
+  std::string bytes(reinterpret_cast<const char*>(&first), sizeof first);
+  bytes.resize((std::size_t{1} << 20) + 4096, '\x5A');  // beyond the 1 MiB a read may take
+  const auto file = home.Root() / "long.macro";
+  test::WriteFileBytes(file, bytes);
+
+  TMACROKEYINFO loaded = MakeMacro("Before");
+  const std::uint64_t before = test::BytesReadByThisProcess();
+  TuiMacroClass::LoadMacroFromFile(file.string(), loaded);
+  EXPECT_LT(test::BytesReadByThisProcess() - before, sizeof loaded + 4096) << "only one record is read";
+  EXPECT_EQ(std::memcmp(&loaded, &first, sizeof loaded), 0);
+  EXPECT_TRUE(TuiMacroClass::IsValidMacroVersion(loaded));
 }
 
 TEST(MacroFiles, NamesWithSeparatorsOrDotsStayInTheirFolder) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -93,9 +94,10 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << "image size " << (c.d
 
 class DatabaseFileSize : public TuiMacroSetClassTest, public ::testing::WithParamInterface<SizeCase> {};
 
-// A file one byte short (a torn write) or far beyond the image is damaged: it is not
-// taken, and before the next save writes a complete file over it its bytes are kept
-// beside it, byte for byte, and a notice says so. A file a little longer is taken and cut.
+// A file one byte short (a torn write) is damaged: it is not taken, and before the next
+// save writes a complete file over it its bytes are kept beside it, byte for byte, and a
+// notice says so. A longer file, however long, is taken and cut, and what lies beyond
+// the image is never read.
 TEST_P(DatabaseFileSize, DamagedFilesAreKeptAsideBeforeTheSaveAndLongOnesCut) {
   std::string image(kImageSize, '\0');
   PutU16(image, 0, 3);
@@ -108,8 +110,11 @@ TEST_P(DatabaseFileSize, DamagedFilesAreKeptAsideBeforeTheSaveAndLongOnesCut) {
   const bool damaged = GetParam().expectedSets == 0;
 
   TuiMacroSetClass store;
+  const std::uint64_t before = test::BytesReadByThisProcess();
   store.LoadMacrosetDB(dbFile);
+  EXPECT_LT(test::BytesReadByThisProcess() - before, kImageSize + 4096) << "nothing beyond the image is read";
   EXPECT_EQ(store.MacroSetCount(), GetParam().expectedSets);
+  if (!damaged && store.MacroSetCount() == 3) EXPECT_EQ(store.GetMacroSetListNames()[2], "Loaded3");
   EXPECT_EQ(test::ReadFileBytes(dbFile), image);  // loading never rewrites an existing file
   const auto notices = store.TakeDamageNotices();
   EXPECT_EQ(notices.size(), damaged ? 1u : 0u);
@@ -128,8 +133,68 @@ TEST_P(DatabaseFileSize, DamagedFilesAreKeptAsideBeforeTheSaveAndLongOnesCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DatabaseFileSize,
-                         ::testing::Values(SizeCase{-1, 0}, SizeCase{0, 3}, SizeCase{1, 3},
-                                           SizeCase{static_cast<long>(kImageSize) + 1, 0}));
+                         ::testing::Values(SizeCase{-1, 0}, SizeCase{0, 3}, SizeCase{1, 3}, SizeCase{700000, 3},
+                                           SizeCase{static_cast<long>(kImageSize) + 1, 3}));
+
+// A header whose set count contradicts the stored set slots (above the 21 slots, or 0
+// while sets are stored) is damaged like a torn file: nothing of it is taken, its bytes
+// are kept aside before the save that writes the default set, and a notice names the
+// count. A count of 0 over empty slots (a new file) and sets kept after a smaller count
+// (older data) are sound.
+struct HeaderCase {
+  const char* name;
+  std::uint16_t count;
+  int storedSets;  // slots 0.. that hold a named set with macros
+  bool damaged;
+  int expectedSets;
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
+class DatabaseHeader : public TuiMacroSetClassTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(DatabaseHeader, ACountThatContradictsTheSlotsIsDamage) {
+  std::string image(kImageSize, '\0');
+  PutU16(image, 0, GetParam().count);
+  for (int set = 0; set < GetParam().storedSets; ++set) {
+    PutText(image, SetOffset(set), u"Stored" + std::u16string(1, static_cast<char16_t>(u'A' + set)));
+    PutU16(image, SetOffset(set) + 60, 2);
+    PutText(image, MacroOffset(set, 0) + 782, u"First");
+    PutText(image, MacroOffset(set, 1) + 782, u"Second");
+  }
+  test::WriteFileBytes(dbFile, image);
+
+  TuiMacroSetClass store;
+  CreateDefaultSet(store);
+  const auto notices = store.TakeDamageNotices();
+  ASSERT_EQ(notices.size(), GetParam().damaged ? 1u : 0u);
+  std::vector<std::filesystem::path> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(dbFile.parent_path())) {
+    if (entry.path().filename().string().rfind("MacroSet.MSDB.damaged-", 0) == 0) aside.push_back(entry.path());
+  }
+  ASSERT_EQ(aside.size(), GetParam().damaged ? 1u : 0u);
+  if (GetParam().damaged) {
+    EXPECT_NE(notices[0].find("set count reads " + std::to_string(GetParam().count)), std::string::npos) << notices[0];
+    EXPECT_TRUE(test::ReadFileBytes(aside[0]) == image) << "kept byte for byte before the default set was saved";
+  }
+  TuiMacroSetClass reopened;
+  reopened.LoadMacrosetDB(dbFile);
+  EXPECT_EQ(reopened.MacroSetCount(), GetParam().expectedSets);
+  EXPECT_TRUE(reopened.MacroSetExist("DefaultMacroSet"));
+  EXPECT_TRUE(reopened.TakeDamageNotices().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DatabaseHeader,
+                         ::testing::Values(HeaderCase{"count 0 over three sets", 0, 3, true, 1},
+                                           HeaderCase{"count 22 over three sets", 22, 3, true, 1},
+                                           HeaderCase{"count 65535 over no set", 0xFFFF, 0, true, 1},
+                                           HeaderCase{"count 0 over empty slots", 0, 0, false, 1},
+                                           HeaderCase{"count 2 over three sets", 2, 3, false, 3}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 // A database that cannot be read at all (a folder in its place) leaves the program usable
 // and is never written over.
@@ -219,7 +284,7 @@ TEST_F(TuiMacroSetClassTest, DeletedMacroSlotKeepsItsBytesAndIsIgnored) {
 
 TEST_F(TuiMacroSetClassTest, CountsInTheFileAreClamped) {
   std::string image(kImageSize, '\0');
-  PutU16(image, 0, 0xFFFF);
+  PutU16(image, 0, 21);
   PutText(image, SetOffset(0), u"Full");
   PutU16(image, SetOffset(0) + 60, 0xFFFF);
   for (int m = 0; m < 31; ++m) {

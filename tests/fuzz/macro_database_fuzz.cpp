@@ -14,6 +14,23 @@
 #include "core/ui_macro_set_class.h"
 #include "tests/fuzz/fuzz_sandbox.h"
 
+namespace {
+
+// A header count above the 21 slots, or 0 while a slot holds a named set or macros.
+bool CountContradictsSlots(const std::uint8_t* image) {
+  const auto u16 = [image](std::size_t at) { return image[at] | image[at + 1] << 8; };
+  const int count = u16(0);
+  if (count > quorv::kMaxMacroSets) return true;
+  if (count > 0) return false;
+  for (std::size_t set = 0; set < quorv::kMaxMacroSets; ++set) {
+    const std::size_t at = 4 + sizeof(quorv::TuiMacroListOfMacroSet) * set;
+    if (u16(at) != 0 || u16(at + 60) != 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quorv;
   fuzz::Reset();
@@ -24,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   store.LoadMacrosetDB(file);
   if (store.MacroSetCount() > kMaxMacroSets) std::abort();
   const bool damaged = !store.TakeDamageNotices().empty();
-  if (damaged != (size < sizeof(TuiMacroSetDb) || size > 2 * sizeof(TuiMacroSetDb))) std::abort();
+  if (damaged != (size < sizeof(TuiMacroSetDb) || CountContradictsSlots(data))) std::abort();
   auto list = std::make_unique<TMACROKEYINFOLIST>();
   for (int set = 0; set < store.MacroSetCount(); ++set) {
     store.SwitchToMacroSet(set);

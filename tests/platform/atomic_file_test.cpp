@@ -116,6 +116,45 @@ TEST(AtomicFile, AFileBeyondTheCapIsRefusedUnread) {
   EXPECT_EQ(ReadWholeFile(file, nullptr, 200000)->size(), 200000u);
 }
 
+// A prefix read takes the start of a file of any length and never reads past its cap; a
+// shorter file gives what it has; what is not a regular file is refused without waiting.
+TEST(AtomicFile, APrefixReadStopsAtItsCapWhateverTheFileHolds) {
+  test::TestHome home;
+  const auto file = home.Root() / "long.value";
+  std::string bytes(584644 + 700000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  test::WriteFileBytes(file, bytes);
+
+  const std::uint64_t before = test::BytesReadByThisProcess();
+  const auto prefix = ReadFilePrefix(file, 584644);
+  const std::uint64_t read = test::BytesReadByThisProcess() - before;
+  ASSERT_TRUE(prefix);
+  EXPECT_TRUE(std::string(prefix->begin(), prefix->end()) == bytes.substr(0, 584644));
+  EXPECT_LT(read, 584644u + 4096u) << "only the prefix is read (the rest counts the read of /proc)";
+
+  EXPECT_EQ(ReadFilePrefix(file, 10 * bytes.size())->size(), bytes.size());
+  EXPECT_TRUE(ReadFilePrefix(file, 0)->empty());
+
+  const auto sparse = home.Root() / "sparse.value";
+  {
+    const int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);  // sparse: no disk space taken
+    ::close(fd);
+  }
+  EXPECT_EQ(*ReadFilePrefix(sparse, 896), std::vector<std::uint8_t>(896, 0));
+
+  std::string error;
+  const auto fifo = home.Root() / "fifo.value";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadFilePrefix(fifo, 896, &error));  // returns at once: no writer is waited for
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_FALSE(ReadFilePrefix(home.Root(), 896, &error));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_FALSE(ReadFilePrefix(home.Root() / "missing.value", 896, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+}
+
 // The temporary of a write that was cut short goes at the next start; one whose write is
 // still running, and files that are not our temporaries, stay.
 TEST(AtomicFile, LeftoverTemporariesGoButARunningWriteKeepsItsOwn) {

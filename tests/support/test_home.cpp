@@ -91,4 +91,10 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   return all.str();
 }
 
+std::uint64_t BytesReadByThisProcess() {
+  const std::string io = ReadFileBytes("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
 }  // namespace quorv::test

@@ -1,6 +1,7 @@
 #pragma once
 // A private home for one test: HOME, the XDG folders and the documents folder all point
 // into a fresh temporary folder, so no test ever reads or writes the real user's files.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -59,5 +60,9 @@ void InstallProcessTestHome();
 // Writes bytes to a file, creating parent folders; for building fixtures in tests.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFileBytes(const std::filesystem::path& path);
+// Bytes this process has read through read() so far, as the system counts them ("rchar" of
+// /proc/self/io; 0 where the system does not count), so a test can see that a read stops
+// where it should.
+std::uint64_t BytesReadByThisProcess();
 
 }  // namespace quorv::test
