@@ -21,6 +21,7 @@
 #include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "platform/atomic_file.h"
+#include "ui/language/qt_translations.h"
 #include "ui/language/translate.h"
 #include "ui/store_report_texts.h"
 #include "tests/support/modal_answer.h"
@@ -318,6 +319,36 @@ TEST_F(ProfileFileTest, AFolderNamedTmp2323DoesNotBlockSaving) {
   EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileSaved);
   EXPECT_EQ(QFileInfo(File("mine.pfd")).size(), static_cast<qint64>(sizeof(TMouseProfileInfo)));
   EXPECT_TRUE(QDir(folder_ + "/tmp2323").exists());
+}
+
+// The file dialogs are Qt's own: with Qt's translations of the desktop's language they
+// speak it, as the system's own dialogs do; without, they stay English.
+TEST_F(ProfileFileTest, TheFileDialogsSpeakTheDesktopsLanguage) {
+  const auto buttonTexts = [this](const std::function<QString(TQtFileChooser&)>& open) {
+    QStringList texts;
+    ModalAnswers answers;
+    answers.Then(Inspect(
+        [&](QWidget* w) {
+          for (QAbstractButton* button : w->findChildren<QAbstractButton*>())
+            if (button->isVisible()) texts << button->text().remove(QLatin1Char('&'));
+          if (QAbstractButton* cancel = test::FindButton(w, texts.contains("Abbrechen") ? "Abbrechen" : "Cancel"))
+            test::SendMouseClick(cancel, cancel->rect().center());
+        }));
+    TQtFileChooser chooser;
+    EXPECT_EQ(open(chooser), QString());
+    EXPECT_TRUE(answers.AllUsed());
+    return texts;
+  };
+  const auto save = [this](TQtFileChooser& c) { return c.GetSaveFileName(folder_, "pfd (*.pfd)", "pfd"); };
+  const auto load = [this](TQtFileChooser& c) { return c.GetOpenFileName(folder_, "pfd (*.pfd)"); };
+
+  ASSERT_TRUE(InstallQtTranslations(QLocale(QLocale::German, QLocale::Austria)));
+  const QStringList saving = buttonTexts(save), opening = buttonTexts(load);
+  RemoveQtTranslations();
+  EXPECT_TRUE(saving.contains("Speichern")) << saving.join(", ").toStdString();
+  EXPECT_TRUE(saving.contains("Abbrechen")) << saving.join(", ").toStdString();
+  EXPECT_TRUE(opening.contains("\u00d6ffnen")) << opening.join(", ").toStdString();
+  EXPECT_TRUE(buttonTexts(save).contains("Cancel"));
 }
 
 TEST_F(ProfileFileTest, RoundTripThroughTheDataModule) {
