@@ -13,6 +13,7 @@
 #include "platform/hid_backends_setup.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
+#include "ui/language/qt_translations.h"
 
 namespace quorv {
 
@@ -27,6 +28,8 @@ int StartConfigProgram(int argc, char** argv) {
   InstallPlatformReports();
   platform::InstallDefaultHidBackends();
   InstallApplicationMouseSettings();
+  // The profile file dialogs are Qt's: they speak the desktop's language.
+  InstallQtTranslations(QLocale::system());
 
   int result = 1;
   RunGuarded([&] {

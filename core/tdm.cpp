@@ -1,10 +1,12 @@
 #include "core/tdm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 #include "core/config_options.h"
 #include "core/factory_defaults.h"
@@ -41,6 +43,14 @@ std::string IdentityOf(const fs::path& path) {
   const auto time = fs::last_write_time(path, ec);
   return path.string() + "|" + std::to_string(ec ? 0 : size) + "|" +
          std::to_string(ec ? 0 : time.time_since_epoch().count());
+}
+
+// Why `folder` cannot serve as a folder, in the system's words; empty when it can.
+std::string FolderUnusableReason(const std::string& folder) {
+  struct stat st {};
+  // With the final separator the system itself says "Not a directory" for a file in its place.
+  if (::stat(platform::WithTrailingSeparator(folder).c_str(), &st) == 0) return "";
+  return std::strerror(errno);
 }
 
 }  // namespace
@@ -115,15 +125,53 @@ std::vector<std::string> TDM::TakeSaveFailures() {
 }
 
 // Keeps the outcome of one save: a failure until the same record saves again.
-bool TDM::Saved(TuiProfile& profile, bool ok, const char* where) {
+bool TDM::Saved(TuiProfile& profile, bool ok, const char* where) { return Saved(profile, ok, where, profile.LastError()); }
+
+bool TDM::Saved(TuiProfile& profile, bool ok, const char* where, const std::string& reason) {
   const std::string what = profile.FileName() + " (" + where + ")";
   auto same = [&what](const auto& failure) { return failure.first == what; };
   FSaveFailures.erase(std::remove_if(FSaveFailures.begin(), FSaveFailures.end(), same), FSaveFailures.end());
   if (!ok) {
-    FSaveFailures.emplace_back(what, profile.LastError());
-    Report("cannot save " + what + ": " + profile.LastError());
+    FSaveFailures.emplace_back(what, reason);
+    Report("cannot save " + what + ": " + reason);
   }
   return ok;
+}
+
+// A profile whose entry names a folder that is not there (it could not be made, or it went
+// away) is not kept in its file: that is a failed save, told as any other, never a skipped
+// one. An entry that names no folder keeps its profile in the registry alone.
+bool TDM::SaveToBoundFile(std::int32_t index) {
+  TuiProfile& stream = *FProfileGroup[index];
+  if (stream.FilePath().empty()) {
+    const std::string folder = platform::NativePath(ReadText(FProfileSettingGroup.ProfileSettingList[index].ProfileFolder));
+    if (folder.empty()) return true;
+    stream.SetFilePath(folder);  // usable again since the start
+    if (stream.FilePath().empty()) {
+      const std::string reason = FolderUnusableReason(folder);
+      return Saved(stream, false, "file",
+                   "cannot use the folder " + platform::WithTrailingSeparator(folder) + ": " +
+                       (reason.empty() ? std::strerror(ENOTDIR) : reason));
+    }
+  }
+  return Saved(stream, stream.SaveStreamToFile(), "file");
+}
+
+// Makes the profile folder `folder` (one level) when it is missing. One that cannot be made
+// is noted once with the system's reason, for the window to tell at start.
+bool TDM::MakeProfileFolder(const std::string& folder) {
+  const fs::path path = platform::NativePath(folder);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return true;
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  const std::string reason = errno == EEXIST ? FolderUnusableReason(path.string()) : std::strerror(errno);
+  if (reason.empty()) return true;  // made meanwhile
+  const std::string line = platform::WithTrailingSeparator(path.string()) + ": " + reason;
+  if (std::find(FFolderNotices.begin(), FFolderNotices.end(), line) == FFolderNotices.end()) {
+    FFolderNotices.push_back(line);
+    Report("cannot make the profile folder " + line);
+  }
+  return false;
 }
 
 // The damaged stored copy at `path` is kept beside itself before anything can be written
@@ -190,6 +238,9 @@ void TDM::InitProfileStream(std::int32_t index) {
     WriteText(entry.ProfileFileName, fileName);
   }
   BindToStore(stream, fileName);
+  // A folder that went away is made again; one that cannot be is told at start.
+  if (const std::string folder = platform::NativePath(ReadText(entry.ProfileFolder)); !folder.empty())
+    MakeProfileFolder(folder);
   stream.SetFilePath(ReadText(entry.ProfileFolder));
   const TMouseProfileInfo zero{};
   stream.WriteRecord(zero);
@@ -343,12 +394,7 @@ bool TDM::SaveCurrentProfileInfoToFile(const std::string& AFile) {
   return Saved(stream, stream.SaveStreamToFile(AFile), "file");
 }
 
-// A profile with no file folder is kept in the registry alone: there is nothing to save.
-bool TDM::SaveCurrentProfileInfoToFile() {
-  TuiProfile& stream = *FProfileGroup[FProfileIndex];
-  if (stream.FilePath().empty()) return false;
-  return Saved(stream, stream.SaveStreamToFile(), "file");
-}
+bool TDM::SaveCurrentProfileInfoToFile() { return SaveToBoundFile(FProfileIndex); }
 
 bool TDM::SaveProfileInfoToRegistry(std::int32_t AProfileIndex) {
   if (!IsProfileIndexInRange(AProfileIndex)) return false;
@@ -366,10 +412,7 @@ bool TDM::SaveBackAllProfileInfoToRegistry() { return SaveBackAllProfileInfo(); 
 
 bool TDM::SaveBackAllProfileInfoToFile() {
   bool all = true;
-  for (std::int32_t i = 0; i < kProfileCount; ++i) {
-    if (FProfileGroup[i]->FilePath().empty()) continue;  // kept in the registry alone
-    all = Saved(*FProfileGroup[i], FProfileGroup[i]->SaveStreamToFile(), "file") && all;
-  }
+  for (std::int32_t i = 0; i < kProfileCount; ++i) all = SaveToBoundFile(i) && all;
   return all;
 }
 
@@ -495,7 +538,7 @@ bool TDM::SaveProfileBothWays(std::int32_t index) {
   }
   TuiProfile& stream = *FProfileGroup[index];
   const bool inRegistry = Saved(stream, stream.SaveStreamToRegistry(), "registry");
-  const bool inFile = stream.FilePath().empty() || Saved(stream, stream.SaveStreamToFile(), "file");
+  const bool inFile = SaveToBoundFile(index);
   return inRegistry && inFile;
 }
 
@@ -582,7 +625,7 @@ std::vector<std::int32_t> TDM::GetAllProfilesMacroIndexList() const {
 std::string TDM::GetPersonalDocumentProfilePath() {
   const std::string documents = platform::WithTrailingSeparator(platform::DocumentsFolder().string());
   const std::string folder = platform::WithTrailingSeparator(documents + platform::NativePath(FOptionsFromConfigFile.ProfileFolder));
-  if (!platform::CreateFolderOneLevel(folder)) Report("cannot create the profile folder " + folder);
+  MakeProfileFolder(folder);
   return folder;
 }
 

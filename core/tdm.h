@@ -153,6 +153,10 @@ class TDM {
   // file and the system's reason. Taken once, for the window to tell the user.
   std::vector<std::string> TakeSaveFailures();
   bool HasSaveFailures() const { return !FSaveFailures.empty(); }
+  // Profile folders that cannot be used (they cannot be made, or something else is in
+  // their place), one line each: the folder and the system's reason. Taken once, for the
+  // window to tell the user at start; the profiles are then not kept in their files.
+  std::vector<std::string> TakeFolderNotices() { return std::exchange(FFolderNotices, {}); }
 
  private:
   void DataModuleCreate(const std::filesystem::path& configFile);
@@ -166,6 +170,9 @@ class TDM {
   bool LoadWholeFromFile(TuiProfile& profile, std::size_t recordSize, const std::string& path, bool storedProfile);
   void KeepDamagedAside(TuiProfile& profile, const std::filesystem::path& path, const std::string& why);
   bool Saved(TuiProfile& profile, bool ok, const char* where);
+  bool Saved(TuiProfile& profile, bool ok, const char* where, const std::string& reason);
+  bool SaveToBoundFile(std::int32_t index);
+  bool MakeProfileFolder(const std::string& folder);
   void RemoveLeftoverTemporaries();
   void ReadStreamInto(const TuiProfile& profile, TMouseProfileInfo& record) const;
   bool SaveProfileBothWays(std::int32_t index);
@@ -181,6 +188,7 @@ class TDM {
   std::array<std::optional<TMemoryStream>, kProfileCount> FHeldSaves;  // the bytes each held save stores
   std::vector<std::string> FProblems;
   std::vector<std::string> FDamageNotices;
+  std::vector<std::string> FFolderNotices;
   std::vector<std::pair<std::string, std::string>> FSaveFailures;  // (record and place, reason)
   std::vector<std::string> FKeptAside;  // damaged copies already kept aside in this run
 };

@@ -1,7 +1,6 @@
 #include "monitor/monitor_start.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <QLoggingCategory>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include "ui/application_mouse_settings.h"
+#include "ui/dialogs/message_dialog.h"
 #include "ui/store_report_texts.h"
 #include "ui/language/ui_language.h"
 #include "ui/platform_reports.h"
@@ -61,8 +61,10 @@ std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
   return notifier;
 }
 
-// Damaged data met while loading and saves that failed, in a message box that does not
-// block the monitor's work (its message handlers and the mouse keep running).
+}  // namespace
+
+// Damaged data met while loading and saves that failed, in the skinned report window,
+// which does not block the monitor's work (its message handlers and the mouse keep running).
 void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
   const std::vector<std::string> damaged = dm.TakeDamageNotices();
   const std::vector<std::string> failed = dm.TakeSaveFailures();
@@ -70,15 +72,14 @@ void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
     if (lines.empty()) return;
     QStringList list;
     for (const std::string& line : lines) list.append(QString::fromStdString(line));
-    auto* box = new QMessageBox(QMessageBox::Warning, language.Translate(QString::fromLatin1(StoreReportCaption)),
-                                language.Translate(QString::fromLatin1(text)));
-    box->setInformativeText(list.join(QLatin1Char('\n')));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
+    OpenReportDialog(language.Translate(QString::fromLatin1(StoreReportCaption)), language.Translate(QString::fromLatin1(text)),
+                     list);
   };
   show(DamagedDataText, damaged);
   show(SettingsNotSavedText, failed);
 }
+
+namespace {
 
 // The tray's language table in the stored language, for what the monitor says before
 // (or beside) its window.

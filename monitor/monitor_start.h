@@ -4,6 +4,7 @@
 namespace quorv {
 
 class TDM;
+class TuiLanguage;
 namespace platform {
 class SingleInstanceLock;
 }
@@ -13,6 +14,10 @@ class SingleInstanceLock;
 // returns once the box is closed. An untrusted runtime folder that was moved aside is told
 // in a box that stays while the monitor runs.
 bool MayStartMonitor(const platform::SingleInstanceLock& lock, const TDM& dm);
+
+// Tells what the data module met at start (damaged data, failed saves) in skinned report
+// windows that do not wait: the monitor goes on serving while they stand.
+void ShowStoreNotices(TDM& dm, TuiLanguage& language);
 
 // The program's main routine; its exit status. A second start ends at once with 0,
 // showing nothing and telling the running copy nothing.

@@ -1,12 +1,19 @@
 #include "config/dialogs/profile_file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "ui/dialogs/message_dialog.h"
+#include "ui/language/translate.h"
+#include "ui/store_report_texts.h"
 
 namespace quorv {
 namespace {
@@ -45,6 +52,21 @@ std::optional<TMouseProfileInfo> ReadProfileFile(const QString& file) {
 
 void ShowNoPermission() {
   QMessageBox::warning(nullptr, QString(), QString::fromLatin1(kNoPermissionText));
+}
+
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Whether this user may not create files in `folder`: the permission message is the answer
+// then. Any other cause of a failed save is told with the system's own reason.
+bool WriteRefused(const std::filesystem::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 && IsPermissionError(errno);
+}
+
+// A save that failed for another cause than a permission (a full disk, a folder that went
+// away): the file and the system's reason, as the report of a failed APPLY names them.
+void ShowNotSaved(const QString& file, const std::string& reason) {
+  ShowReportDialog(Translate(QString::fromLatin1(StoreReportCaption)), Translate(QString::fromLatin1(ProfileFileNotSavedText)),
+                   {QFileInfo(file).fileName() + QStringLiteral(": ") + QString::fromStdString(reason)});
 }
 
 }  // namespace
@@ -88,10 +110,18 @@ int SaveProfileToFile(TProfileFileHost& host, const QString& folder) {
   if (file.isEmpty()) return kProfileNotSaved;
   const TMemoryStream& stream = host.CurrentProfileStream();
   // As the data module does for its own files, a missing folder is created first.
-  std::error_code ignored;
-  std::filesystem::create_directories(PathOf(file).parent_path(), ignored);
-  if (!platform::WriteFileAtomically(PathOf(file), stream)) {
+  const std::filesystem::path into = PathOf(file).parent_path();
+  std::error_code made;
+  std::filesystem::create_directories(into, made);
+  if ((made && IsPermissionError(made.value())) || WriteRefused(into)) {
     ShowNoPermission();
+    return kProfileNotSaved;
+  }
+  std::string reason;
+  if (!platform::WriteFileAtomically(PathOf(file), stream, &reason)) {
+    // Refused after all (the folder's rights changed meanwhile) or failed for another cause.
+    if (WriteRefused(into)) ShowNoPermission();
+    else ShowNotSaved(file, reason);
     return kProfileNotSaved;
   }
   return kProfileSaved;

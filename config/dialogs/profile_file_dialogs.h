@@ -69,8 +69,8 @@ inline constexpr int kProfileNotAProfile = 3;
 inline constexpr int kProfileSaved = 1;
 inline constexpr int kProfileNotSaved = 0;
 
-// The message shown when the profile file cannot be written; it is shown as it stands,
-// untranslated, in the system's plain message box.
+// The message shown when the folder of the profile file may not be written to; it is
+// shown as it stands, untranslated, in the system's plain message box.
 inline constexpr const char* kNoPermissionText = "No permission to save file!please change directory!";
 
 // Lets the user pick a ".pfd" file and makes it the current profile: 1 loaded, 2
@@ -79,8 +79,9 @@ inline constexpr const char* kNoPermissionText = "No permission to save file!ple
 int LoadProfileFromFile(TProfileFileHost& host, const QString& folder);
 
 // Lets the user pick a file name and writes the current profile's stored copy to it,
-// replacing the file atomically: 1 saved, 0 cancelled or not written (the permission
-// message is shown then).
+// replacing the file atomically: 1 saved, 0 cancelled or not written. A folder this user
+// may not write to gets the permission message; any other failure (a full disk) is told
+// with the file's name and the system's reason.
 int SaveProfileToFile(TProfileFileHost& host, const QString& folder);
 
 // The same on the data module.

@@ -1,6 +1,7 @@
 // What the store could not do, told in the window: saves that failed (the record, its file
-// and the system's reason; the settings stay changed) and, once after the start, stored
-// data that was found damaged, what replaced it and where its bytes were kept.
+// and the system's reason; the settings stay changed) and, once after the start, profile
+// folders that cannot be used and stored data that was found damaged, what replaced it
+// and where its bytes were kept.
 #include <QStringList>
 #include <QTimer>
 
@@ -61,6 +62,8 @@ void TQUORVCFGMAIN::ShowStartNotices() {
   std::vector<std::string> failed = FDM.TakeSaveFailures();
   failed.insert(failed.end(), FStartSaveFailures.begin(), FStartSaveFailures.end());
   FStartSaveFailures.clear();
+  if (const std::vector<std::string> folders = FDM.TakeFolderNotices(); !folders.empty())
+    ShowReport(ProfileFolderUnusableText, folders);
   if (!damaged.empty()) ShowReport(DamagedDataText, damaged);
   if (!failed.empty()) ShowReport(SettingsNotSavedText, failed);
   if (const std::string& error = uiLanguage1->LastLoadError(); !error.empty()) ShowReport(LanguageFileDamagedText, {error});

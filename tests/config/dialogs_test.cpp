@@ -2,11 +2,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "ui/controls/skin_edit.h"
@@ -15,6 +21,9 @@
 #include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "platform/atomic_file.h"
+#include "ui/language/qt_translations.h"
+#include "ui/language/translate.h"
+#include "ui/store_report_texts.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
 
@@ -229,26 +238,77 @@ TEST_F(ProfileFileTest, CancellingEitherChooserChangesNothing) {
   EXPECT_TRUE(QDir(folder_).isEmpty());
 }
 
-TEST_F(ProfileFileTest, FailedWriteShowsThePermissionMessageAndKeepsTheOldFile) {
-  test::WriteFileBytes(std::filesystem::path(File("old.pfd").toStdString()), "old");
-  chooser_->answer = File("old.pfd");
-  platform::SetBeforeRenameHookForTesting([] { return false; });
+// A write that fails for another cause than a permission (a full disk, a write cut short)
+// is told with the file's name and the system's reason, not as a permission problem.
+TEST_F(ProfileFileTest, FailedWriteNamesTheFileAndTheReasonAndKeepsTheOldFile) {
+  const struct {
+    const char* cause;
+    std::function<void()> inject;
+    QString reason;
+  } cases[] = {
+      {"full disk", [] { platform::SetWriteFaultForTesting([](const std::filesystem::path&) { return ENOSPC; }); },
+       QString::fromLatin1(std::strerror(ENOSPC))},
+      {"write cut short", [] { platform::SetBeforeRenameHookForTesting([] { return false; }); },
+       QStringLiteral("abandoned before the rename")},
+  };
+  for (const auto& c : cases) {
+    test::WriteFileBytes(std::filesystem::path(File("old.pfd").toStdString()), "old");
+    chooser_->answer = File("old.pfd");
+    c.inject();
+    ModalAnswers answers;
+    QString text, details;
+    answers.Then(Inspect(
+        [&](QWidget* w) {
+          auto* dialog = qobject_cast<TFrmDialog*>(w);
+          auto* box = w->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
+          text = dialog ? dialog->LabelText->text() : QString();
+          details = box ? box->toPlainText() : QString();
+        },
+        ClickButton("OK")));
+    EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileNotSaved) << c.cause;
+    platform::SetWriteFaultForTesting({});
+    platform::SetBeforeRenameHookForTesting({});
+    EXPECT_EQ(text, Translate(QString::fromLatin1(ProfileFileNotSavedText))) << c.cause;
+    EXPECT_TRUE(details.startsWith(QStringLiteral("old.pfd: "))) << c.cause << ": " << details.toStdString();
+    EXPECT_TRUE(details.contains(File("old.pfd"))) << c.cause << ": " << details.toStdString();
+    EXPECT_TRUE(details.contains(c.reason)) << c.cause << ": " << details.toStdString();
+    EXPECT_EQ(test::ReadFileBytes(std::filesystem::path(File("old.pfd").toStdString())), "old") << c.cause;
+  }
+}
+
+// Root writes everywhere; without the capability to override file modes it meets a
+// folder's rights as any user does. Restored when the object goes.
+class WithoutFileModeOverride {
+ public:
+  WithoutFileModeOverride() {
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct dropped[2] = {saved_[0], saved_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) dropped[cap / 32].effective &= ~(1u << (cap % 32));
+    active_ = ::syscall(SYS_capset, &header_, dropped) == 0;
+  }
+  ~WithoutFileModeOverride() {
+    if (active_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutFileModeOverride(const WithoutFileModeOverride&) = delete;
+  WithoutFileModeOverride& operator=(const WithoutFileModeOverride&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+TEST_F(ProfileFileTest, ReadOnlyFolderIsReportedAndNothingIsWritten) {
+  const WithoutFileModeOverride asAnyUser;
+  ASSERT_EQ(::chmod(folder_.toLocal8Bit().constData(), 0555), 0);
+  if (::faccessat(AT_FDCWD, folder_.toLocal8Bit().constData(), W_OK, AT_EACCESS) == 0) GTEST_SKIP() << "this process writes into read-only folders";
+  chooser_->answer = File("mine.pfd");
   ModalAnswers answers;
   QString message;
   answers.Then(Inspect([&](QWidget* w) { message = static_cast<QMessageBox*>(w)->text(); }, ClickButton("OK")));
   EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileNotSaved);
-  EXPECT_EQ(message, "No permission to save file!please change directory!");
-  EXPECT_EQ(test::ReadFileBytes(std::filesystem::path(File("old.pfd").toStdString())), "old");
-}
-
-TEST_F(ProfileFileTest, ReadOnlyFolderIsReportedAndNothingIsWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  ASSERT_EQ(::chmod(folder_.toLocal8Bit().constData(), 0555), 0);
-  chooser_->answer = File("mine.pfd");
-  ModalAnswers answers;
-  answers.Then(ClickButton("OK"));
-  EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileNotSaved);
   EXPECT_EQ(answers.Answered(), 1);
+  EXPECT_EQ(message, "No permission to save file!please change directory!");
   ::chmod(folder_.toLocal8Bit().constData(), 0755);
   EXPECT_FALSE(QFile::exists(File("mine.pfd")));
 }
@@ -259,6 +319,36 @@ TEST_F(ProfileFileTest, AFolderNamedTmp2323DoesNotBlockSaving) {
   EXPECT_EQ(SaveProfileToFile(dm_, folder_), kProfileSaved);
   EXPECT_EQ(QFileInfo(File("mine.pfd")).size(), static_cast<qint64>(sizeof(TMouseProfileInfo)));
   EXPECT_TRUE(QDir(folder_ + "/tmp2323").exists());
+}
+
+// The file dialogs are Qt's own: with Qt's translations of the desktop's language they
+// speak it, as the system's own dialogs do; without, they stay English.
+TEST_F(ProfileFileTest, TheFileDialogsSpeakTheDesktopsLanguage) {
+  const auto buttonTexts = [this](const std::function<QString(TQtFileChooser&)>& open) {
+    QStringList texts;
+    ModalAnswers answers;
+    answers.Then(Inspect(
+        [&](QWidget* w) {
+          for (QAbstractButton* button : w->findChildren<QAbstractButton*>())
+            if (button->isVisible()) texts << button->text().remove(QLatin1Char('&'));
+          if (QAbstractButton* cancel = test::FindButton(w, texts.contains("Abbrechen") ? "Abbrechen" : "Cancel"))
+            test::SendMouseClick(cancel, cancel->rect().center());
+        }));
+    TQtFileChooser chooser;
+    EXPECT_EQ(open(chooser), QString());
+    EXPECT_TRUE(answers.AllUsed());
+    return texts;
+  };
+  const auto save = [this](TQtFileChooser& c) { return c.GetSaveFileName(folder_, "pfd (*.pfd)", "pfd"); };
+  const auto load = [this](TQtFileChooser& c) { return c.GetOpenFileName(folder_, "pfd (*.pfd)"); };
+
+  ASSERT_TRUE(InstallQtTranslations(QLocale(QLocale::German, QLocale::Austria)));
+  const QStringList saving = buttonTexts(save), opening = buttonTexts(load);
+  RemoveQtTranslations();
+  EXPECT_TRUE(saving.contains("Speichern")) << saving.join(", ").toStdString();
+  EXPECT_TRUE(saving.contains("Abbrechen")) << saving.join(", ").toStdString();
+  EXPECT_TRUE(opening.contains("\u00d6ffnen")) << opening.join(", ").toStdString();
+  EXPECT_TRUE(buttonTexts(save).contains("Cancel"));
 }
 
 TEST_F(ProfileFileTest, RoundTripThroughTheDataModule) {

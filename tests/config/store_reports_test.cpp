@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -280,6 +281,72 @@ TEST_F(StoreReports, ADamagedLanguageFileIsToldInTheWindow) {
   EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("ui.local"))) << shown[0].Details.toStdString();
 }
 
+// A start with a profile folder that cannot be made, through the window as a person meets
+// it: the folder and the system's reason are told at start; then an edit and APPLY, and OK:
+// each reports the profile files as not saved (the folder and the reason again), the
+// profiles stay changed, and nothing reaches the mouse that the store does not hold.
+void ExpectUnusableFolderToldAndNoSaveTakenAsDone(TDM& dm, const fs::path& folder, int reason) {
+  const QString named = QString::fromStdString(folder.string() + "/: " + std::strerror(reason));
+  test::VirtualMouseProcess mouse;
+  std::vector<TShownReport> shown;
+  test::ModalAnswers answers;
+  for (int i = 0; i < 6; ++i) answers.Then(Record(shown));
+  TQUORVCFGMAIN window(dm);
+  window.StartMonitorProgram = [](std::string_view) { return true; };
+  window.show();
+  ASSERT_TRUE(WaitFor([&] { return !shown.empty(); }));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  const auto folderReport = std::find_if(shown.begin(), shown.end(),
+                                         [](const TShownReport& r) { return r.Text == Shown(ProfileFolderUnusableText); });
+  ASSERT_NE(folderReport, shown.end());
+  EXPECT_TRUE(folderReport->Details.contains(named)) << folderReport->Details.toStdString();
+
+  shown.clear();
+  window.BtnApply->setEnabled(true);  // as the mouse's arrival does
+  mouse.Log(true);
+  Click(window.Radio125);
+  Click(window.BtnApply);
+  Click(window.BtnOK);
+  ASSERT_EQ(shown.size(), 2u);
+  for (const TShownReport& report : shown) {
+    EXPECT_EQ(report.Text, Shown(SettingsNotSavedText));
+    for (const char* file : {"Profile1.pfd (file)", "Profile3.pfd (file)", "Profile5.pfd (file)"})
+      EXPECT_TRUE(report.Details.contains(QString::fromLatin1(file))) << file << "\n" << report.Details.toStdString();
+    EXPECT_TRUE(report.Details.contains(named)) << report.Details.toStdString();
+  }
+  EXPECT_TRUE(SettingsChanged);
+  EXPECT_TRUE(dm.IsProfileChanged(2));
+  EXPECT_TRUE(window.isVisible());  // OK keeps the window open
+  EXPECT_TRUE(mouse.Log().empty()) << "nothing reaches the mouse that the store does not hold";
+}
+
+TEST_F(StoreReports, AProfileFolderThatIsAFileIsToldAndNoSaveIntoItCountsAsDone) {
+  const fs::path folder = home.Documents() / "Profile";
+  test::WriteFileBytes(folder, "not a folder");
+  TDM dm(QUORV_PROGRAM_DIR);
+  ExpectUnusableFolderToldAndNoSaveTakenAsDone(dm, folder, ENOTDIR);
+  EXPECT_EQ(test::ReadFileBytes(folder), "not a folder");
+}
+
+TEST_F(StoreReports, AProfileFolderOfConfigIniThatCannotBeMadeIsToldAndNoSaveIntoItCountsAsDone) {
+  const fs::path bin = home.Root() / "bin";
+  fs::create_directories(bin);
+  fs::create_directory_symlink(fs::path(QUORV_PROGRAM_DIR) / "images", bin / "images");
+  fs::copy_file(fs::path(QUORV_PROGRAM_DIR) / "ui.local", bin / "ui.local");
+  std::string ini = test::ReadFileBytes(fs::path(QUORV_PROGRAM_DIR) / "config.ini");
+  const std::string option = "profileFolder=Profile";
+  ASSERT_NE(ini.find(option), std::string::npos);
+  ini.replace(ini.find(option), option.size(), "profileFolder=Missing/Profile");
+  test::WriteFileBytes(bin / "config.ini", ini);
+  platform::SetProgramFolderForTesting(bin);
+  {
+    TDM dm(bin);
+    ExpectUnusableFolderToldAndNoSaveTakenAsDone(dm, home.Documents() / "Missing" / "Profile", ENOENT);
+  }
+  platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);
+  EXPECT_FALSE(fs::exists(home.Documents() / "Missing"));
+}
+
 // The report window's text fits its place in every language of "ui.local".
 TEST_F(StoreReports, TheReportTextsFitInEveryLanguage) {
   TuiLanguage language(nullptr);
@@ -288,7 +355,8 @@ TEST_F(StoreReports, TheReportTextsFitInEveryLanguage) {
   const QFontMetrics metrics(SkinFont(QStringLiteral("Myriad Pro"), 12));
   for (const TuiLanguage::TLanguage& table : language.Languages()) {
     language.SetLang(table.Name);
-    for (const char* source : {SettingsNotSavedText, DamagedDataText, LanguageFileDamagedText}) {
+    for (const char* source : {SettingsNotSavedText, DamagedDataText, LanguageFileDamagedText, ProfileFolderUnusableText,
+                               ProfileFileNotSavedText}) {
       const QString text = language.Translate(QString::fromLatin1(source));
       EXPECT_NE(text, QString()) << source;
       const QRect needed = metrics.boundingRect(QRect(0, 0, 330, 10000), Qt::TextWordWrap, text);

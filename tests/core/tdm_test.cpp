@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/resource.h>
@@ -355,6 +357,44 @@ TEST_F(TDMTest, FailedSavesNameTheRecordAndTheReasonUntilTheySucceed) {
   EXPECT_NE(failures[0].find(std::strerror(ENOSPC)), std::string::npos) << failures[0];
   EXPECT_FALSE(dm->HasSaveFailures());
   EXPECT_TRUE(dm->IsProfileChanged(0));
+}
+
+// A profile folder that cannot be made is noted at start with the system's reason, and
+// never taken for "nothing to save": every save into it, or into one that went away since,
+// fails with the record, the folder and the reason. Once the folder is usable again the
+// profiles are written there.
+TEST_F(TDMTest, SavesIntoAnUnusableOrVanishedProfileFolderFailWithTheFolderAndTheReason) {
+  test::WriteFileBytes(ProfileFolder(), "not a folder");
+  auto dm = Create();
+  const std::string folder = ProfileFolder().string() + "/";
+  EXPECT_EQ(dm->TakeFolderNotices(), std::vector<std::string>{folder + ": " + std::strerror(ENOTDIR)});
+  EXPECT_TRUE(dm->TakeFolderNotices().empty()) << "taken once";
+  EXPECT_FALSE(dm->SaveCurrentProfileInfoToFile());
+  EXPECT_FALSE(dm->SaveBackAllProfileInfoToFile());
+  dm->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIX = 1200;
+  EXPECT_FALSE(dm->SETALLDPILikeThisProfile());
+  auto failures = dm->TakeSaveFailures();
+  ASSERT_EQ(failures.size(), 5u);
+  std::sort(failures.begin(), failures.end());
+  for (int p = 1; p <= 5; ++p) {
+    EXPECT_EQ(failures[static_cast<std::size_t>(p - 1)], "Profile" + std::to_string(p) + ".pfd (file): cannot use the folder " +
+                                                            folder + ": " + std::strerror(ENOTDIR));
+  }
+
+  // Usable again: the next save writes every profile file.
+  fs::remove(ProfileFolder());
+  fs::create_directory(ProfileFolder());
+  EXPECT_TRUE(dm->SaveBackAllProfileInfoToFile());
+  for (int p = 1; p <= 5; ++p) EXPECT_TRUE(fs::exists(ProfileFolder() / ("Profile" + std::to_string(p) + ".pfd"))) << p;
+  EXPECT_FALSE(dm->HasSaveFailures());
+
+  // Gone again while the program runs.
+  fs::remove_all(ProfileFolder());
+  EXPECT_FALSE(dm->SaveCurrentProfileInfoToFile());
+  failures = dm->TakeSaveFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find(ProfileFolder().string()), std::string::npos) << failures[0];
+  EXPECT_NE(failures[0].find(std::strerror(ENOENT)), std::string::npos) << failures[0];
 }
 
 // The temporaries of writes cut short go at the next start, from the store and the

@@ -4,11 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "core/tdm.h"
+#include "monitor/tray_language_table.h"
+#include "platform/registry.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/dialogs/message_dialog.h"
+#include "ui/language/ui_language.h"
+#include "ui/store_report_texts.h"
 #include "monitor/monitor_start.h"
 #include "platform/folders.h"
 #include "platform/single_instance.h"
@@ -101,6 +112,44 @@ TEST(MonitorStart, AFolderMovedAsideIsToldWhileTheMonitorRunsOn) {
   EXPECT_FALSE(MayStartMonitor(second, dm));
   test::PumpEvents(std::chrono::milliseconds(100));
   EXPECT_TRUE(none.Seen().isEmpty());
+}
+
+// Damaged data the monitor meets at start is told in the product's skinned report window,
+// which does not wait: the monitor's event loop runs on while the window stands.
+TEST(MonitorStart, DamagedDataIsToldInTheSkinnedReportWindowWhileTheMonitorRunsOn) {
+  test::TestHome home;
+  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).SaveBackAllProfileInfo());
+  const fs::path value = platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, "software\\software\\QUORV", true)
+                             ->ValuePath(kAllSettingsValue);
+  test::WriteFileBytes(value, test::ReadFileBytes(value).substr(0, 100));
+  TDM dm(QUORV_PROGRAM_DIR);
+  TuiLanguage language(nullptr);
+  ASSERT_TRUE(language.LoadFromStream(TrayLanguageTable()));
+
+  int beats = 0;
+  QTimer beat;
+  QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+  beat.start(10);
+  test::ModalAnswers none;  // no modal window may open
+  ShowStoreNotices(dm, language);
+  QPointer<TFrmDialog> shown;
+  ASSERT_TRUE(test::WaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TFrmDialog*>(w); dialog && dialog->isVisible()) shown = dialog;
+    return !shown.isNull();
+  }, std::chrono::seconds(5)));
+  EXPECT_FALSE(shown->isModal());
+  EXPECT_EQ(shown->LabelTitle->text(), language.Translate(QString::fromLatin1(StoreReportCaption)));
+  EXPECT_EQ(shown->LabelText->text(), language.Translate(QString::fromLatin1(DamagedDataText)));
+  auto* details = shown->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
+  ASSERT_NE(details, nullptr);
+  EXPECT_TRUE(details->toPlainText().contains(QStringLiteral("allsettings.pfd"))) << details->toPlainText().toStdString();
+  const int before = beats;
+  test::PumpEvents(std::chrono::milliseconds(200));
+  EXPECT_GT(beats, before + 3) << "the monitor's events run while the window stands";
+  test::SendMouseClick(shown->BTNOK, shown->BTNOK->rect().center());
+  EXPECT_TRUE(test::WaitFor([&] { return shown.isNull(); }, std::chrono::seconds(5))) << "closed and gone";
+  EXPECT_EQ(none.Unanswered(), 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -24,8 +25,10 @@
 #include "monitor/monitor_main_window.h"
 #include "monitor/monitor_start.h"
 #include "platform/hid_backends_setup.h"
+#include "platform/folders.h"
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/scripted_hook.h"
 #include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
@@ -277,6 +280,122 @@ TEST_F(MonitorWindowTest, ProfileChangedMessageReloadsAndSendsTheTable) {
   EXPECT_EQ(dm_->ProfileIndex(), 1);
   EXPECT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
   EXPECT_EQ(rec_.sessions, (std::vector<int>{0, 1}));
+}
+
+// The driver table sent after a change of profile, whichever way the change comes, is the
+// new profile's: the stored profiles are given CPI levels of their own, so a table still
+// built from the old profile shows.
+TEST_F(MonitorWindowTest, TheDriverTableAfterAProfileChangeIsTheNewProfiles) {
+  {
+    TDM store(std::filesystem::path(QUORV_PROGRAM_DIR));  // what the configuration program saved
+    for (int p = 0; p < kProfileCount; ++p) {
+      TMouseProfileInfo profile;
+      ASSERT_TRUE(store.ReadProfileInfo(profile, p));
+      profile.ConfigInfo.CPIState[0].CPIX = static_cast<std::uint16_t>(1100 + 100 * p);
+      profile.ConfigInfo.CPIState[0].CPIY = static_cast<std::uint16_t>(2100 + 100 * p);
+      ASSERT_TRUE(store.SaveBackToProfileInfo(profile, p));
+    }
+    ASSERT_TRUE(store.SaveBackAllProfileInfo());
+  }
+  dm_ = std::make_unique<TDM>(std::filesystem::path(QUORV_PROGRAM_DIR));
+  auto w = MakeWindow();
+  const auto lastTable = [this] {
+    CPI_UNIT unit{};
+    for (const DriverCall& call : rec_.driver)
+      if (call.code == IOCTL_SET_CPI_UNIT && call.bytes.size() == sizeof unit) std::memcpy(&unit, call.bytes.data(), sizeof unit);
+    return unit;
+  };
+  const auto levelOfProfile = [](int p) { return std::pair<std::uint32_t, std::uint32_t>(1100 + 100 * p, 2100 + 100 * p); };
+
+  // The configuration program switched to the second profile and told the monitor.
+  TDM configProgram(std::filesystem::path(QUORV_PROGRAM_DIR));
+  ASSERT_TRUE(configProgram.SwitchToProfile(1));
+  ASSERT_TRUE(configProgram.SaveBackAllProfileSettingInfo());
+  platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 0, 0);
+  ASSERT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
+  EXPECT_EQ(std::pair(lastTable().STCpi[0].X, lastTable().STCpi[0].Y), levelOfProfile(1));
+
+  // The mouse switched to the fifth profile with no configuration program running.
+  Report(*w, 8, {1, 4, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(WaitFor([&] { return rec_.Count(IOCTL_SET_CPI_UNIT) == 2; }, 2s));
+  EXPECT_EQ(std::pair(lastTable().STCpi[0].X, lastTable().STCpi[0].Y), levelOfProfile(4));
+}
+
+// The stored language reaches the tray menu when the configuration program says it changed.
+TEST_F(MonitorWindowTest, LanguageChangedMessageReloadsTheStoredLanguage) {
+  auto w = MakeWindow();
+  const int chinese = w->Language().GetLanguageIndexByShortID("CH");
+  ASSERT_GE(chinese, 0);
+  TDM configProgram(std::filesystem::path(QUORV_PROGRAM_DIR));
+  configProgram.FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(chinese);
+  ASSERT_TRUE(configProgram.SaveBackAllProfileSettingInfo());
+  EXPECT_EQ(w->PopupMenu().actions()[0]->text(), QString("Config"));
+  platform::SendMessageTo(MonitorWindowClassName, platform::WM_LANGUAGE_CHANGED, 0, 0);
+  EXPECT_EQ(dm_->FAllProfileSettingInfo.CurrentLanguage, chinese);
+  const auto actions = w->PopupMenu().actions();
+  EXPECT_NE(actions[0]->text(), QString("Config"));
+  EXPECT_EQ(actions[0]->text(), w->Language().Translate("Config"));
+  EXPECT_EQ(actions[2]->text(), w->Language().Translate("Exit"));
+}
+
+// A click on the tray icon raises the running configuration program, or starts the one of
+// the monitor's folder, from that folder, when none runs.
+TEST_F(MonitorWindowTest, TrayClickRaisesTheConfigurationProgramOrStartsItFromTheMonitorsFolder) {
+  auto w = MakeWindow();
+  ASSERT_TRUE(w->TrayIcon().OnClick);
+  {
+    ConfigPeer peer;
+    w->TrayIcon().OnClick();
+    EXPECT_TRUE(WaitFor([&] { return peer.Count("raise") == 1; }, 5s));
+  }
+  ASSERT_TRUE(WaitFor([] { return !platform::FindWindow(ConfigWindowClassName); }, 5s));
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quorv-mon-folder-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path started = folder / "started";
+  {
+    std::ofstream program(folder / "QUORV");
+    program << "#!/bin/sh\npwd > \"$(dirname \"$0\")/started.tmp\" && mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started\"\n";
+  }
+  std::filesystem::permissions(folder / "QUORV", std::filesystem::perms::owner_all);
+  platform::SetProgramFolderForTesting(folder);
+  w->TrayIcon().OnClick();
+  const bool ran = WaitFor([&] { return std::filesystem::exists(started); }, 5s);
+  platform::SetProgramFolderForTesting({});
+  ASSERT_TRUE(ran) << "the configuration program of the monitor's folder was not started";
+  std::string workingFolder = test::ReadTextFile(started.string());
+  while (!workingFolder.empty() && workingFolder.back() == '\n') workingFolder.pop_back();
+  EXPECT_EQ(std::filesystem::canonical(workingFolder), std::filesystem::canonical(folder));
+  std::filesystem::remove_all(folder);
+}
+
+// The wheel hook runs while the current profile gives a wheel direction another function,
+// and stops when the wheel keeps its own functions again.
+TEST_F(MonitorWindowTest, WheelHookStartsAndStopsWithTheWheelEntries) {
+  test::ScriptedHookLibrary script;
+  auto w = MakeWindow();
+  const auto wheel = [&script] {
+    TMSLLHOOKSTRUCT m{};
+    m.mouseData = static_cast<std::uint32_t>(120) << 16;
+    return script.PlayMouse(kWM_MOUSEWHEEL, m);
+  };
+  const auto storeWheelUp = [](std::uint16_t row) {
+    TDM configProgram(std::filesystem::path(QUORV_PROGRAM_DIR));
+    configProgram.FCurrentProfileInfo.ConfigInfo.VWheelButtonFuncInfo[0].FunctionGroup = 1;
+    configProgram.FCurrentProfileInfo.ConfigInfo.VWheelButtonFuncInfo[0].FunctionIndex = row;
+    ASSERT_TRUE(configProgram.SaveCurrentProfileInfoToRegistry());
+    ASSERT_TRUE(configProgram.SaveBackAllProfileSettingInfo());
+  };
+  w->SetupWheelHooks();
+  EXPECT_EQ(wheel(), -1) << "the factory wheel needs no hook";
+
+  storeWheelUp(5);  // wheel up gives another function
+  platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 0, 0);
+  EXPECT_NE(wheel(), -1) << "the wheel hook runs";
+
+  storeWheelUp(0);  // back to its own function
+  platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 0, 0);
+  EXPECT_EQ(wheel(), -1) << "the wheel hook stopped";
 }
 
 class MonitorWithMouseTest : public MonitorWindowTest {

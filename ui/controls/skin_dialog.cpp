@@ -11,17 +11,27 @@
 #include "ui/image_data_base.h"
 #include "ui/skin_style.h"
 #include "ui/language/translate.h"
+#include "platform/x11_compositing.h"
 
 namespace quorv {
 namespace {
 constexpr int kBackgroundMargin = 5;
+
+// Whether what lies under the window shows through its translucent margin. On an X screen
+// without a compositing manager it does not: the margin would be drawn as a black band.
+bool TranslucencyShows() {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return true;
+  return platform::X11CompositingManagerRunning().value_or(false);
 }
+}  // namespace
 
 TSkinDialog::TSkinDialog(const QSize& clientSize, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
   // The opener is remembered now: by the time the dialog shows, it is the active window.
   FOpener = parent ? parent->window() : QApplication::activeWindow();
-  setAttribute(Qt::WA_TranslucentBackground, true);
+  // Without translucency the window is cut to its background picture: no margin at all.
+  FTranslucent = TranslucencyShows();
+  setAttribute(Qt::WA_TranslucentBackground, FTranslucent);
   setFixedSize(clientSize);
   setModal(true);
   ApplySkinStyle(this);
@@ -32,6 +42,7 @@ TSkinDialog::TSkinDialog(const QSize& clientSize, QWidget* parent)
                                            -kBackgroundMargin));
   FBackground->lower();
   FBackground->Bitmap().OnChange = [this] { update(); };
+  if (!FTranslucent) setMask(QRegion(FBackground->geometry()));
 
   FCloseButton = new TSkinButton(this);
   FCloseButton->setObjectName(QStringLiteral("BtnClose"));
@@ -129,6 +140,7 @@ void TSkinDialog::showEvent(QShowEvent* event) {
 void TSkinDialog::resizeEvent(QResizeEvent* event) {
   FBackground->setGeometry(rect().adjusted(kBackgroundMargin, kBackgroundMargin, -kBackgroundMargin,
                                            -kBackgroundMargin));
+  if (!FTranslucent) setMask(QRegion(FBackground->geometry()));
   QDialog::resizeEvent(event);
 }
 

@@ -6,7 +6,9 @@
 //
 // There is no default button and Escape does nothing: dialogs that capture keys need
 // Enter and Escape as keys. The background picture (ImageBack) fills the client area
-// with a margin of 5; without a picture a dark panel with a red edge is drawn.
+// with a translucent margin of 5; on a screen that cannot show translucency (X without a
+// compositing manager) the window is cut to the picture instead. Without a picture a dark
+// panel with a red edge is drawn.
 #include <QDialog>
 #include <QPoint>
 
@@ -58,6 +60,7 @@ class TSkinDialog : public QDialog {
   TSkinButton* FCloseButton = nullptr;
   QWidget* FOpener = nullptr;
   QPoint FDragOffset;
+  bool FTranslucent = true;
   bool FDragging = false;
   bool FPlaced = false;
 };

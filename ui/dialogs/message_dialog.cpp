@@ -83,8 +83,9 @@ int ShowMessageDialog(const QString& caption, const QString& text, const QString
   return dialog.ShowModal();
 }
 
-int ShowReportDialog(const QString& caption, const QString& text, const QStringList& lines) {
-  TFrmDialog dialog(ImageDataBase());
+namespace {
+
+void FillReport(TFrmDialog& dialog, const QString& caption, const QString& text, const QStringList& lines) {
   dialog.setWindowTitle(caption);
   dialog.LabelTitle->setText(caption);
   dialog.LabelText->setText(text);
@@ -98,7 +99,23 @@ int ShowReportDialog(const QString& caption, const QString& text, const QStringL
   details->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   details->setFont(SkinFont(QStringLiteral("Myriad Pro"), 10));
   details->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
+int ShowReportDialog(const QString& caption, const QString& text, const QStringList& lines) {
+  TFrmDialog dialog(ImageDataBase());
+  FillReport(dialog, caption, text, lines);
   return dialog.ShowModal();
+}
+
+TFrmDialog* OpenReportDialog(const QString& caption, const QString& text, const QStringList& lines) {
+  auto* dialog = new TFrmDialog(ImageDataBase());
+  FillReport(*dialog, caption, text, lines);
+  dialog->setModal(false);
+  dialog->setAttribute(Qt::WA_DeleteOnClose, true);
+  dialog->show();
+  return dialog;
 }
 
 int ShowConfirmDialog(const QString& caption, const QString& question, const QString& explanation) {

@@ -55,6 +55,9 @@ int ShowMessageDialog(const QString& caption, const QString& text, const QString
 // reasons): the text above, and below it the lines in a read-only box that scrolls, so
 // any number of long lines fits. The box is named "DetailText".
 int ShowReportDialog(const QString& caption, const QString& text, const QStringList& lines);
+// The same report in a window that does not wait and blocks no other window: it is shown,
+// the call returns at once, and the window deletes itself when it is closed.
+TFrmDialog* OpenReportDialog(const QString& caption, const QString& text, const QStringList& lines);
 int ShowConfirmDialog(const QString& caption, const QString& question, const QString& explanation);
 
 }  // namespace quorv
