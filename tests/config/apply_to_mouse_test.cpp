@@ -307,6 +307,35 @@ TEST_F(ApplyToMouseTest, ASecondApplyFromInsideTheFirstIsRefused) {
   EXPECT_TRUE(ChangedFlag(2));
 }
 
+// The queue runs during the apply's pauses, so a button can be given a macro in the middle
+// of it: that macro goes out with the macro table, and the profile, written before the
+// assignment, stays marked for the next apply.
+TEST_F(ApplyToMouseTest, AMacroAssignedDuringThePausesIsSent) {
+  MarkOnlyChanged({});
+  window.onPump = [this](int pump) {
+    if (pump != 1) return;  // right after the current profile's function table
+    TBUTTONFUNCINFO& button = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[1];
+    button.FunctionGroup = fgMacro;
+    button.FunctionCode = 17;
+    button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(2);
+    button.MacroKeyInfo.nMacroIndex = 2;
+    dm->SaveBackToCurrentProfileInfo();
+  };
+  mouse.Log(true);
+  ASSERT_EQ(apply.Apply(), TApplyResult::Applied);
+
+  TMacroDeviceRecord macroRecord{};
+  const std::uint32_t length = EncodeMacroBlock(macros.CurrentMacroClass().GetMacroKeyItem(2),
+                                                std::span<std::uint8_t, kMacroBlockSize>(macroRecord.data(), kMacroBlockSize));
+  ASSERT_GT(length, 0u);
+  const auto log = mouse.Log();
+  const auto steps = test::LogSteps(log);
+  ASSERT_EQ(std::count(steps.begin(), steps.end(), "7@1544"), 1) << ::testing::PrintToString(steps);
+  EXPECT_EQ(mouse.Memory(1544, static_cast<int>(length)),
+            std::vector<std::uint8_t>(macroRecord.begin(), macroRecord.begin() + length));
+  EXPECT_TRUE(ChangedFlag(2));
+}
+
 TEST_F(ApplyToMouseTest, ImmediateLightAndCPIWritesTakeOverAndTellTheMonitor) {
   mouse.Log(true);
   EXPECT_EQ(apply.WriteLightConfigToDevice({255, 0, 16, 2, 3, 1}, 4), 0u);
