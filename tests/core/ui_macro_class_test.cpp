@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -307,6 +308,42 @@ TEST(TuiActionsClass, CutThenPasteAndCopyThenPaste) {
   const auto moved = Actions(cutPaste.stored());
   ASSERT_EQ(moved.size(), 3u);
   EXPECT_EQ(moved[0].VALUE1, 'C');
+}
+
+// A macro record holds 128 actions: on a full list every insert, after or before, and
+// every paste is refused and changes nothing.
+TEST(TuiActionsClass, AFullListTakesNoFurtherAction) {
+  OneMacro m({});
+  TMACROKEYINFO full = m.stored();
+  for (int i = 0; i < kMaxMacroActions; ++i) full.MacroList[i] = Delay(static_cast<std::uint16_t>(i + 1));
+  full.MacroListCount = kMaxMacroActions;
+  m.macros.SetMacroKeyInfoList(std::vector<TMACROKEYINFO>{full});
+  ASSERT_TRUE(m.editor().IsFull());
+  m.editor().SetActionIndex(5);
+  m.editor().CopyAction(0);
+  const struct {
+    const char* what;
+    std::function<void(TuiActionsClass&)> edit;
+  } edits[] = {
+      {"insert", [](TuiActionsClass& e) { e.InsertAction(Key('A', true), 3); }},
+      {"insert after", [](TuiActionsClass& e) { e.InsertActionAfter(Key('A', true), 3); }},
+      {"insert after the last", [](TuiActionsClass& e) { e.InsertActionAfter(Key('A', true), kMaxMacroActions - 1); }},
+      {"paste", [](TuiActionsClass& e) { e.PasteAction(3); }},
+  };
+  for (const auto& c : edits) {
+    c.edit(m.editor());
+    const TMACROKEYINFO after = m.stored();
+    EXPECT_EQ(after.MacroListCount, kMaxMacroActions) << c.what;
+    EXPECT_EQ(m.editor().GetCount(), kMaxMacroActions) << c.what;
+    EXPECT_EQ(MacroDelay(after.MacroList[3]), 4) << c.what;
+    EXPECT_EQ(MacroDelay(after.MacroList[kMaxMacroActions - 1]), kMaxMacroActions) << c.what;
+    EXPECT_EQ(m.editor().ActionIndex(), 5) << c.what;
+  }
+  // One action fewer, and the paste goes in.
+  m.editor().DeleteAction(0);
+  m.editor().PasteAction(3);
+  EXPECT_EQ(m.stored().MacroListCount, kMaxMacroActions);
+  EXPECT_EQ(MacroDelay(m.stored().MacroList[3]), 1);
 }
 
 TEST(TuiActionsClass, DeleteAndMoveKeepTheSelectionInsideTheList) {
