@@ -712,7 +712,7 @@ void TFrmMacro::CommitTypedValues() {
   // reports no change and stores nothing.
   NumBoxDelay->interpretText();
   BoxMacroLoop->interpretText();
-  if (FDelayEditRow >= 0 && TextEditDelay->isVisible()) TextEditDelay->interpretText();
+  if (FDelayEditRow >= 0 && !TextEditDelay->isHidden()) TextEditDelay->interpretText();
 }
 
 void TFrmMacro::BtnOKClick() {
