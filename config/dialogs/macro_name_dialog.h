@@ -36,15 +36,16 @@ class TFrmCreat : public TSkinDialog {
   TSkinButton* BTNCANCEL = nullptr;
 
   void BTNOKClick();
-  // Each time the dialog becomes the active window: to the front, the pointer onto the
-  // name box and a left click there, so the user can type at once.
-  void FormActivate();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
+ private:
+  // Each time the dialog becomes the active window: to the front, the pointer onto the
+  // name box and a left click there, so the user can type at once.
+  void FormActivate();
 };
 
 // Asks for a name: 1 with the name (at most 50 characters) after OK or Enter, 2 with an
