@@ -275,13 +275,22 @@ TApplyResult TApplyToMouse::Apply() {
   run.Check(Counted(WriteLightRecord(hid_, SecondLightZero(dm_.FCurrentProfileInfo.ConfigInfo.LIGHTS[0]), LightAddress(0))));
   run.Check(Counted(WriteDeviceWord(hid_, 1, kLightSelectAddress)));
 
-  try {
-    const auto macros = MacrosToSend(macros_, used);
-    auto blocks = std::make_unique<TMacroDeviceRecord>(BuildMacroBlocks(*macros));
-    ClearUnusedLengths(*blocks, used);
-    run.Check(Counted(WriteMacroBlocks(hid_, *blocks, kMacroBlocksAddress), MacroBlocksToSend(*blocks)));
-  } catch (const ERangeError&) {
-    run.Fail();  // a macro edited while the queue ran; the rest still goes out
+  // The macros in use are taken now: one assigned while the queue ran goes out with the
+  // rest. Should that list not encode (a macro edited meanwhile), the list checked before
+  // the session goes out instead and the current profile, where the assignment was made,
+  // stays marked for the next apply.
+  for (const bool takenNow : {true, false}) {
+    try {
+      const std::array<bool, kDeviceMacroSlots> slots = takenNow ? UsedMacroSlots(dm_) : used;
+      const auto macros = MacrosToSend(macros_, slots);
+      auto blocks = std::make_unique<TMacroDeviceRecord>(BuildMacroBlocks(*macros));
+      ClearUnusedLengths(*blocks, slots);
+      run.Check(Counted(WriteMacroBlocks(hid_, *blocks, kMacroBlocksAddress), MacroBlocksToSend(*blocks)));
+      break;
+    } catch (const ERangeError&) {
+      run.Fail();
+      if (takenNow) dm_.SetProfileChanged(dm_.ProfileIndex(), true);
+    }
   }
 
   run.Check(Counted(WriteProfileIndexByte(hid_, CheckedNarrow<std::uint8_t>(dm_.ProfileIndex(), "profile index"),

@@ -1,17 +1,23 @@
 #include "config/dialogs/macro_name_dialog.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_glow_effect.h"
+#include "ui/controls/skin_image.h"
 #include "ui/controls/skin_label.h"
 #include "ui/image_data_base.h"
 #include "ui/skin_style.h"
 #include "ui/language/translate.h"
+#include "platform/pointer_click.h"
 
 namespace quorv {
 namespace {
 constexpr int kInset = 5;
+constexpr QRgb kGlowColor = 0xFF065CD5;
+constexpr double kGlowSoftness = 0.6;
 QRect At(int x, int y, int w, int h) { return QRect(x + kInset, y + kInset, w, h); }
 }  // namespace
 
@@ -49,6 +55,8 @@ TFrmCreat::TFrmCreat(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, At(226, 210, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   LoadBackground(store, QStringLiteral("dlg-back.png"));
+  GlowEffect1 = new TSkinGlowEffect(BackgroundImage(), QColor::fromRgba(kGlowColor), kGlowSoftness);
+  GlowEffect1->setObjectName(QStringLiteral("GlowEffect1"));
 
   setTabOrder(TextboxMacroName, BTNOK);
   setTabOrder(BTNOK, BTNCANCEL);
@@ -70,9 +78,13 @@ bool TFrmCreat::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmCreat::FormActivate() {
-  // The name box gets the keyboard focus directly; no pointer is moved and no click is
-  // synthesised, so nothing outside this window can be hit.
   ForceForegroundWindow(this);
+  // The click lands where the pointer is: it is played only while this dialog is the
+  // active window and lies on top at the box's corner, so it can hit nothing else.
+  if (isActiveWindow() && QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    const QPoint corner = TextboxMacroName->mapToGlobal(QPoint(0, 0));
+    platform::ClickLeftOnWindowAt(static_cast<std::uintptr_t>(winId()), corner.x(), corner.y());
+  }
   TextboxMacroName->setFocus(Qt::ActiveWindowFocusReason);
 }
 

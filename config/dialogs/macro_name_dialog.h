@@ -11,6 +11,7 @@ namespace quorv {
 class TImageDataBase;
 class TSkinButton;
 class TSkinEdit;
+class TSkinGlowEffect;
 class TSkinImage;
 class TSkinLabel;
 
@@ -27,6 +28,7 @@ class TFrmCreat : public TSkinDialog {
 
   QString FMacroName;  // the accepted name; empty until OK
 
+  TSkinGlowEffect* GlowEffect1 = nullptr;  // the blue halo around the background picture
   TSkinLabel* Label3 = nullptr;
   TSkinLabel* Label4 = nullptr;
   TSkinEdit* TextboxMacroName = nullptr;
@@ -41,6 +43,8 @@ class TFrmCreat : public TSkinDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Each time the dialog becomes the active window: to the front, the pointer onto the
+  // name box and a left click there, so the user can type at once.
   void FormActivate();
 };
 

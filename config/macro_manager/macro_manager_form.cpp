@@ -349,7 +349,10 @@ void TFrmMacro::BuildBottomBar(TImageDataBase& store) {
 
 void TFrmMacro::ConnectHandlers() {
   auto onClick = [this](QAbstractButton* button, auto handler) {
-    connect(button, &QAbstractButton::clicked, this, Guarded([this, handler] { (this->*handler)(); }));
+    connect(button, &QAbstractButton::clicked, this, Guarded([this, handler] {
+      CommitTypedValues();
+      (this->*handler)();
+    }));
   };
   onClick(BSBTNNEWMACRO, &TFrmMacro::BSBTNNEWMACROClick);
   onClick(BSBTNDELETEMACRO, &TFrmMacro::BSBTNDELETEMACROClick);
@@ -363,10 +366,16 @@ void TFrmMacro::ConnectHandlers() {
   onClick(BTNMIN, &TFrmMacro::BtnMinClick);
   onClick(bsbtnMouseEvent, &TFrmMacro::bsbtnMouseEventClick);
   for (TSkinButton* button : {BtnMacroStart, BtnMacroStop}) {
-    connect(button, &QAbstractButton::clicked, this, Guarded([this, button] { BtnMacroStopClick(button); }));
+    connect(button, &QAbstractButton::clicked, this, Guarded([this, button] {
+      CommitTypedValues();
+      BtnMacroStopClick(button);
+    }));
   }
   for (TSkinButton* button : FToolButtons) {
-    connect(button, &QAbstractButton::clicked, this, Guarded([this, button] { DoActionEditToolClick(button); }));
+    connect(button, &QAbstractButton::clicked, this, Guarded([this, button] {
+      CommitTypedValues();
+      DoActionEditToolClick(button);
+    }));
   }
   connect(BoxMacroLoop, &QSpinBox::valueChanged, this, Guarded([this] { BoxMacroLoopChange(); }));
   connect(ListBoxMacroList, &QListWidget::currentRowChanged, this, [this] { ListBoxMacroListChange(); });
@@ -551,6 +560,8 @@ void TFrmMacro::UpdateErrorIcon(std::int32_t index) {
 }
 
 void TFrmMacro::ListBoxMacroListChange() {
+  // Still on the macro the typed values belong to: the list's index moved, the class's not.
+  CommitTypedValues();
   const int index = ListBoxMacroList->ItemIndex();
   if (index < 0 || ListBoxMacroList->count() == 0) {
     BSBTNDELETEMACRO->setEnabled(false);
@@ -568,6 +579,7 @@ void TFrmMacro::ListBoxMacroListChange() {
 }
 
 void TFrmMacro::ListBoxMacroListClick() {
+  CommitTypedValues();
   const int index = ListBoxMacroList->ItemIndex();
   TuiMacroClass* macros = MacroClass();
   if (index < 0 || !macros) return;
@@ -693,7 +705,18 @@ void TFrmMacro::BoxMacroLoopChange() { StoreLoopSettings(); }
 
 // --- closing ---
 
+void TFrmMacro::CommitTypedValues() {
+  // The boxes take what is typed on Return or when they lose the focus, and no button of
+  // this window takes the focus: a number still being typed is taken over here, before the
+  // click acts on the macro or the file is written. A box whose text still shows its value
+  // reports no change and stores nothing.
+  NumBoxDelay->interpretText();
+  BoxMacroLoop->interpretText();
+  if (FDelayEditRow >= 0 && !TextEditDelay->isHidden()) TextEditDelay->interpretText();
+}
+
 void TFrmMacro::BtnOKClick() {
+  CommitTypedValues();
   if (FRecording) StopRecording();
   // A database that cannot be written raises its error here: the window stays open
   // instead of answering OK for edits that never reached the file.
@@ -718,6 +741,9 @@ void TFrmMacro::BtnMinClick() {
 }
 
 void TFrmMacro::done(int result) {
+  // CANCEL and the close button undo nothing: a value typed before them is kept in the
+  // store like every other edit.
+  RunGuarded([this] { CommitTypedValues(); });
   // However the window closes, the keyboard must not stay hooked for a closed window.
   if (FRecording) RunGuarded([this] { StopRecording(); });
   TSkinDialog::done(result);

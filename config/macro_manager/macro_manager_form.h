@@ -118,6 +118,9 @@ class TFrmMacro : public TSkinDialog {
   void BtnCancelClick();
   void BtnCloseClick();
   void BtnMinClick();
+  // Takes over what is typed into the number boxes and the delay editor but not yet taken
+  // (no Return, no focus loss); runs before every click of the window acts.
+  void CommitTypedValues();
 
   // --- recording and action editing ---
   void BtnMacroStopClick(TSkinButton* sender);

@@ -159,13 +159,16 @@ void TFrmMacro::DoActionEditToolClick(TSkinButton* sender) {
   const std::int32_t i = editor->ActionIndex();
   if (sender == BSBTNInsertAction) {
     FRecordMode = kRecordInsertAfter;
+    // The pairs are repaired before the keys come in, as after every tool: a press left
+    // without its release (a macro as stored) must not pair with a recorded release. The
+    // redraw comes before the recording starts, which then locks the lists again.
+    RepairCurrentMacro();
+    ShowCurrentMacro();
+    UpdateErrorIcon(MacroClass()->MacroListIndex());
     const int selected = ListBoxMacroKey->ItemIndex();
     FPreviewRow = selected >= 0 ? selected + 1 : 0;
     LayoutActionsFull->hide();
     StartRecordAfter();
-    // The rows on show already are the current macro with its action selected, so the
-    // preview grows right below it. Redrawing now would enable the macro list again, and
-    // the pair repair waits for the stop, when the recorded keys are in.
     return;
   } else if (sender == bsbtnDeleteAction) {
     editor->DeleteAction(i);
@@ -178,6 +181,9 @@ void TFrmMacro::DoActionEditToolClick(TSkinButton* sender) {
   } else if (sender == bsbtnCutAction) {
     editor->CutAction(i);
   } else if (sender == BSBTNPasteaction) {
+    // A macro filled in this window holds what the mouse can play; a paste past that is
+    // refused without a message, as a mouse click is.
+    if (editor->GetCount() >= kMaxEditorActions) return;
     editor->PasteAction(i);
   } else {
     return;
@@ -189,6 +195,7 @@ void TFrmMacro::DoActionEditToolClick(TSkinButton* sender) {
 }
 
 void TFrmMacro::ListBoxMacroKeyChange() {
+  CommitTypedValues();
   TuiActionsClass* editor = Editor();
   const std::int32_t action = ActionOfRow(ListBoxMacroKey->ItemIndex());
   if (editor && action >= 0) editor->SetActionIndex(action);
@@ -197,6 +204,7 @@ void TFrmMacro::ListBoxMacroKeyChange() {
 // --- mouse actions ---
 
 void TFrmMacro::uiMenuExMouseEventItemsClick(std::uint32_t itemId) {
+  CommitTypedValues();
   InsertMouseAction(static_cast<std::int32_t>(itemId), BtnAutoDelay->IsPressed());
 }
 
@@ -235,6 +243,7 @@ std::int32_t TFrmMacro::InsertMouseAction(std::int32_t itemId, bool autoDelay) {
 // --- delay editing ---
 
 void TFrmMacro::ListBoxMacroKeyDblClick() {
+  CommitTypedValues();
   const int row = ListBoxMacroKey->ItemIndex();
   QListWidgetItem* item = ActionRow(row);
   TuiActionsClass* editor = Editor();

@@ -148,6 +148,10 @@ void TQUORVCFGMAIN::InitializeMainForm() {
   FProfilePath = QString::fromStdU16String(ReadText16(entry.ProfileFolder));
   FMacroPath = QString::fromStdU16String(ReadText16(entry.MacroFolder));
 
+  // A button may hold a macro of another set than "DefaultMacroSet": as on a profile
+  // switch, the set the buttons use becomes current before the menu is built, so the
+  // captions and Apply follow the macro each button holds, not the one at its index.
+  RefreshMacroAssignments();
   RebuildMacroMenu();
 
   FFinishInitlization = false;

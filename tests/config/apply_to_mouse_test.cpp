@@ -307,6 +307,64 @@ TEST_F(ApplyToMouseTest, ASecondApplyFromInsideTheFirstIsRefused) {
   EXPECT_TRUE(ChangedFlag(2));
 }
 
+// The queue runs during the apply's pauses, so a button can be given a macro in the middle
+// of it: that macro goes out with the macro table, and the profile, written before the
+// assignment, stays marked for the next apply.
+TEST_F(ApplyToMouseTest, AMacroAssignedDuringThePausesIsSent) {
+  MarkOnlyChanged({});
+  window.onPump = [this](int pump) {
+    if (pump != 1) return;  // right after the current profile's function table
+    TBUTTONFUNCINFO& button = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[1];
+    button.FunctionGroup = fgMacro;
+    button.FunctionCode = 17;
+    button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(2);
+    button.MacroKeyInfo.nMacroIndex = 2;
+    dm->SaveBackToCurrentProfileInfo();
+  };
+  mouse.Log(true);
+  ASSERT_EQ(apply.Apply(), TApplyResult::Applied);
+
+  TMacroDeviceRecord macroRecord{};
+  const std::uint32_t length = EncodeMacroBlock(macros.CurrentMacroClass().GetMacroKeyItem(2),
+                                                std::span<std::uint8_t, kMacroBlockSize>(macroRecord.data(), kMacroBlockSize));
+  ASSERT_GT(length, 0u);
+  const auto log = mouse.Log();
+  const auto steps = test::LogSteps(log);
+  ASSERT_EQ(std::count(steps.begin(), steps.end(), "7@1544"), 1) << ::testing::PrintToString(steps);
+  EXPECT_EQ(mouse.Memory(1544, static_cast<int>(length)),
+            std::vector<std::uint8_t>(macroRecord.begin(), macroRecord.begin() + length));
+  EXPECT_TRUE(ChangedFlag(2));
+}
+
+// A macro assigned during the pauses that the mouse cannot hold does not stop the macros
+// checked before the session: they go out, the user is told, and the profile where the
+// assignment was made stays marked changed, so the next apply names the macro.
+TEST_F(ApplyToMouseTest, AnUnencodableMacroAssignedDuringThePausesLeavesTheOthersAndItsProfileChanged) {
+  PrepareProfile3();  // Macro2 on a button of profile 3
+  std::vector<TMACROKEYINFO> list = macros.CurrentMacroClass().MacroKeyInfoList();
+  list[2].MacroListCount = 60;  // too long for the mouse
+  macros.CurrentMacroClass().SetMacroKeyInfoList(list);
+  MarkOnlyChanged({});
+  window.onPump = [this](int pump) {
+    if (pump != 1) return;
+    TBUTTONFUNCINFO& button = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[1];
+    button.FunctionGroup = fgMacro;
+    button.FunctionCode = 17;
+    button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(2);
+    button.MacroKeyInfo.nMacroIndex = 2;
+    dm->SaveBackToCurrentProfileInfo();
+  };
+  mouse.Log(true);
+  EXPECT_EQ(apply.Apply(), TApplyResult::Incomplete);
+  const auto steps = test::LogSteps(mouse.Log());
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@1344"), 1) << ::testing::PrintToString(steps);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@1544"), 0);
+  EXPECT_EQ(steps.back(), "11@1");  // the session is closed all the same
+  EXPECT_TRUE(ChangedFlag(2));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0][1], MouseDidNotTakeAllText);
+}
+
 TEST_F(ApplyToMouseTest, ImmediateLightAndCPIWritesTakeOverAndTellTheMonitor) {
   mouse.Log(true);
   EXPECT_EQ(apply.WriteLightConfigToDevice({255, 0, 16, 2, 3, 1}, 4), 0u);

@@ -15,7 +15,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QImage>
+
 #include "ui/controls/skin_edit.h"
+#include "ui/controls/skin_image.h"
+#include "ui/image_data_base.h"
 #include "ui/controls/skin_label.h"
 #include "config/dialogs/macro_name_dialog.h"
 #include "ui/dialogs/message_dialog.h"
@@ -115,6 +119,49 @@ TEST(MacroNameDialog, NameBoxHasTheFocusWhenShownAndWhenActivatedAgain) {
   AskMacroName(name);
   EXPECT_TRUE(focusedAtShow);
   EXPECT_TRUE(focusedAgain);
+}
+
+// The dialog's background picture glows blue ("#FF065CD5", softness 0.6) into the margin
+// around it: on every side the halo is strongest by the picture and fades outward.
+TEST(MacroNameDialog, ABlueGlowSurroundsTheBackground) {
+  TFrmCreat dialog(ImageDataBase());
+  dialog.show();
+  QApplication::processEvents();
+  const QImage image = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(478, 292));
+  const QRect back = dialog.BackgroundImage()->geometry();
+  ASSERT_EQ(back, QRect(5, 5, 468, 282));
+  const QPoint middle = back.center();
+  // From the picture's edge outward, on each side.
+  const struct {
+    const char* side;
+    QPoint edge, step;
+  } sides[] = {
+      {"left", QPoint(back.left() - 1, middle.y()), QPoint(-1, 0)},
+      {"right", QPoint(back.right() + 1, middle.y()), QPoint(1, 0)},
+      {"top", QPoint(middle.x(), back.top() - 1), QPoint(0, -1)},
+      {"bottom", QPoint(middle.x(), back.bottom() + 1), QPoint(0, 1)},
+  };
+  for (const auto& s : sides) {
+    int previousAlpha = 256;
+    for (int i = 0; i < 5; ++i) {
+      const QPoint at = s.edge + s.step * i;
+      const QColor pixel = image.pixelColor(at);
+      EXPECT_LT(pixel.alpha(), previousAlpha) << s.side << " " << i;
+      previousAlpha = pixel.alpha();
+      if (i < 3) {
+        EXPECT_GT(pixel.alpha(), 0) << s.side << " " << i;
+        // The glow's colour: deep blue.
+        EXPECT_NEAR(pixel.red(), 0x06, 12) << s.side << " " << i;
+        EXPECT_NEAR(pixel.green(), 0x5C, 12) << s.side << " " << i;
+        EXPECT_NEAR(pixel.blue(), 0xD5, 12) << s.side << " " << i;
+      }
+    }
+    EXPECT_GT(image.pixelColor(s.edge).alpha(), 160) << s.side;
+  }
+  // The window's own corner stays clear.
+  EXPECT_LT(image.pixelColor(0, 0).alpha(), 40);
+  dialog.hide();
 }
 
 // The data module's side, as the file routines use it: a working copy and its stored copy.

@@ -696,6 +696,60 @@ TEST_F(MacroManagerTest, EditToolsDeleteMoveCopyCutPaste) {
   EXPECT_EQ(Current().HaveErrors, 0);
 }
 
+// PASTE stops where recording and mouse actions stop: a macro filled in this window holds
+// at most 59 actions, and a paste past them is refused without a message.
+TEST_F(MacroManagerTest, PasteStopsAtFiftyNineActions) {
+  AddKeyMacro("Long", 57);  // ends with a delay
+  Open();
+  ModalAnswers answers;  // none expected
+  auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); };
+  form->ListBoxMacroKey->SetItemIndex(56);
+  click(form->bsbtnCopyAction);
+  for (const int expected : {58, 59, 59, 59}) {
+    click(form->BSBTNPasteaction);
+    EXPECT_EQ(Current().MacroListCount, expected);
+    EXPECT_EQ(InSetList(0).MacroListCount, expected);
+    EXPECT_EQ(form->ListBoxMacroKey->count(), expected);
+  }
+  EXPECT_EQ(answers.Seen(), QStringList());
+  EXPECT_EQ(MacroDelay(Current().MacroList[58]), 5);
+}
+
+// RECORD AFTER repairs the pairs before the keys come in: a stored press without its
+// release is dropped first and cannot pair with a release recorded after it.
+TEST_F(MacroManagerTest, RecordAfterRepairsThePairsBeforeRecording) {
+  AddMacro("Broken", {KeyAction('A', true), KeyAction('B', true), KeyAction('B', false)});
+  TMACROKEYINFO broken = Current();
+  broken.HaveErrors = 1;
+  Macros().SaveBackCurrentMacroKeyInfo(broken);
+  store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+  Open();
+  ASSERT_TRUE(form->MacroRowShowsErrorIcon(0));
+  form->BtnAutoDelay->click();
+  form->ListBoxMacroKey->SetItemIndex(2);  // B up
+  QTest::mouseClick(form->BSBTNInsertAction, Qt::LeftButton, Qt::NoModifier, form->BSBTNInsertAction->rect().center());
+  ASSERT_TRUE(form->FRecording);
+  ExpectActions(Current(), {KeyAction('B', true), KeyAction('B', false)}, "repaired before recording");
+  EXPECT_EQ(InSetList(0).MacroListCount, 2);
+  EXPECT_FALSE(form->MacroRowShowsErrorIcon(0));
+  EXPECT_EQ(RowTexts(), QStringList({"B", "B"}));
+  EXPECT_EQ(form->ListBoxMacroKey->ItemIndex(), 1);  // still on B up
+  EXPECT_FALSE(form->ListBoxMacroList->isEnabled());  // locked while recording
+
+  Key('A', false, 10);
+  Key('C', true, 20);
+  Key('C', false, 30);
+  EXPECT_EQ(RowTexts(), QStringList({"B", "B", "A", "C", "C"}));
+  form->BtnMacroStop->click();
+  EXPECT_FALSE(form->FRecording);
+  ASSERT_GE(Current().MacroListCount, 4);
+  EXPECT_TRUE(test::SameAction(Current().MacroList[0], KeyAction('B', true)));
+  EXPECT_TRUE(test::SameAction(Current().MacroList[Current().MacroListCount - 1], KeyAction('C', false)));
+  for (int i = 0; i < Current().MacroListCount; ++i) {
+    EXPECT_FALSE(test::SameAction(Current().MacroList[i], KeyAction('A', true))) << i;
+  }
+}
+
 TEST_F(MacroManagerTest, DelayRowsAreEditedInPlace) {
   AddMacro("Macro1", {KeyAction('A', true), Delay(120), KeyAction('A', false)});
   Open();
@@ -804,6 +858,82 @@ TEST_F(MacroManagerTest, DelayTypedIntoTheFocusedBoxIsStoredAndShownInItsRow) {
   // A key row opens no box.
   doubleClick(0);
   EXPECT_FALSE(form->TextEditDelay->isVisible());
+}
+
+// A number typed into the loop box or the delay editor, with neither Return nor a change of
+// focus (no button of the window takes it), counts before the click acts: OK writes it to
+// the file, COPY, NEW and a click on the macro list find it stored.
+TEST_F(MacroManagerTest, TypedValuesCountBeforeAnyClickOfTheWindow) {
+  AddMacro("Macro1", {KeyAction('A', true), Delay(40), KeyAction('A', false)});
+  AddMacro("Macro2", {KeyAction('B', true), KeyAction('B', false)});
+  const TMACROKEYINFO original = Macros().GetMacroKeyItem(0);
+
+  auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); };
+  const struct {
+    const char* what;
+    std::function<void(TFrmMacro&)> click;
+  } clicks[] = {
+      {"OK", [&](TFrmMacro& w) { click(w.BTNOK); }},
+      {"COPY", [&](TFrmMacro& w) { click(w.bsbtnCopyAction); }},
+      {"NEW", [&](TFrmMacro& w) {
+         ModalAnswers answers;
+         answers.Then(ClickButton("CANCEL"));
+         click(w.BSBTNNEWMACRO);
+         EXPECT_EQ(answers.Seen(), QStringList({"CREATE MACRO"}));
+       }},
+      {"the macro list", [&](TFrmMacro& w) {
+         QWidget* rows = w.ListBoxMacroList->viewport();
+         QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier,
+                           w.ListBoxMacroList->visualItemRect(w.ListBoxMacroList->item(1)).center());
+         EXPECT_EQ(Macros().MacroListIndex(), 1);
+       }},
+  };
+  for (const auto& c : clicks) {
+    for (const bool loopBox : {true, false}) {
+      const std::string what = std::string(c.what) + (loopBox ? " after the loop count" : " after the delay");
+      Macros().SetMacroListIndex(0);
+      Macros().SaveBackCurrentMacroKeyInfo(original);
+      store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+      Open();
+      form->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(form.get())) << what;
+      if (loopBox) {
+        click(form->BtnMacroLoop);
+        ASSERT_EQ(InSetList(0).nLoopCount, 1) << what;
+        click(form->BoxMacroLoop);
+        ASSERT_EQ(QApplication::focusWidget(), form->BoxMacroLoop) << what;
+        QTest::keyClick(form->BoxMacroLoop, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(form->BoxMacroLoop, "7");
+      } else {
+        QWidget* rows = form->ListBoxMacroKey->viewport();
+        const QPoint at = form->ListBoxMacroKey->visualItemRect(form->ListBoxMacroKey->item(1)).center();
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(rows, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_EQ(QApplication::focusWidget(), form->TextEditDelay) << what;
+        QTest::keyClicks(form->TextEditDelay, "55");
+      }
+      c.click(*form);
+
+      const TMACROKEYINFO stored = InSetList(0);
+      if (loopBox) {
+        EXPECT_EQ(stored.nLoopCount, 7) << what;
+        if (Macros().MacroListIndex() == 0) EXPECT_EQ(form->BoxMacroLoop->Value(), 7) << what;
+      } else {
+        EXPECT_EQ(MacroDelay(stored.MacroList[1]), 55) << what;
+        EXPECT_EQ(stored.MacroListCount, 3) << what;
+        if (Macros().MacroListIndex() == 0) EXPECT_EQ(form->ActionRowText(1), "55") << what;
+      }
+      if (std::string(c.what) == "OK") {
+        TuiMacroSetClass reread;
+        reread.LoadMacrosetDB(dbFile);
+        reread.SwitchToMacroSet(std::string_view("DefaultMacroSet"));
+        const TMACROKEYINFO inFile = reread.CurrentMacroClass().GetMacroKeyItem(0);
+        if (loopBox) EXPECT_EQ(inFile.nLoopCount, 7) << what;
+        else EXPECT_EQ(MacroDelay(inFile.MacroList[1]), 55) << what;
+      }
+    }
+  }
 }
 
 // --- the recorded items alone ---

@@ -23,6 +23,12 @@
 #include "platform/system_mouse_settings.h"
 #include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"
+#include "config/main_window/button_function_assignment.h"
+#include "core/device_encoding.h"
+#include "core/device_memory_map.h"
+#include "core/ui_macro_class.h"
+#include "core/ui_macro_set_class.h"
+#include "tests/core/macro_test_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/virtual_mouse_process.h"
 
@@ -187,6 +193,64 @@ TEST(MainFormWheelLines, ApplyHandsTheWheelScrollLinesToTheProgramsLists) {
 
   QGuiApplication::styleHints()->setWheelScrollLines(3);
   platform::InstallMouseSettings(previous);
+}
+
+
+// A button given a macro of a second set keeps that macro across a restart: the start
+// makes the buttons' set current before the MACRO submenu is built, so the marker names
+// that macro and the next Apply sends its bytes, not those of the default set's macro at
+// the same index.
+TEST_F(MainFormApply, AMacroOfASecondSetIsShownAndSentAfterARestart) {
+  test::VirtualMouseProcess mouse;
+  const int button = 3;
+  const TMACROKEYINFO other = test::MakeMacro("Other2", {test::Key('C', true), test::Delay(30), test::Key('C', false)});
+  auto slotBytes = [](const TMACROKEYINFO& macro) {
+    TMacroDeviceRecord record{};
+    const std::uint32_t length = EncodeMacroBlock(macro, std::span<std::uint8_t, kMacroBlockSize>(record.data(), kMacroBlockSize));
+    return std::vector<std::uint8_t>(record.begin(), record.begin() + length);
+  };
+  const std::vector<std::uint8_t> expected = slotBytes(other);
+  const int slotAddress = kMacroBlocksAddress + 200 * 1;
+  {
+    MainFormFixture f;
+    TuiMacroSetClass& store = *f.Window->FMacroSetClass;
+    // The default set's macro at the same index plays something else.
+    store.CurrentMacroClass().SetMacroKeyInfoList(std::vector<TMACROKEYINFO>{
+        test::MakeMacro("Macro1"), test::MakeMacro("Macro2", {test::Key('B', true), test::Key('B', false)})});
+    store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+    ASSERT_TRUE(store.CreateNewMacroSet("Second"));
+    store.SwitchToMacroSet(std::string_view("Second"));
+    store.CurrentMacroClass().SetMacroKeyInfoList(std::vector<TMACROKEYINFO>{test::MakeMacro("Other1"), other});
+    store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+    store.SwitchToMacroSet(std::string_view("DefaultMacroSet"));
+    ASSERT_NE(slotBytes(store.CurrentMacroClass().GetMacroKeyItem(1)), expected);
+
+    // In the macro manager the user went to the second set and chose its second macro.
+    f.Window->MacroManagerLauncher = [](TuiMacroSetClass& s, std::string& name) {
+      s.SwitchToMacroSet(std::string_view("Second"));
+      name = "Other2";
+      return 1;
+    };
+    f.Window->FSelectedButtonIndex = button;
+    f.Window->uiMenuEx1ItemsClick(QString(), kMacroManagerMenuItemId);
+    ASSERT_TRUE(f.Window->FConfigButtonSet[button]->text().contains("Other2")) << f.Window->FConfigButtonSet[button]->text().toStdString();
+    ASSERT_TRUE(f.Window->ApplySettings());
+    ASSERT_EQ(mouse.Memory(slotAddress, static_cast<int>(expected.size())), expected);
+  }
+
+  // The program starts again and the user presses APPLY.
+  MainFormFixture f;
+  EXPECT_TRUE(f.Window->FConfigButtonSet[button]->text().contains("Other2"))
+      << f.Window->FConfigButtonSet[button]->text().toStdString();
+  mouse.Log(true);
+  f.Window->show();
+  f.Window->BtnApply->setEnabled(true);
+  Click(f.Window->BtnApply);
+  ASSERT_TRUE(WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));
+  const auto steps = test::LogSteps(mouse.Log());
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@" + std::to_string(slotAddress)), 1) << ::testing::PrintToString(steps);
+  EXPECT_EQ(mouse.Memory(slotAddress, static_cast<int>(expected.size())), expected);
+  EXPECT_TRUE(f.Reports.empty());
 }
 
 }  // namespace
