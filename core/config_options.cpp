@@ -11,8 +11,9 @@ std::filesystem::path ConfigFilePath() { return platform::ProgramFolder() / kCon
 
 void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions) { ReadOptionsFromConfigFile(AOptions, ConfigFilePath()); }
 
-void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions, const std::filesystem::path& configFile) {
-  const auto ini = platform::IniFile::Load(configFile);
+void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions, const std::filesystem::path& configFile,
+                               std::string* refused) {
+  const auto ini = platform::IniFile::Load(configFile, refused);
   AOptions.ProfileRegFolder = "software\\" + ini.ReadString("options", "ProfileRegFolder", kDefaultProfileRegFolder);
   AOptions.ProfileFolder = ini.ReadString("options", "profileFolder", kDefaultProfileFolder);
   AOptions.ProfileNamePrefix = ini.ReadString("options", "profilePrefix", kDefaultProfileNamePrefix);

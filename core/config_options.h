@@ -2,6 +2,7 @@
 // Readers of the installation options in "config.ini", the file beside the executables.
 // A missing file or key gives the default; section and key names ignore case.
 #include <filesystem>
+#include <string>
 
 #include "core/option_records.h"
 
@@ -25,7 +26,10 @@ std::filesystem::path ConfigFilePath();
 // The "options" section: the registry key of the store and the folder and name choices
 // of the profile files.
 void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions);
-void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions, const std::filesystem::path& configFile);
+// `refused`, when given, gets the reason when the file is there but cannot be read (the
+// defaults are then taken, as for a missing file).
+void ReadOptionsFromConfigFile(TOptionsFromConfigFile& AOptions, const std::filesystem::path& configFile,
+                               std::string* refused = nullptr);
 
 // Logo switch, help files per language, web links and the driver certification flag.
 // The lock-key display options are not read; they keep their defaults.

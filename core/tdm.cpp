@@ -83,7 +83,15 @@ void TDM::Report(std::string problem) {
 // ---------------------------------------------------------------- creation
 
 void TDM::DataModuleCreate(const fs::path& configFile) {
-  ReadOptionsFromConfigFile(FOptionsFromConfigFile, configFile);
+  std::string refused;
+  ReadOptionsFromConfigFile(FOptionsFromConfigFile, configFile, &refused);
+  if (!refused.empty()) {
+    // Not ours to keep aside or replace: it stays as it is, unread, and the user is told.
+    std::string notice = configFile.filename().string() + " (" + configFile.string() + "): " + refused +
+                         "; the program's defaults are used instead";
+    Report(notice);
+    FDamageNotices.push_back(std::move(notice));
+  }
   ReadOtherConfig(FOtherConfig, configFile);
   DefaultUsageAndPage = kVendorCollection;
   FProfileGroupIndex = 0;

@@ -86,6 +86,8 @@ TQUORVMONMAIN::TQUORVMONMAIN(TDM& dm, TParts parts, QWidget* parent)
   BuildAboutPanel();
 
   uiLanguage1 = new TuiLanguage(this);
+  // Kept before the tray's own table is read, which clears it.
+  FLanguageFileError = uiLanguage1->LastLoadError();
   std::string error;
   if (!uiLanguage1->LoadFromStream(TrayLanguageTable(), &error))
     qCWarning(lcMonitor) << "the tray's language table cannot be read:" << error.c_str();

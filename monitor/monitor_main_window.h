@@ -98,6 +98,8 @@ class TQUORVMONMAIN : public QWidget {
   TTrayIcon& TrayIcon() { return *TrayIcon1; }
   QMenu& PopupMenu() { return *MyPopupMenu; }
   TuiLanguage& Language() { return *uiLanguage1; }
+  // Why "ui.local" could not be read at start (empty when it was, or is missing).
+  const std::string& LanguageFileError() const { return FLanguageFileError; }
   TuiHIDData& HidData() { return *uiHIDData1; }
   bool DeviceArrivalTimerActive() const;
   bool CurrentCpiTimerActive() const;
@@ -125,6 +127,7 @@ class TQUORVMONMAIN : public QWidget {
   std::function<void()> FMicrophoneMute;
 
   TuiLanguage* uiLanguage1 = nullptr;
+  std::string FLanguageFileError;
   std::unique_ptr<TTrayIcon> TrayIcon1;
   QMenu* MyPopupMenu = nullptr;
   QAction* Config1 = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/hid_backends_setup.h"
 #include "platform/runtime_folder.h"
 #include "platform/single_instance.h"
+#include "platform/system_mouse_settings.h"
 #include "platform/window_messages.h"
 
 namespace quorv {
@@ -63,10 +64,12 @@ std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
 
 }  // namespace
 
-// Damaged data met while loading and saves that failed, in the skinned report window,
-// which does not block the monitor's work (its message handlers and the mouse keep running).
-void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
-  const std::vector<std::string> damaged = dm.TakeDamageNotices();
+// Damaged data met while loading, saves that failed and a language file that cannot be
+// read, in the skinned report window, which does not block the monitor's work (its message
+// handlers and the mouse keep running).
+void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languageFileError) {
+  std::vector<std::string> damaged = dm.TakeDamageNotices();
+  for (std::string& line : platform::TakeUnreadableMouseSettings()) damaged.push_back(std::move(line));
   const std::vector<std::string> failed = dm.TakeSaveFailures();
   const auto show = [&language](const char* text, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
@@ -77,6 +80,7 @@ void ShowStoreNotices(TDM& dm, TuiLanguage& language) {
   };
   show(DamagedDataText, damaged);
   show(SettingsNotSavedText, failed);
+  if (!languageFileError.empty()) show(LanguageFileDamagedText, {languageFileError});
 }
 
 namespace {
@@ -140,7 +144,7 @@ int StartMonitorProgram(int argc, char** argv) {
     TQUORVMONMAIN window(dm);
     // The monitor usually starts first and so meets damaged data first; the configuration
     // program will then find it already replaced, so the user is told here.
-    QTimer::singleShot(0, &window, [&dm, &window] { ShowStoreNotices(dm, window.Language()); });
+    QTimer::singleShot(0, &window, [&dm, &window] { ShowStoreNotices(dm, window.Language(), window.LanguageFileError()); });
     status = QApplication::exec();
   }  // the window's shutdown runs here, before the lock goes
   return status;

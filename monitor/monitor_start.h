@@ -17,7 +17,7 @@ bool MayStartMonitor(const platform::SingleInstanceLock& lock, const TDM& dm);
 
 // Tells what the data module met at start (damaged data, failed saves) in skinned report
 // windows that do not wait: the monitor goes on serving while they stand.
-void ShowStoreNotices(TDM& dm, TuiLanguage& language);
+void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languageFileError = {});
 
 // The program's main routine; its exit status. A second start ends at once with 0,
 // showing nothing and telling the running copy nothing.

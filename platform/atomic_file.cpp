@@ -186,16 +186,31 @@ FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCount
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error,
                                                        std::uintmax_t maxBytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A pipe, a device or a folder in place of a file is never opened for reading: opening a
+  // pipe waits for a writer, and a device may wait or act on its open. A link to a regular
+  // file is read (an installation may link its files elsewhere); a link to anything else
+  // is refused like the thing itself.
+  const auto notRegular = [&] {
+    if (error) *error = path.string() + " is not a regular file";
+    return std::nullopt;
+  };
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) {
+    Fail(error, "cannot open " + path.string(), errno);
+    return std::nullopt;
+  }
+  if (!S_ISREG(named.st_mode)) return notRegular();
+  // Not waiting even when the path was changed into a pipe meanwhile: what is opened must
+  // be the regular file just looked at.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     Fail(error, "cannot open " + path.string(), errno);
     return std::nullopt;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
     ::close(fd);
-    if (error) *error = path.string() + " is not a regular file";
-    return std::nullopt;
+    return notRegular();
   }
   const auto tooLarge = [&] {
     ::close(fd);
@@ -289,9 +304,16 @@ std::string StampNow() {
 // Copies `from` to the new file `to` (created exclusively); used where a hard link is not
 // possible (a file system without links).
 bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::path& to, int& err) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Only a regular file has bytes to keep; a pipe in its place must not block the copy.
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (in < 0) {
     err = errno;
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = EINVAL;
+    ::close(in);
     return false;
   }
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -322,9 +344,60 @@ bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::pat
   return ok;
 }
 
+// Whether the two open files hold the same bytes (both regular files of one size).
+bool SameBytes(int a, int b) {
+  struct stat sa {}, sb {};
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
+      sa.st_size != sb.st_size)
+    return false;
+  std::uint8_t left[65536], right[65536];
+  for (;;) {
+    const ssize_t n = ::read(a, left, sizeof left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 && ::read(b, right, 1) == 0;
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(n)) {
+      const ssize_t m = ::read(b, right + got, static_cast<std::size_t>(n) - got);
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) return false;
+      got += static_cast<std::size_t>(m);
+    }
+    if (std::memcmp(left, right, static_cast<std::size_t>(n)) != 0) return false;
+  }
+}
+
+// A copy of `file` kept aside earlier (by this program or the other, at this start or an
+// earlier one) that still holds it: the same file under another name, or the same bytes.
+std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  const std::string prefix = file.filename().string() + ".damaged-";
+  const int in = S_ISREG(st.st_mode) ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
+  std::optional<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end && !found; it.increment(ec)) {
+    if (it->path().filename().string().rfind(prefix, 0) != 0) continue;
+    struct stat kept {};
+    if (::lstat(it->path().c_str(), &kept) != 0) continue;
+    if (kept.st_dev == st.st_dev && kept.st_ino == st.st_ino) {
+      found = it->path();
+    } else if (in >= 0 && S_ISREG(kept.st_mode) && kept.st_size == st.st_size) {
+      const int other = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (other < 0) continue;
+      if (::lseek(in, 0, SEEK_SET) == 0 && SameBytes(in, other)) found = it->path();
+      ::close(other);
+    }
+  }
+  if (in >= 0) ::close(in);
+  return found;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file, std::string* error) {
+  // Kept once: while its replacement cannot be saved (a full disk) every start meets the
+  // same damaged file again, and each copy could cost its whole size.
+  if (auto kept = KeptCopyOf(file)) return kept;
   const std::string base = file.filename().string() + ".damaged-" + StampNow();
   for (int n = 1; n < 1000; ++n) {
     const std::filesystem::path aside = file.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));

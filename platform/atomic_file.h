@@ -47,7 +47,9 @@ FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCount
 inline constexpr std::uintmax_t kDefaultMaxReadBytes = 64u << 20;
 
 // Reads a whole regular file; nullopt with the reason when it cannot be read or is larger
-// than `maxBytes` (then no more than `maxBytes` + 1 bytes are ever read).
+// than `maxBytes` (then no more than `maxBytes` + 1 bytes are ever read). Never waits: a
+// pipe, a device, a folder, or a link to one of them, is refused unopened as "not a regular
+// file"; a link to a regular file is read.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path,
                                                        std::string* error = nullptr,
                                                        std::uintmax_t maxBytes = kDefaultMaxReadBytes);
@@ -68,6 +70,8 @@ int RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 // Keeps the bytes of a damaged `file` beside it, byte for byte, under a new name that says
 // so and never replaces anything: "<name>.damaged-<date>-<time>" with "-2", "-3"... when
 // taken. The file itself stays where it is. The new path, or nullopt with the reason.
+// A file already kept aside (a "<name>.damaged-*" beside it is the same file, or holds the
+// same bytes) is not kept again: the path of that copy is returned.
 std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file,
                                                           std::string* error = nullptr);
 

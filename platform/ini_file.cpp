@@ -41,9 +41,15 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-IniFile IniFile::Load(const std::filesystem::path& path) {
-  const auto bytes = ReadWholeFile(path);
-  if (!bytes) return IniFile();
+IniFile IniFile::Load(const std::filesystem::path& path, std::string* error) {
+  std::string reason;
+  const auto bytes = ReadWholeFile(path, &reason);
+  if (!bytes) {
+    std::error_code ec;
+    const bool present = std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found && !ec;
+    if (error && present) *error = reason;
+    return IniFile();
+  }
   return Parse(DecodeTextFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
 }
 

@@ -17,8 +17,10 @@ namespace quorv::platform {
 class IniFile {
  public:
   IniFile() = default;
-  // A missing or unreadable file reads as an empty one.
-  static IniFile Load(const std::filesystem::path& path);
+  // A missing or unreadable file reads as an empty one. `error`, when given, gets the
+  // reason when something is there but cannot be read (a pipe, a folder, no permission);
+  // it stays empty for a readable or a missing file.
+  static IniFile Load(const std::filesystem::path& path, std::string* error = nullptr);
   static IniFile Parse(std::string_view text);
 
   std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;

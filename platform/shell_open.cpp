@@ -8,7 +8,8 @@ namespace quorv::platform {
 namespace {
 
 // xdg-open hands files and addresses to the desktop's handler for their type; it does not
-// run a program it is given, which keeps a help entry from starting anything.
+// run a program it is given. With only web and mail addresses and existing files handed
+// on (and help files bounded to the program folder), a help entry starts nothing else.
 bool DesktopOpen(const QString& argument) {
   return QProcess::startDetached(QStringLiteral("xdg-open"), {argument});
 }
@@ -27,10 +28,19 @@ bool HasScheme(const QString& target) {
 
 }  // namespace
 
+bool IsOpenableAddress(const QString& target) {
+  const QString text = target.trimmed();
+  if (!HasScheme(text)) return false;
+  const QString scheme = QUrl(text, QUrl::StrictMode).scheme().toLower();
+  return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
 QString ShellOpenArgument(const QString& target) {
   const QString text = target.trimmed();
   if (text.isEmpty()) return {};
-  if (HasScheme(text)) return text;
+  // Every registered scheme has a handler the desktop would start; only the web and mail
+  // ones are ours to open.
+  if (HasScheme(text)) return IsOpenableAddress(text) ? text : QString();
   const QFileInfo file(text);
   // A relative path would be taken from whatever the working folder happens to be.
   if (file.isAbsolute() && file.exists()) return QUrl::fromLocalFile(file.absoluteFilePath()).toString();

@@ -8,10 +8,14 @@
 
 namespace quorv::platform {
 
-// Opens `target`: an address with a scheme ("https://...", "mailto:...") as it stands, or
-// a path of an existing file. An empty text, a relative path or a missing file opens
-// nothing. True when the request was handed on; callers that do not look lose nothing.
+// Opens `target`: a web or mail address ("https://...", "http://...", "mailto:...") as it
+// stands, or a path of an existing file. An empty text, a relative path, a missing file
+// or an address of any other scheme (each may start a handler of its own) opens nothing.
+// True when the request was handed on; callers that do not look lose nothing.
 bool ShellOpen(const QString& target);
+
+// Whether `target` is an address ShellOpen hands on: its scheme is http, https or mailto.
+bool IsOpenableAddress(const QString& target);
 
 // What ShellOpen hands on: the address, or "file://" + the absolute path for a file.
 // Empty when `target` is nothing the desktop can open.

@@ -2,9 +2,12 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "platform/registry.h"
 
@@ -19,13 +22,30 @@ constexpr const char* kPointerSpeedValue = "MouseSensitivity";
 constexpr const char* kWheelValue = "WheelScrollLines";
 constexpr const char* kDoubleClickValue = "DoubleClickSpeed";
 
+std::mutex unreadableLock;
+std::vector<std::string> unreadableNoted;  // every path noted in this process
+std::vector<std::string> unreadableUntold;
+
+// A value that is there but cannot be read is told, once; a missing one is not.
+void NoteUnreadable(const std::filesystem::path& path, const std::string& reason) {
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found || ec) return;
+  const std::lock_guard hold(unreadableLock);
+  if (std::find(unreadableNoted.begin(), unreadableNoted.end(), path.string()) != unreadableNoted.end()) return;
+  unreadableNoted.push_back(path.string());
+  unreadableUntold.push_back(path.filename().string() + " (" + path.string() + "): " + reason +
+                             "; the default is used until the setting is saved again");
+}
+
 // The registry store is shared by both programs and by the apply's worker; each value is
 // one small file replaced atomically, so no lock is needed between processes. Within one
 // process the key is opened per call.
 std::optional<std::int64_t> ReadStored(const char* name) {
   auto key = RegistryKey::Open(HKEY_CURRENT_USER, kMouseKey, false);
   if (!key) return std::nullopt;
-  const auto bytes = key->ReadBinary(name);
+  std::string error;
+  const auto bytes = key->ReadBinary(name, &error);
+  if (!bytes) NoteUnreadable(key->ValuePath(name), error);
   if (!bytes || bytes->size() != 4) return std::nullopt;  // a value of another shape is not ours
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | (*bytes)[static_cast<std::size_t>(i)];
@@ -63,6 +83,11 @@ std::mutex installedLock;
 std::shared_ptr<SystemMouseSettings> installed;
 
 }  // namespace
+
+std::vector<std::string> TakeUnreadableMouseSettings() {
+  const std::lock_guard hold(unreadableLock);
+  return std::exchange(unreadableUntold, {});
+}
 
 X11PointerControl ToX11PointerControl(const MouseAcceleration& value) {
   if (value.Acceleration <= 0) return {1, 1, 0};

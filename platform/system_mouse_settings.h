@@ -137,6 +137,11 @@ class RecordingMouseSettings : public SystemMouseSettings {
   std::uint32_t doubleClick_ = kDefaultDoubleClickTime;
 };
 
+// Stored values found there but unreadable (a pipe, a folder or a device in place of the
+// value's file): their defaults stand in until the next save replaces them. Each is listed
+// once per process, with the path and the reason, for the program to tell the user.
+std::vector<std::string> TakeUnreadableMouseSettings();
+
 // The layer the program uses: a StoredMouseSettings without sink until one is installed.
 // Install returns the one it replaces.
 std::shared_ptr<SystemMouseSettings> InstalledMouseSettings();

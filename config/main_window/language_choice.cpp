@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/shell_open.h"
 #include "ui/image_data_base.h"
 
 namespace quorv {
@@ -33,10 +34,15 @@ QString HelpFileValue(const std::vector<std::pair<std::string, std::string>>& he
 }
 
 QString HelpOpenTarget(const QString& programFolder, const QString& value) {
-  if (value.isEmpty()) return value;
-  const QString candidate = ResolvePathIgnoringCase(programFolder + u'/' + value);
-  if (QFileInfo(candidate).isFile()) return QFileInfo(candidate).absoluteFilePath();
-  return value;
+  if (value.isEmpty()) return {};
+  if (platform::IsOpenableAddress(value)) return value;
+  // "config.ini" is the installation's, but a help entry names a help file, not any file:
+  // it must stay inside the program folder, links and ".." resolved.
+  const QFileInfo file(ResolvePathIgnoringCase(programFolder + u'/' + value));
+  const QString folder = QFileInfo(programFolder).canonicalFilePath();
+  const QString path = file.canonicalFilePath();
+  if (!file.isFile() || folder.isEmpty() || !path.startsWith(folder + u'/')) return {};
+  return path;
 }
 
 QString SkinFolderForLanguage(const QString& programFolder, const QString& language) {

@@ -13,6 +13,7 @@
 #include "ui/language/ui_language.h"
 #include "core/tdm.h"
 #include "core/ui_macro_set_class.h"
+#include "platform/system_mouse_settings.h"
 
 namespace quorv {
 namespace {
@@ -59,6 +60,7 @@ void TQUORVCFGMAIN::ShowStartNotices() {
   FStartNoticesShown = true;
   std::vector<std::string> damaged = FDM.TakeDamageNotices();
   for (std::string& line : FMacroSetClass->TakeDamageNotices()) damaged.push_back(std::move(line));
+  for (std::string& line : platform::TakeUnreadableMouseSettings()) damaged.push_back(std::move(line));
   std::vector<std::string> failed = FDM.TakeSaveFailures();
   failed.insert(failed.end(), FStartSaveFailures.begin(), FStartSaveFailures.end());
   FStartSaveFailures.clear();

@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_label.h"
@@ -250,6 +252,48 @@ TEST(MainFormLanguage, HelpOpensTheEntryOfTheLanguageElseEnglish) {
     EXPECT_EQ(w.Opened, expected.isEmpty() ? std::vector<QString>{} : std::vector<QString>{expected})
         << c.helpFiles << " / " << c.language;
   }
+}
+
+// A help entry names a help file of the program folder or a web or mail address. One that
+// climbs out of the folder, is an absolute path, leads out through a link or names another
+// scheme opens nothing, as a missing file does.
+TEST(MainFormLanguage, HelpOpensNothingOutsideTheProgramFolderAndNoOtherScheme) {
+  const char* const entries[] = {
+      "../../../../../../../../etc/passwd",
+      "..\\..\\..\\..\\..\\..\\etc\\hostname",
+      "help/../../<out>/outside.html",
+      "/etc/hostname",
+      "linked/outside.html",  // a folder of the program that is a link out of it
+      "file:///etc/passwd",
+      "ssh://host/x",
+      "vnd.sun.star.script:x",
+      "javascript:alert(1)",
+  };
+  for (const char* entry : entries) {
+    // Beside the program folder, both in the temporary folder.
+    const std::string outsideName = "quorv-outside-" + std::to_string(::getpid());
+    std::string value = entry;
+    if (const auto at = value.find("<out>"); at != std::string::npos) value.replace(at, 5, outsideName);
+    LanguageWindow w(0, true, "0409=" + value + "\n");
+    const fs::path outside = w.Program.Path().parent_path() / outsideName;
+    fs::create_directories(outside);
+    test::WriteFileBytes(outside / "outside.html", "<html></html>");
+    fs::create_directory_symlink(outside, w.Program.Path() / "linked");
+    test::WriteFileBytes(w.Program.Path() / "outside.html", "<html></html>");
+    w.Window->show();
+    Click(w.Window->BtnHelp);
+    EXPECT_EQ(w.Opened, std::vector<QString>{}) << entry;
+    fs::remove_all(outside);
+  }
+  // The folder's own help file and a web address still open.
+  LanguageWindow w(0, true, "0409=outside.html\n0407=mailto:support@quorv.example\n");
+  test::WriteFileBytes(w.Program.Path() / "outside.html", "<html></html>");
+  w.Window->show();
+  Click(w.Window->BtnHelp);
+  w.Language().SetLang("0407");
+  Click(w.Window->BtnHelp);
+  EXPECT_EQ(w.Opened, (std::vector<QString>{QUrl::fromLocalFile(w.Prog() + "/outside.html").toString(),
+                                            "mailto:support@quorv.example"}));
 }
 
 TEST(MainFormLanguage, WebLinkOpensTheAddressTheLabelShows) {

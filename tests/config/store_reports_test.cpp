@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_label.h"
@@ -26,6 +27,7 @@
 #include "platform/folders.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/registry.h"
+#include "platform/system_mouse_settings.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
@@ -259,6 +261,34 @@ TEST_F(StoreReports, DamagedDataIsToldOnceAtStartAndKeptAsideByteForByte) {
   again.Window->show();
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(none.Unanswered(), 0);
+}
+
+// A pipe in place of the macro database and of a stored mouse setting: the window opens,
+// and one report at start names both (the database kept aside and saved anew).
+TEST_F(StoreReports, PipesInPlaceOfStoredFilesAreToldAtStart) {
+  const fs::path database = home.Documents() / "Profile" / "MacroDB" / "MacroSet.MSDB";
+  fs::create_directories(database.parent_path());
+  ASSERT_EQ(::mkfifo(database.c_str(), 0600), 0);
+  const fs::path mouseValue =
+      platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, "Control Panel\\Mouse", true)->ValuePath("DoubleClickSpeed");
+  ASSERT_EQ(::mkfifo(mouseValue.c_str(), 0600), 0);
+  // What each program's start reads before its window.
+  EXPECT_EQ(platform::StoredMouseSettings().DoubleClickTime(), platform::kDefaultDoubleClickTime);
+
+  std::vector<TShownReport> shown;
+  test::ModalAnswers answers;
+  answers.Then(Record(shown));
+  MainFormFixture f;
+  f.Window->show();
+  EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, Shown(DamagedDataText));
+  EXPECT_TRUE(shown[0].Details.contains(QString::fromStdString(database.string() + " is not a regular file")))
+      << shown[0].Details.toStdString();
+  EXPECT_TRUE(shown[0].Details.contains(QString::fromStdString(mouseValue.string() + " is not a regular file")))
+      << shown[0].Details.toStdString();
+  EXPECT_EQ(fs::status(database).type(), fs::file_type::regular);
+  EXPECT_EQ(fs::file_size(database), sizeof(TuiMacroSetDb));
 }
 
 TEST_F(StoreReports, ADamagedLanguageFileIsToldInTheWindow) {

@@ -3,12 +3,17 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
 #include <cstring>
 #include <sys/resource.h>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "core/config_options.h"
 #include "core/factory_defaults.h"
 #include "core/range_error.h"
 #include "core/tdm.h"
@@ -318,6 +323,80 @@ TEST_F(TDMTest, DamagedRecordsAreKeptAsideToldOnceAndReplaced) {
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   EXPECT_LT(usage.ru_maxrss, 512L * 1024) << "a 1 GiB value was read into memory";
+}
+
+std::vector<fs::path> KeptCopies(const fs::path& file) {
+  std::vector<fs::path> copies;
+  for (const auto& entry : fs::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0) copies.push_back(entry.path());
+  return copies;
+}
+
+// While a damaged record cannot be replaced (a full disk), every start meets it again and
+// tells it again, but its bytes are kept aside once, whichever program starts.
+TEST_F(TDMTest, ADamagedRecordIsKeptAsideOnceOverStartsOnAFullDisk) {
+  Create()->SaveBackAllProfileInfo();
+  const fs::path file = Store().ValuePath(kAllSettingsValue);
+  const std::string damaged = test::ReadFileBytes(file).substr(0, 100);
+  test::WriteFileBytes(file, damaged);
+  platform::SetWriteFaultForTesting([](const fs::path&) { return ENOSPC; });
+  for (int start = 1; start <= 3; ++start) {
+    auto dm = Create();
+    const auto notices = dm->TakeDamageNotices();
+    ASSERT_EQ(notices.size(), 1u) << "start " << start;
+    const auto copies = KeptCopies(file);
+    ASSERT_EQ(copies.size(), 1u) << "start " << start;
+    EXPECT_NE(notices[0].find("kept as " + copies[0].filename().string()), std::string::npos) << notices[0];
+    EXPECT_TRUE(dm->HasSaveFailures());
+  }
+  platform::SetWriteFaultForTesting({});
+  EXPECT_EQ(test::ReadFileBytes(file), damaged);
+  EXPECT_EQ(test::ReadFileBytes(KeptCopies(file)[0]), damaged);
+}
+
+// Creates the data module on a thread of its own: nullptr when it has not come up after
+// 5 s (the thread is left waiting and ends with the test program).
+std::shared_ptr<TDM> CreateWithinSeconds(const fs::path& programFolder) {
+  auto made = std::make_shared<std::promise<std::shared_ptr<TDM>>>();
+  auto future = made->get_future();
+  std::thread([made, programFolder] { made->set_value(std::make_shared<TDM>(programFolder)); }).detach();
+  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return nullptr;
+  return future.get();
+}
+
+// A pipe in place of a profile file or of "config.ini" stalls nothing. The profile's is
+// damaged data: kept aside (as a second name), told, replaced by the factory profile.
+// "config.ini" is the installation's: told, left as it is, and the defaults are used. A
+// pipe chosen to load a profile from is refused the same way, and nothing is kept.
+TEST_F(TDMTest, APipeInPlaceOfAProfileFileOrConfigIniIsToldAndWaitsForNothing) {
+  StoreSettingGroup([](TProfileSettingGroup& g) { g.ProfileSettingList[0].StoreInFile = 1; });
+  const fs::path profile = ProfileFolder() / "Profile1.pfd";
+  fs::remove(profile);
+  ASSERT_EQ(::mkfifo(profile.c_str(), 0600), 0);
+  fs::create_directories(programFolder);
+  const fs::path config = programFolder / "config.ini";
+  ASSERT_EQ(::mkfifo(config.c_str(), 0600), 0);
+
+  const auto dm = CreateWithinSeconds(programFolder);
+  ASSERT_TRUE(dm) << "the start waits for a writer";
+  const auto notices = dm->TakeDamageNotices();
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_NE(notices[0].find(config.string() + " is not a regular file"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[1].find(profile.string() + " is not a regular file"), std::string::npos) << notices[1];
+  EXPECT_EQ(dm->FOptionsFromConfigFile.ProfileRegFolder, std::string("software\\") + kDefaultProfileRegFolder);
+  EXPECT_EQ(fs::status(config).type(), fs::file_type::fifo) << "not ours: left as it is";
+  ASSERT_EQ(KeptCopies(profile).size(), 1u);
+  EXPECT_EQ(fs::status(KeptCopies(profile)[0]).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::file_size(profile), sizeof(TMouseProfileInfo)) << "replaced by the factory profile";
+
+  const fs::path chosen = home.Root() / "chosen.pfd";
+  ASSERT_EQ(::mkfifo(chosen.c_str(), 0600), 0);
+  const auto before = Bytes(dm->FCurrentProfileInfo);
+  auto loaded = std::async(std::launch::async, [&] { return dm->LoadCurrentProfileInfoFromFile(chosen.string()); });
+  ASSERT_EQ(loaded.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "LOAD FILE waits for a writer";
+  EXPECT_FALSE(loaded.get());
+  EXPECT_EQ(Bytes(dm->FCurrentProfileInfo), before);
+  EXPECT_TRUE(KeptCopies(chosen).empty());
 }
 
 // A profile file that cannot even be kept aside (a folder sits in its place) is never

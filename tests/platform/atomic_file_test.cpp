@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -96,6 +99,88 @@ TEST(AtomicFile, DamagedFilesAreKeptAsideUnderNamesThatNeverCollide) {
   std::string error;
   EXPECT_FALSE(KeepDamagedFileAside(home.Root() / "missing", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Runs `read` on a thread of its own; nullopt when it has not ended after 5 s (the thread
+// is then left waiting, and ends with the test program).
+template <typename Read>
+auto WithinSeconds(Read read) -> std::optional<decltype(read())> {
+  auto result = std::make_shared<std::promise<decltype(read())>>();
+  auto future = result->get_future();
+  std::thread([result, read] { result->set_value(read()); }).detach();
+  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) return std::nullopt;
+  return future.get();
+}
+
+// Nothing in place of a stored file can make a read wait: a pipe, a link to a pipe, a
+// folder and devices are refused at once as not a regular file, unopened. A link to a
+// regular file is read as the file.
+TEST(AtomicFile, AReadRefusesAnythingButARegularFileWithoutWaiting) {
+  test::TestHome home;
+  const auto pipe = home.Root() / "pipe.value";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::filesystem::create_symlink(pipe, home.Root() / "link-to-pipe.value");
+  std::filesystem::create_directory(home.Root() / "folder.value");
+  std::filesystem::create_symlink("/dev/zero", home.Root() / "link-to-zero.value");
+  for (const std::filesystem::path path : {pipe, home.Root() / "link-to-pipe.value", home.Root() / "folder.value",
+                                           std::filesystem::path("/dev/null"), std::filesystem::path("/dev/zero"),
+                                           home.Root() / "link-to-zero.value"}) {
+    const auto outcome = WithinSeconds([path] {
+      std::string error;
+      const bool read = ReadWholeFile(path, &error).has_value();
+      return std::make_pair(read, error);
+    });
+    ASSERT_TRUE(outcome) << path << ": the read waits";
+    EXPECT_FALSE(outcome->first) << path;
+    EXPECT_EQ(outcome->second, path.string() + " is not a regular file") << path;
+  }
+  test::WriteFileBytes(home.Root() / "real.value", "stored bytes");
+  std::filesystem::create_symlink(home.Root() / "real.value", home.Root() / "link-to-real.value");
+  const auto linked = ReadWholeFile(home.Root() / "link-to-real.value");
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(std::string(linked->begin(), linked->end()), "stored bytes");
+}
+
+std::vector<std::filesystem::path> KeptCopies(const std::filesystem::path& file) {
+  std::vector<std::filesystem::path> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    if (entry.path().filename().string().rfind(file.filename().string() + ".damaged-", 0) == 0) copies.push_back(entry.path());
+  return copies;
+}
+
+// A damaged file is kept aside once: keeping it again (a later start, the other program)
+// finds the copy beside it, as the same file or as the same bytes, and adds none. A copy
+// of other bytes does not count, and a pipe is kept (as a second name) without waiting.
+TEST(AtomicFile, ADamagedFileIsKeptAsideOnce) {
+  test::TestHome home;
+  const auto file = home.Root() / "allsettings.pfd.value";
+  test::WriteFileBytes(file, std::string(100, 'd'));
+  const auto first = KeepDamagedFileAside(file);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(KeepDamagedFileAside(file), first);
+  EXPECT_EQ(KeptCopies(file), std::vector{*first});
+
+  // A copy made where no link was possible: the same bytes under another inode.
+  std::filesystem::remove(*first);
+  const auto copy = home.Root() / "allsettings.pfd.value.damaged-20260101-120000";
+  test::WriteFileBytes(copy, std::string(100, 'd'));
+  EXPECT_EQ(KeepDamagedFileAside(file), copy);
+  EXPECT_EQ(KeptCopies(file).size(), 1u);
+
+  // The same size but other bytes is another damaged file.
+  test::WriteFileBytes(copy, std::string(99, 'd') + "x");
+  const auto again = KeepDamagedFileAside(file);
+  ASSERT_TRUE(again);
+  EXPECT_NE(*again, copy);
+  EXPECT_EQ(KeptCopies(file).size(), 2u);
+
+  const auto pipe = home.Root() / "Profile2.pfd";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const auto keptPipe = WithinSeconds([pipe] { return KeepDamagedFileAside(pipe); });
+  ASSERT_TRUE(keptPipe) << "keeping a pipe aside waits";
+  ASSERT_TRUE(*keptPipe);
+  EXPECT_EQ(KeepDamagedFileAside(pipe), *keptPipe);
+  EXPECT_EQ(KeptCopies(pipe).size(), 1u);
 }
 
 // A 1 GiB value is refused without being read: the reader never holds more than its cap.

@@ -29,6 +29,12 @@ TEST(ShellOpen, HandsOnAddressesAndExistingAbsoluteFilesOnly) {
       {path + ".missing", ""},
       {"C:\\Program Files\\QUORV\\help.chm", ""},           // a Windows drive is no scheme
       {"--version", ""},                                    // never an option of the opener
+      {"HTTP://quorv.example", "HTTP://quorv.example"},
+      // Any other scheme has a handler of its own that the desktop would start.
+      {"file:///etc/passwd", ""},
+      {"ssh://host/x", ""},
+      {"vnd.sun.star.script:x", ""},
+      {"javascript:alert(1)", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ShellOpenArgument(c.target), c.argument) << c.target.toStdString();
 }

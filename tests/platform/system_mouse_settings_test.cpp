@@ -4,8 +4,14 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
 
+#include "platform/registry.h"
 #include "platform/system_mouse_settings.h"
 #include "tests/support/xvfb_server.h"
 
@@ -41,6 +47,32 @@ TEST(SystemMouseSettingsTest, StoredValuesAreSharedRefusedValuesChangeNothing) {
   config.ApplyStoredDoubleClickTime();
   EXPECT_EQ(sunk, (std::vector<std::uint32_t>{900, 500, 500}));
   EXPECT_EQ(lines, (std::vector<std::uint32_t>{7, 7})) << "set, then handed on again at start";
+}
+
+// A pipe in place of a stored value is never waited on: the default stands in, the value
+// is listed once for the program to tell, and the next save replaces it.
+TEST(SystemMouseSettingsTest, AValueThatIsNoFileGivesTheDefaultAndIsToldOnce) {
+  ::unsetenv("DISPLAY");
+  StoredMouseSettings settings;
+  ASSERT_TRUE(settings.SetWheelScrollLines(7));
+  const auto value = RegistryKey::Open(HKEY_CURRENT_USER, "Control Panel\\Mouse", false)->ValuePath("DoubleClickSpeed");
+  ASSERT_EQ(::mkfifo(value.c_str(), 0600), 0);
+
+  auto read = std::make_shared<std::promise<std::uint32_t>>();
+  auto time = read->get_future();
+  std::thread([read] { read->set_value(StoredMouseSettings().DoubleClickTime()); }).detach();
+  ASSERT_EQ(time.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the read waits for a writer";
+  EXPECT_EQ(time.get(), kDefaultDoubleClickTime);
+  EXPECT_EQ(settings.DoubleClickTime(), kDefaultDoubleClickTime);
+  EXPECT_EQ(settings.WheelScrollLines(), 7u);
+
+  const std::vector<std::string> told = TakeUnreadableMouseSettings();
+  ASSERT_EQ(told.size(), 1u) << "told once, however often it is read";
+  EXPECT_NE(told[0].find(value.string() + " is not a regular file"), std::string::npos) << told[0];
+  EXPECT_TRUE(TakeUnreadableMouseSettings().empty());
+
+  EXPECT_TRUE(settings.SetDoubleClickTime(700));
+  EXPECT_EQ(settings.DoubleClickTime(), 700u);
 }
 
 TEST(SystemMouseSettingsTest, WindowsCallsReadTheirArgumentsAsWindowsDoes) {
