@@ -1,6 +1,8 @@
 #pragma once
 // The start of QUORVMON: one copy per user, the data module first, then the hidden tray
 // window, then the event loop until Exit, SIGTERM or SIGINT.
+#include <string>
+
 namespace quorv {
 
 class TDM;
