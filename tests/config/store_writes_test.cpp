@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
@@ -158,6 +160,44 @@ TEST_F(StoreWrites, AStepOfALinkedCPITrackBarWritesEachOtherProfileOnce) {
     EXPECT_EQ(cost.Fsyncs, 2 * others.size()) << "step " << step;
   }
   EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIY, 1100);  // linked: Y followed
+}
+
+std::size_t FoldersOf(const std::set<fs::path>& files) {
+  std::set<fs::path> folders;
+  for (const fs::path& file : files) folders.insert(file.parent_path());
+  return folders.size();
+}
+
+// The mouse is on another CPI level than the store says: Apply stores the mouse's level in
+// the profile's registry value and in its file alike, and waits for the disk once per file
+// and once per folder.
+TEST_F(StoreWrites, AnApplyThatFindsTheMouseOnAnotherLevelStoresItInTheValueAndTheFileAndSyncsEachOnce) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  ASSERT_TRUE(test::WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));  // the mouse has arrived
+  const int current = f.DM->ProfileIndex();
+  const std::int32_t stored = f.DM->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex;
+  const std::int32_t level = stored == 2 ? 3 : 2;
+  mouse.Event(2, level);  // the mouse's own current level, changed on the mouse
+
+  const StoreFiles files;
+  const FileWriteCounters before = GetFileWriteCounters();
+  test::SendMouseClick(f.Window->BtnApply, Centre(f.Window->BtnApply));
+  const FileWriteCounters cost = GetFileWriteCounters() - before;
+  EXPECT_TRUE(f.Reports.empty());
+
+  auto record = std::make_unique<TMouseProfileInfo>();
+  for (const fs::path& place : {RegistryValueOf(*f.DM, current), FileOf(*f.DM, current)}) {
+    const auto bytes = platform::ReadWholeFile(place);
+    ASSERT_TRUE(bytes && bytes->size() >= sizeof *record) << place;
+    std::memcpy(record.get(), bytes->data(), sizeof *record);
+    EXPECT_EQ(record->ConfigInfo.CurrentCPIIndex, level) << place;
+  }
+  const std::set<fs::path> replaced = files.Replaced();
+  EXPECT_TRUE(replaced.count(RegistryValueOf(*f.DM, current)) && replaced.count(FileOf(*f.DM, current)));
+  EXPECT_EQ(cost.Fsyncs, replaced.size() + FoldersOf(replaced));
+  EXPECT_FALSE(f.DM->IsProfileChanged(current));
 }
 
 }  // namespace
