@@ -90,7 +90,10 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   }
 }
 
-TQUORVCFGMAIN::~TQUORVCFGMAIN() = default;
+TQUORVCFGMAIN::~TQUORVCFGMAIN() {
+  // Saves of a CPI burst still waiting for the disk get there before the window goes.
+  if (FCPISyncsHeld) FDM.EndStoreSyncBatch();
+}
 
 void TQUORVCFGMAIN::InitializeMainForm() {
   CreateButtonAssignControls();
@@ -317,6 +320,7 @@ void TQUORVCFGMAIN::showEvent(QShowEvent* event) {
 }
 
 void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
+  RunGuarded([this] { FinishCPISyncs(); });
   // Closed by the desktop rather than by CANCEL or the close button: the same question.
   int saved = 0;
   if (!FClosingConfirmed) RunGuarded([this, &saved] { saved = ConfirmSaveOnClose(); });

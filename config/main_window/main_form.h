@@ -426,6 +426,10 @@ class TQUORVCFGMAIN : public QWidget {
   void ConnectLightHandlers();  // main_form_lights.cpp
   // The common ending of the CPI handlers: save back, changed, copy into all profiles.
   void FinishCPIEdit();
+  // A drag of a CPI track bar (press to release), or a burst of its wheel and key steps,
+  // saves each step in place and waits for the disk once, when it ends.
+  void HoldCPISyncs();
+  void FinishCPISyncs();
   // The level's number texts show what the profile holds for it.
   void ShowStoredCPIValues(int level);
   // Restarts the light debounce: the timer sends 500 ms after the last request.
@@ -445,6 +449,8 @@ class TQUORVCFGMAIN : public QWidget {
   std::string FLastQueuedSaveReport;  // a drag reports a lasting failure once
   bool FSaveReportQueued = false;
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
+  bool FCPISyncsHeld = false;          // a CPI drag or burst is running
+  QTimer* FCPIBurstEnd = nullptr;      // ends a burst of wheel and key steps
 };
 
 // Runs `action` when any mouse button is released on `button` (the left one and the
