@@ -332,6 +332,12 @@ void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TQUORVCFGMAIN::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // The first paint: the window is on the screen, the rest of the skin may come.
+  if (FSkinPicturesLeft) QTimer::singleShot(0, this, Guarded([this] { LoadSkinPicturesLeft(); }));
+}
+
 bool TQUORVCFGMAIN::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBoxMouseTest->viewport() && event->type() == QEvent::Paint)
     RunGuarded([this] { ListBoxMouseTestPaint(); });

@@ -217,6 +217,9 @@ class TQUORVCFGMAIN : public QWidget {
   // The skin folder the image store had when the markers were made; pictures the skin of
   // the stored language lacks come from there (LoadSkinImages).
   QString FStartingSkinFolder;
+  // Fills the skin pictures the window does not show as it first appears; empty once done.
+  std::function<void()> FSkinPicturesLeft;
+  void LoadSkinPicturesLeft();
 
   // ---- operations
   void InitializeMainForm();
@@ -389,6 +392,7 @@ class TQUORVCFGMAIN : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
