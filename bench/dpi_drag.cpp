@@ -2,7 +2,8 @@
 // bar (each change of its value) copies the CPI table into the four other profiles and
 // saves them; what that costs the disk per step comes from the platform's own counters:
 // files written, renames, fsyncs, saves that found their bytes already stored, and the time
-// spent in them, beside the time of a whole step. Each drag goes the other way from the
+// spent in them, beside the time of a whole step; and per drag, the files of the store it
+// replaced beside the fsyncs it made (each changed file is synced once, when the drag ends). Each drag goes the other way from the
 // last, so every step really changes the table.
 //
 // Runs offscreen in a private home:
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sys/stat.h>
 
@@ -48,6 +50,29 @@ void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseBu
   QApplication::sendEvent(widget, &event);
 }
 
+// Every regular file of the store with what tells a replaced file from the one before.
+std::map<fs::path, std::pair<ino_t, std::int64_t>> StoreFiles() {
+  std::map<fs::path, std::pair<ino_t, std::int64_t>> files;
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"}) {
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv(variable), ec)) {
+      struct stat st {};
+      if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      files[entry.path()] = {st.st_ino, std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+    }
+  }
+  return files;
+}
+
+int ReplacedSince(const std::map<fs::path, std::pair<ino_t, std::int64_t>>& before) {
+  int replaced = 0;
+  for (const auto& [path, identity] : StoreFiles()) {
+    const auto old = before.find(path);
+    replaced += old == before.end() || old->second != identity ? 1 : 0;
+  }
+  return replaced;
+}
+
 void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
   TDM dm(QUORV_PROGRAM_DIR);
   TQUORVCFGMAIN window(dm);
@@ -65,9 +90,13 @@ void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
   const int low = track->height() - 40, high = low - 100;
   bool up = true;
   double seconds = 0;
+  int replaced = 0;
   platform::FileWriteCounters disk;
   for (auto _ : state) {
     const int from = up ? low : high, to = up ? high : low;
+    state.PauseTiming();
+    const auto files = StoreFiles();
+    state.ResumeTiming();
     const platform::FileWriteCounters before = platform::GetFileWriteCounters();
     const auto start = Clock::now();
     SendMouse(track, QEvent::MouseButtonPress, {x, from}, Qt::LeftButton, Qt::LeftButton);
@@ -85,6 +114,9 @@ void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
     disk.Fsyncs += cost.Fsyncs;
     disk.Unchanged += cost.Unchanged;
     disk.Nanoseconds += cost.Nanoseconds;
+    state.PauseTiming();
+    replaced += ReplacedSince(files);
+    state.ResumeTiming();
     up = !up;
   }
   const double drags = static_cast<double>(state.iterations());
@@ -93,6 +125,9 @@ void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
   state.counters["renames_per_drag"] = static_cast<double>(disk.Renames) / drags;
   state.counters["writes_per_step"] = static_cast<double>(disk.Writes) * perStep;
   state.counters["fsyncs_per_step"] = static_cast<double>(disk.Fsyncs) * perStep;
+  // A drag waits for the disk once per file it changed, and once per folder of them.
+  state.counters["files_changed_per_drag"] = replaced / drags;
+  state.counters["fsyncs_per_drag"] = static_cast<double>(disk.Fsyncs) / drags;
   state.counters["unchanged_saves_per_step"] = static_cast<double>(disk.Unchanged) * perStep;
   state.counters["store_ms_per_step"] = static_cast<double>(disk.Nanoseconds) / 1e6 * perStep;
   state.counters["ms_per_step"] = 1000 * seconds * perStep;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -194,9 +196,15 @@ TApplyResult TApplyToMouse::Apply() {
   } reset{applying_};
   statistics_ = {};
 
+  // Every save is in place before the session opens; the disk is waited for once for all
+  // of them, inside the first pause of the sequence (or here, when no sequence follows).
+  THeldSyncs syncs(*this);
   // A save that failed stops the apply before the mouse hears of it: the mouse and the
   // store must not disagree, and the edits stay marked for the next try.
-  if (const std::vector<std::string> failed = SaveEverything(); !failed.empty()) {
+  if (std::vector<std::string> failed = SaveEverything(); !failed.empty()) {
+    syncs.Finish();
+    const std::vector<std::string> unsynced = dm_.TakeSaveFailures();
+    failed.insert(failed.end(), unsynced.begin(), unsynced.end());
     window_.ShowSaveFailures(failed);
     return TApplyResult::NotSaved;
   }
@@ -205,6 +213,7 @@ TApplyResult TApplyToMouse::Apply() {
   TuiThread::ThreadCallFunction(ApplyWindowsMouseSettings, &settings, sizeof settings);
 
   if (!MouseIsPresent()) {
+    if (!syncs.Finish()) return NotSaved();
     window_.ShowMessage(ApplyWarningCaption, ConnectMouseBeforeApplyText, {});
     return TApplyResult::NoMouse;
   }
@@ -214,6 +223,7 @@ TApplyResult TApplyToMouse::Apply() {
   try {
     used = UsedMacroSlots(dm_);
   } catch (const ERangeError& error) {  // a stored profile with more buttons than the mouse has
+    if (!syncs.Finish()) return NotSaved();
     window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, error.what());
     return TApplyResult::Refused;
   }
@@ -230,6 +240,7 @@ TApplyResult TApplyToMouse::Apply() {
     input.Macros = macros.get();
     input.ProfileIndex = dm_.ProfileIndex();
     if (const auto problem = ValidateApply(input)) {
+      if (!syncs.Finish()) return NotSaved();
       window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, DescribeEncodingProblem(*problem));
       return TApplyResult::Refused;
     }
@@ -242,9 +253,7 @@ TApplyResult TApplyToMouse::Apply() {
   // The mouse's current CPI level, kept in every profile written now.
   std::int32_t level = 0;
   Counted(ReadCurrentCPIIndex(hid_, 0, level), 2);
-  dm_.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = level;
-  dm_.SaveBackToCurrentProfileInfo();
-  const bool levelSaved = dm_.SaveCurrentProfileInfoToRegistry();
+  const bool levelSaved = SaveCurrentLevel(level);
 
   const TLEDCONFIG& lightZero = dm_.FCurrentProfileInfo.ConfigInfo.LIGHTS[0];
   run.Check(Counted(WriteLightRecord(hid_, FirstLightZero(lightZero), LightAddress(0))));
@@ -304,15 +313,66 @@ TApplyResult TApplyToMouse::Apply() {
 
   NotifyMonitor();
 
+  const bool synced = syncs.Finish();
   if (run.Failed()) window_.ShowMessage(ApplyWarningCaption, MouseDidNotTakeAllText, {});
-  if (!levelSaved) {
-    // The mouse has the settings but the store lacks the current level: still changed.
-    dm_.SetProfileChanged(dm_.ProfileIndex(), true);
-    window_.MarkSettingsChanged();
-    window_.ShowSaveFailures(dm_.TakeSaveFailures());
-    return TApplyResult::NotSaved;
-  }
+  // The mouse has the settings but the store lacks the current level, or some saved file
+  // may not have reached the disk: still changed.
+  if (!levelSaved || !synced) return NotSaved();
   return run.Failed() ? TApplyResult::Incomplete : TApplyResult::Applied;
+}
+
+TApplyResult TApplyToMouse::NotSaved() {
+  dm_.SetProfileChanged(dm_.ProfileIndex(), true);
+  window_.MarkSettingsChanged();
+  window_.ShowSaveFailures(dm_.TakeSaveFailures());
+  return TApplyResult::NotSaved;
+}
+
+// The current profile takes the mouse's level. The saves before the session stored the
+// level the window had; only when the mouse is on another one are the record's registry
+// value and file saved again, both of them, so they never disagree.
+bool TApplyToMouse::SaveCurrentLevel(std::int32_t level) {
+  if (dm_.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex == level) return true;
+  dm_.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = level;
+  const bool inRegistry = dm_.SaveCurrentProfileInfoToRegistry();  // saves the record back first
+  const bool inFile = dm_.ProfileGroup(dm_.ProfileIndex()).FilePath().empty() || dm_.SaveCurrentProfileInfoToFile();
+  return inRegistry && inFile;
+}
+
+// ---------------------------------------------------------------- the saves' syncs
+
+TApplyToMouse::THeldSyncs::THeldSyncs(TApplyToMouse& owner) : owner_(owner) {
+  owner_.dm_.BeginStoreSyncBatch();
+  owner_.syncs_ = this;
+}
+
+TApplyToMouse::THeldSyncs::~THeldSyncs() {
+  try {
+    Finish();  // a failure stays among the store's save failures
+  } catch (...) {
+  }
+}
+
+bool TApplyToMouse::THeldSyncs::Finish() {
+  if (owner_.syncs_ != this) return synced_;
+  owner_.syncs_ = nullptr;
+  synced_ = owner_.dm_.EndStoreSyncBatch();
+  return synced_;
+}
+
+// Makes the syncs on another thread while `wait` runs, and waits for them after it.
+void TApplyToMouse::THeldSyncs::FinishDuring(const std::function<void()>& wait) {
+  if (owner_.syncs_ != this) return wait();
+  owner_.syncs_ = nullptr;
+  platform::HeldFileSyncs held = owner_.dm_.EndStoreSyncBatchLater();
+  auto failures = std::async(std::launch::async, [&held] { return held.Sync(); });
+  try {
+    wait();
+  } catch (...) {
+    synced_ = owner_.dm_.NoteStoreSyncFailures(failures.get());
+    throw;
+  }
+  synced_ = owner_.dm_.NoteStoreSyncFailures(failures.get());
 }
 
 // ---------------------------------------------------------------- device routines
@@ -363,15 +423,20 @@ void TApplyToMouse::PumpMessages() { window_.PumpMessages(); }
 
 void TApplyToMouse::PumpMessagesSleep50() {
   window_.PumpMessages();
-  const auto start = std::chrono::steady_clock::now();
-  window_.Pause(k50ms);
-  statistics_.Paused += std::chrono::steady_clock::now() - start;
+  PauseFor(k50ms);
 }
 
 void TApplyToMouse::PumpMessagesSleep100() {
   window_.PumpMessages();
+  PauseFor(k100ms);
+}
+
+// The first pause of an apply is when the disk is waited for: the saves' syncs run beside
+// it, and it lasts longer only when they do.
+void TApplyToMouse::PauseFor(std::chrono::milliseconds duration) {
   const auto start = std::chrono::steady_clock::now();
-  window_.Pause(k100ms);
+  if (syncs_ != nullptr) syncs_->FinishDuring([this, duration] { window_.Pause(duration); });
+  else window_.Pause(duration);
   statistics_.Paused += std::chrono::steady_clock::now() - start;
 }
 

@@ -18,6 +18,7 @@
 // first (its message queue runs) is refused.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,8 +120,27 @@ class TApplyToMouse {
 
  private:
   class TRun;
+  // The syncs of the apply's saves, held from the first save to the first pause.
+  class THeldSyncs {
+   public:
+    explicit THeldSyncs(TApplyToMouse& owner);
+    ~THeldSyncs();
+    THeldSyncs(const THeldSyncs&) = delete;
+    THeldSyncs& operator=(const THeldSyncs&) = delete;
+    // Waits for the disk (once); false when a saved file could not be synced.
+    bool Finish();
+    // The same, with the disk waited for beside `wait`.
+    void FinishDuring(const std::function<void()>& wait);
+
+   private:
+    TApplyToMouse& owner_;
+    bool synced_ = true;
+  };
   // The saves of the apply; the lines of those that failed.
   std::vector<std::string> SaveEverything();
+  bool SaveCurrentLevel(std::int32_t level);
+  TApplyResult NotSaved();
+  void PauseFor(std::chrono::milliseconds duration);
   bool MouseIsPresent();
   void NotifyMonitor();
   WinError Counted(WinError result, int transfers = 1);
@@ -130,6 +150,7 @@ class TApplyToMouse {
   TuiMacroSetClass& macros_;
   TApplyWindow& window_;
   bool applying_ = false;
+  THeldSyncs* syncs_ = nullptr;  // the apply's syncs until they are made
   TApplyStatistics statistics_;
 };
 

@@ -582,6 +582,38 @@ bool TDM::SaveHeldProfile(std::int32_t index, TMemoryStream& bytes) {
   return saved;
 }
 
+void TDM::BeginStoreSyncBatch() { platform::BeginDeferredFileSyncs(); }
+
+bool TDM::EndStoreSyncBatch() { return NoteStoreSyncFailures(platform::EndDeferredFileSyncs()); }
+
+platform::HeldFileSyncs TDM::EndStoreSyncBatchLater() { return platform::EndDeferredFileSyncsLater(); }
+
+bool TDM::NoteStoreSyncFailures(const std::vector<platform::FileSyncFailure>& failures) {
+  for (const platform::FileSyncFailure& failure : failures) {
+    const std::string what = NameOfStoredFile(failure.Target);
+    auto same = [&what](const auto& known) { return known.first == what; };
+    FSaveFailures.erase(std::remove_if(FSaveFailures.begin(), FSaveFailures.end(), same), FSaveFailures.end());
+    FSaveFailures.emplace_back(what, failure.Reason);
+    Report("cannot save " + what + ": " + failure.Reason);
+  }
+  return failures.empty();
+}
+
+// A stored file named as a failed save of its record names it: "<name> (registry)" or
+// "<name> (file)"; a file of no record by its own name.
+std::string TDM::NameOfStoredFile(const fs::path& file) const {
+  const fs::path wanted = file.lexically_normal();
+  for (const TuiProfile* profile : {&uiProfileAllSettingInfo, &uiProfileGame1, &uiProfileGame2, &uiProfileGame3,
+                                    &uiProfileGame4, &uiProfileGame5, &uiProfileSettingGroup, &uiProfileDefaultGame,
+                                    &uiProfileTest, &uiProfileRecordMacroInfo}) {
+    if (profile->RegistryValuePath().lexically_normal() == wanted) return profile->FileName() + " (registry)";
+    if (!profile->FilePath().empty() &&
+        (fs::path(profile->FilePath()) / profile->FileName()).lexically_normal() == wanted)
+      return profile->FileName() + " (file)";
+  }
+  return file.filename().string() + " (file)";
+}
+
 bool TDM::SETALLDPILikeThisProfile() {
   bool all = true;
   auto scratch = std::make_unique<TMouseProfileInfo>();

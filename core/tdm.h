@@ -22,6 +22,8 @@
 #include "core/option_records.h"
 #include "core/records.h"
 #include "core/ui_profile.h"
+#include "platform/deferred_file_syncs.h"
+#include "platform/deferred_file_syncs.h"
 
 namespace quorv {
 
@@ -126,6 +128,18 @@ class TDM {
   void BeginProfileSaveBatch();
   bool EndProfileSaveBatch();
 
+  // While a sync batch is open, every save of this thread is in place at once (whoever
+  // reads the store, the monitor or the next start, finds it whole and current) and made
+  // durable when the outermost batch ends: each file written synced once, with its last
+  // bytes, and each of their folders once. False when a sync failed; the failures are kept
+  // among the save failures, as a failed save is.
+  void BeginStoreSyncBatch();
+  bool EndStoreSyncBatch();
+  // Ends the batch without waiting: the syncs are handed over, to be made on another
+  // thread; their failures go to NoteStoreSyncFailures (false when there were any).
+  platform::HeldFileSyncs EndStoreSyncBatchLater();
+  bool NoteStoreSyncFailures(const std::vector<platform::FileSyncFailure>& failures);
+
   // ---- changed flags (range error outside 0..4)
   void SetProfileChanged(std::int32_t AIndex, bool AIsChanged);
   bool IsProfileChanged(std::int32_t AIndex) const;
@@ -177,6 +191,7 @@ class TDM {
   void ReadStreamInto(const TuiProfile& profile, TMouseProfileInfo& record) const;
   bool SaveProfileBothWays(std::int32_t index);
   bool SaveHeldProfile(std::int32_t index, TMemoryStream& bytes);
+  std::string NameOfStoredFile(const std::filesystem::path& file) const;
   void Report(std::string problem);
 
   std::array<TuiProfile*, kProfileCount + 1> FProfileGroup{};  // [5] stays empty

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/deferred_file_syncs.h"
+
 namespace quorv::platform {
 namespace {
 
@@ -114,7 +116,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     ~Closer() { ::close(fd); }
   } closer{fd};
   WriteCounters().Writes.fetch_add(1, std::memory_order_relaxed);
-  const bool written = WriteAll(fd, bytes) && CountedFsync(fd) == 0;
+  // In a burst of saves the file and its folder are synced when the burst ends.
+  const bool deferred = FileSyncsDeferred();
+  const bool written = WriteAll(fd, bytes) && (deferred || CountedFsync(fd) == 0);
   const int writeErrno = errno;
   if (!written) {
     ::unlink(temp.c_str());
@@ -130,7 +134,12 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     return Fail(error, "cannot replace " + target.string(), renameErrno);
   }
   WriteCounters().Renames.fetch_add(1, std::memory_order_relaxed);
-  SyncFolder(folder);
+  if (deferred) {
+    DeferFileSync(fd, target);
+  } else {
+    SyncFolder(folder);
+    ForgetFileSyncFailure(target);
+  }
   return true;
 }
 
@@ -165,12 +174,15 @@ bool FileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint
 bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                         std::string* error) {
   const TimedWrite timed;
-  if (FileHoldsBytes(target, bytes)) {
+  // A file whose last sync failed may hold the bytes only in memory: it is written again.
+  if (!FileSyncFailedBefore(target) && FileHoldsBytes(target, bytes)) {
     WriteCounters().Unchanged.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
   return WriteFileAtomically(target, bytes, error);
 }
+
+int SyncFileCounted(int fd) { return CountedFsync(fd); }
 
 FileWriteCounters GetFileWriteCounters() {
   const Counters& c = WriteCounters();

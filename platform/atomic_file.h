@@ -41,6 +41,8 @@ struct FileWriteCounters {
 FileWriteCounters GetFileWriteCounters();
 // The counters after minus before: what happened in between.
 FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before);
+// fsync of `fd`, counted among the fsyncs above (for syncs made after the write).
+int SyncFileCounted(int fd);
 
 // Reads never take more than this unless the caller allows it: a stored file is never
 // read into memory without bound.

@@ -90,7 +90,10 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   }
 }
 
-TQUORVCFGMAIN::~TQUORVCFGMAIN() = default;
+TQUORVCFGMAIN::~TQUORVCFGMAIN() {
+  // Saves of a CPI burst still waiting for the disk get there before the window goes.
+  if (FCPISyncsHeld) FDM.EndStoreSyncBatch();
+}
 
 void TQUORVCFGMAIN::InitializeMainForm() {
   CreateButtonAssignControls();
@@ -326,6 +329,7 @@ void TQUORVCFGMAIN::showEvent(QShowEvent* event) {
 }
 
 void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
+  RunGuarded([this] { FinishCPISyncs(); });
   // Closed by the desktop rather than by CANCEL or the close button: the same question.
   int saved = 0;
   if (!FClosingConfirmed) RunGuarded([this, &saved] { saved = ConfirmSaveOnClose(); });
@@ -335,6 +339,12 @@ void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+}
+
+void TQUORVCFGMAIN::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // The first paint: the window is on the screen, the rest of the skin may come.
+  if (FSkinPicturesLeft) QTimer::singleShot(0, this, Guarded([this] { LoadSkinPicturesLeft(); }));
 }
 
 bool TQUORVCFGMAIN::eventFilter(QObject* watched, QEvent* event) {

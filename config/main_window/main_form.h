@@ -217,6 +217,9 @@ class TQUORVCFGMAIN : public QWidget {
   // The skin folder the image store had when the markers were made; pictures the skin of
   // the stored language lacks come from there (LoadSkinImages).
   QString FStartingSkinFolder;
+  // Fills the skin pictures the window does not show as it first appears; empty once done.
+  std::function<void()> FSkinPicturesLeft;
+  void LoadSkinPicturesLeft();
 
   // ---- operations
   void InitializeMainForm();
@@ -389,6 +392,7 @@ class TQUORVCFGMAIN : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -426,6 +430,10 @@ class TQUORVCFGMAIN : public QWidget {
   void ConnectLightHandlers();  // main_form_lights.cpp
   // The common ending of the CPI handlers: save back, changed, copy into all profiles.
   void FinishCPIEdit();
+  // A drag of a CPI track bar (press to release), or a burst of its wheel and key steps,
+  // saves each step in place and waits for the disk once, when it ends.
+  void HoldCPISyncs();
+  void FinishCPISyncs();
   // The level's number texts show what the profile holds for it.
   void ShowStoredCPIValues(int level);
   // Restarts the light debounce: the timer sends 500 ms after the last request.
@@ -445,6 +453,8 @@ class TQUORVCFGMAIN : public QWidget {
   std::string FLastQueuedSaveReport;  // a drag reports a lasting failure once
   bool FSaveReportQueued = false;
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
+  bool FCPISyncsHeld = false;          // a CPI drag or burst is running
+  QTimer* FCPIBurstEnd = nullptr;      // ends a burst of wheel and key steps
 };
 
 // Runs `action` when any mouse button is released on `button` (the left one and the

@@ -77,6 +77,7 @@ TApplyToMouse& TQUORVCFGMAIN::ApplyUnit() {
 }
 
 bool TQUORVCFGMAIN::ApplySettings() {
+  FinishCPISyncs();  // a burst of CPI steps ends before the apply saves
   bool applied = false;
   try {
     applied = ApplyUnit().ApplySettings();

@@ -3,6 +3,7 @@
 // edit here is copied into all of them; only the choice of the current level goes to the
 // mouse at once, the rest waits for Apply.
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_check_box.h"
@@ -19,6 +20,9 @@ namespace quorv {
 namespace {
 
 constexpr int kShownCPILevels = 5;
+// Wheel and key steps closer together than this are one burst: the disk is waited for
+// once, after the last of them.
+constexpr auto kCPIBurstPause = std::chrono::milliseconds(400);
 
 TMOUSECONFIGINFO& Config(TDM& dm) { return dm.FCurrentProfileInfo.ConfigInfo; }
 
@@ -47,9 +51,15 @@ void TQUORVCFGMAIN::ConnectCPIHandlers() {
   for (TSkinCheckBox* box : CheckCPI)
     connect(box, &QAbstractButton::toggled, this, Guarded([this, box] { CheckCPI1Change(box); }));
   for (auto* tracks : {&TrackCPIX, &TrackCPIY}) {
-    for (TSkinTrackBar* track : *tracks)
+    for (TSkinTrackBar* track : *tracks) {
       connect(track, &QAbstractSlider::valueChanged, this, Guarded([this, track] { TrackCPI1XChange(track); }));
+      connect(track, &QAbstractSlider::sliderReleased, this, Guarded([this] { FinishCPISyncs(); }));
+    }
   }
+  FCPIBurstEnd = new QTimer(this);
+  FCPIBurstEnd->setSingleShot(true);
+  FCPIBurstEnd->setInterval(kCPIBurstPause);
+  connect(FCPIBurstEnd, &QTimer::timeout, this, Guarded([this] { FinishCPISyncs(); }));
   for (TSkinRadioButton* radio : DPIL)
     connect(radio, &QAbstractButton::toggled, this, Guarded([this, radio] { doSetDPIIndexchanged(radio); }));
 }
@@ -70,6 +80,29 @@ void TQUORVCFGMAIN::FinishCPIEdit() {
   } else {
     QueueSaveFailureReport();
   }
+}
+
+// Every step of a drag is saved in place at once, so the monitor and a next start read the
+// table as the bar shows it, whole; only the syncs to the disk wait for the end of the
+// drag, one per file it changed.
+void TQUORVCFGMAIN::HoldCPISyncs() {
+  if (!FCPISyncsHeld) {
+    FDM.BeginStoreSyncBatch();
+    FCPISyncsHeld = true;
+  }
+  const auto down = [](const std::array<TSkinTrackBar*, 5>& tracks) {
+    return std::any_of(tracks.begin(), tracks.end(), [](const TSkinTrackBar* t) { return t && t->isSliderDown(); });
+  };
+  // A drag ends with its release; wheel and key steps end with a pause.
+  if (down(TrackCPIX) || down(TrackCPIY)) FCPIBurstEnd->stop();
+  else FCPIBurstEnd->start();
+}
+
+void TQUORVCFGMAIN::FinishCPISyncs() {
+  if (!FCPISyncsHeld) return;
+  FCPISyncsHeld = false;
+  FCPIBurstEnd->stop();
+  if (!FDM.EndStoreSyncBatch()) QueueSaveFailureReport();
 }
 
 void TQUORVCFGMAIN::ShowStoredCPIValues(int level) {
@@ -132,6 +165,7 @@ void TQUORVCFGMAIN::TrackCPI1XChange(TSkinTrackBar* sender) {
   }
   // The texts show what is stored, and so what Apply sends.
   ShowStoredCPIValues(level);
+  if (FFinishInitlization) HoldCPISyncs();
   FinishCPIEdit();
 }
 

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QStyle>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -27,51 +29,69 @@ struct TButtonPictures {
   bool normalDownHot;  // filled in the order normal, down, hot
 };
 
-// One picture of the main window: its slot, its file name and sub-folder.
+// One picture of the main window: its slot, its file name and sub-folder, the control that
+// owns the slot, and whether the window shows it as it first appears.
 struct TSkinPicture {
   TvgBitmap* target;
   const char* name;
   const char* subFolder;
+  QPointer<QWidget> owner;
+  bool shownFirst;
 };
 
 // The main window's pictures, in the order the skin fills them.
 class TSkinPictureList {
  public:
+  explicit TSkinPictureList(QWidget* window) : FWindow(window) {}
+
   void Image(TSkinImage* image, const char* name, const char* subFolder) {
-    if (image) FPictures.push_back({&image->Bitmap(), name, subFolder});
+    if (image) FPictures.push_back({&image->Bitmap(), name, subFolder, image, Shown(image)});
   }
+  // A button shows its normal picture, and its pressed one when it starts pressed; the hot
+  // one only under the mouse.
   void Button(TSkinButton* button, const TButtonPictures& pictures) {
     if (!button) return;
-    FPictures.push_back({&button->Bitmap(), pictures.normal, pictures.subFolder});
+    const bool shown = Shown(button);
+    FPictures.push_back({&button->Bitmap(), pictures.normal, pictures.subFolder, button, shown});
+    const TSkinPicture down{&button->BitmapDown(), pictures.down, pictures.subFolder, button, shown && button->IsPressed()};
+    const TSkinPicture hot{&button->BitmapHot(), pictures.hot, pictures.subFolder, button, false};
     if (pictures.normalDownHot) {
-      FPictures.push_back({&button->BitmapDown(), pictures.down, pictures.subFolder});
-      FPictures.push_back({&button->BitmapHot(), pictures.hot, pictures.subFolder});
+      FPictures.push_back(down);
+      FPictures.push_back(hot);
     } else {
-      FPictures.push_back({&button->BitmapHot(), pictures.hot, pictures.subFolder});
-      FPictures.push_back({&button->BitmapDown(), pictures.down, pictures.subFolder});
+      FPictures.push_back(hot);
+      FPictures.push_back(down);
     }
   }
 
-  // Fills every picture from `store`, in order; the slots that got nothing (the skin lacks
-  // all their pictures) are then filled from `fallback` the same way, so each slot ends with
-  // the last picture of its list that the skin has, else the last one the fallback has.
-  void Assign(TImageDataBase& store, TImageDataBase* fallback) const {
+  // Fills the pictures of one part (those shown first, or the others) from `store`, in
+  // order; the slots that got nothing (the skin lacks all their pictures) are then filled
+  // from `fallback` the same way, so each slot ends with the last picture of its list that
+  // the skin has, else the last one the fallback has. A slot is always in one part whole,
+  // and the slots of controls gone meanwhile are passed over.
+  void Assign(TImageDataBase& store, TImageDataBase* fallback, bool shownFirst) const {
     std::set<const TvgBitmap*> filled;
     for (const TSkinPicture& picture : FPictures) {
-      if (AssignOne(store, picture)) filled.insert(picture.target);
+      if (Takes(picture, shownFirst) && AssignOne(store, picture)) filled.insert(picture.target);
     }
     if (!fallback) return;
     for (const TSkinPicture& picture : FPictures) {
-      if (!filled.count(picture.target)) AssignOne(*fallback, picture);
+      if (Takes(picture, shownFirst) && !filled.count(picture.target)) AssignOne(*fallback, picture);
     }
   }
 
  private:
+  bool Shown(const QWidget* control) const { return control->isVisibleTo(FWindow); }
+  static bool Takes(const TSkinPicture& picture, bool shownFirst) {
+    return picture.shownFirst == shownFirst && !picture.owner.isNull();
+  }
+
   static bool AssignOne(TImageDataBase& store, const TSkinPicture& picture) {
     return store.AssignIMAGE(*picture.target, QString::fromLatin1(picture.name), QString::fromLatin1(picture.subFolder),
                              QString());
   }
 
+  QWidget* FWindow;
   std::vector<TSkinPicture> FPictures;
 };
 
@@ -88,7 +108,7 @@ void TQUORVCFGMAIN::LoadSkinImages() {
 
   LoadApplicationIcon();
 
-  TSkinPictureList pictures;
+  TSkinPictureList pictures(this);
   pictures.Image(ImageMain, "cfgMainback.png", "background");
   pictures.Image(ImageMouseLayoutFront, "mouse-layout-front.png", "background");
   pictures.Image(ImageMouseLayoutSide, "mouse-layout-Side.png", "background");
@@ -129,13 +149,24 @@ void TQUORVCFGMAIN::LoadSkinImages() {
   // comes from the folder the store started with, as if the window had been filled from
   // there first: each file is opened once, not once per folder and pass.
   TImageDataBase& store = ImageDataBase();
-  std::optional<TImageDataBase> starting;
+  std::shared_ptr<TImageDataBase> starting;
   if (!FStartingSkinFolder.isEmpty() &&
       ResolvePathIgnoringCase(FStartingSkinFolder) != ResolvePathIgnoringCase(store.ImageDBPath())) {
-    starting.emplace(FStartingSkinFolder);
+    starting = std::make_shared<TImageDataBase>(FStartingSkinFolder);
     starting->SetImageLoader(store.ImageLoader());
   }
-  pictures.Assign(store, starting ? &*starting : nullptr);
+  // What the window shows as it first appears is decoded now; the rest (other pages,
+  // pictures under the mouse or pressed) once the window is on the screen, so the start
+  // does not wait for pictures nobody sees yet.
+  pictures.Assign(store, starting.get(), true);
+  FSkinPicturesLeft = [pictures = std::move(pictures), starting] {
+    pictures.Assign(ImageDataBase(), starting.get(), false);
+  };
+  if (isVisible()) LoadSkinPicturesLeft();
+}
+
+void TQUORVCFGMAIN::LoadSkinPicturesLeft() {
+  if (const auto left = std::exchange(FSkinPicturesLeft, {})) left();
 }
 
 void TQUORVCFGMAIN::LoadApplicationIcon() {

@@ -366,6 +366,8 @@ TEST(MainForm, ScrollTestAreaIsCentredOnFirstPaintOnly) {
 
 TEST(MainForm, SkinPicturesFillTheWindow) {
   MainFormFixture f;
+  f.Window->show();  // the pictures the window does not show at first follow its first paint
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_FALSE(f.Window->ImageMain->Bitmap().IsEmpty());
   EXPECT_FALSE(f.Window->ImageMouseLayoutFront->Bitmap().IsEmpty());
   EXPECT_FALSE(f.Window->FConfigButtonSet[6]->Bitmap().IsEmpty());

@@ -1,8 +1,10 @@
-// The main window's skin at start: every picture file opened once, in the order of the
-// skin table, from the skin of the stored language, with the pictures that skin lacks
-// taken from the folder the image store started with.
+// The main window's skin at start: every picture file opened once, from the skin of the
+// stored language, with the pictures that skin lacks taken from the folder the image store
+// started with. What the window shows as it first appears is opened before it is shown;
+// the rest (other pages, pictures under the mouse or pressed) once it is on the screen.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <algorithm>
@@ -44,7 +46,13 @@ std::vector<std::string> Names(const std::vector<QString>& paths) {
   return names;
 }
 
-TEST(SkinLoading, EveryPictureOfTheShippedSkinIsOpenedOnceInTheOrderOfTheSkinTable) {
+// The window shown and drawn, and what its first paint started run.
+void ShowAndPaint(QWidget* window) {
+  window->show();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(SkinLoading, EveryPictureOfTheShippedSkinIsOpenedOnceAndWhatTheFirstPageLacksOnlyOnceItIsShown) {
   const std::vector<QString>& loaded = CountLoads();
   test::MainFormFixture f;
 
@@ -56,11 +64,24 @@ TEST(SkinLoading, EveryPictureOfTheShippedSkinIsOpenedOnceInTheOrderOfTheSkinTab
       "dpi-indicator-x.png",  "dpi-indicator-y.png",    "ok-1.png",              "ok-2.png",
       "min-1.png",            "min-2.png",              "min-3.png",             "Close-1.png",
       "Close-2.png",          "Close-3.png",            "update-1.png",          "update-2.png"};
-  std::vector<std::string> skin;  // the table's pictures among everything the window opened, in order
-  for (const std::string& name : Names(loaded)) {
-    if (std::find(table.begin(), table.end(), name) != table.end()) skin.push_back(name);
-  }
-  EXPECT_EQ(skin, table);
+  const auto skinOf = [&table](const std::vector<QString>& paths) {
+    std::set<std::string> skin;  // the table's pictures among everything the window opened
+    for (const std::string& name : Names(paths)) {
+      if (std::find(table.begin(), table.end(), name) != table.end()) skin.insert(name);
+    }
+    return skin;
+  };
+  // Before the window is shown: the first page's pictures, not those of other pages or
+  // of a button under the mouse.
+  const std::set<std::string> first = skinOf(loaded);
+  for (const char* shown : {"cfgMainback.png", "mouse-layout-front.png", "tabbutton-1.png", "ok-1.png", "min-1.png"})
+    EXPECT_TRUE(first.count(shown)) << shown;
+  for (const char* later : {"mouse-layout-Side.png", "dpi-indicator-x.png", "min-3.png", "Close-3.png"})
+    EXPECT_FALSE(first.count(later)) << later;
+  EXPECT_TRUE(f.Window->BTNMIN->BitmapHot().IsEmpty());
+
+  ShowAndPaint(f.Window.get());
+  EXPECT_EQ(skinOf(loaded), std::set<std::string>(table.begin(), table.end()));
   const std::set<QString> distinct(loaded.begin(), loaded.end());
   EXPECT_EQ(distinct.size(), loaded.size()) << "a picture file was opened twice";
   EXPECT_FALSE(f.Window->ImageMain->Bitmap().IsEmpty());
@@ -92,6 +113,8 @@ TEST(SkinLoading, PicturesTheLanguageSkinLacksComeFromTheStartingFolder) {
   TDM dm(program.Path());
   dm.FAllProfileSettingInfo.CurrentLanguage = 1;  // "0407"
   TQUORVCFGMAIN window(dm);
+  window.StartMonitorProgram = [](std::string_view) { return true; };
+  ShowAndPaint(&window);
 
   EXPECT_EQ(window.ImageMain->Bitmap().Width(), 3);  // the language's own
   EXPECT_EQ(window.BtnOK->Bitmap().Width(), 5);

@@ -1,15 +1,19 @@
 // What the profile store costs the disk, counted by the platform's atomic writes and seen
 // in the files themselves: a start with nothing changed writes nothing; an Apply of one
-// edited profile writes its registry value and its file, each once; one step of a linked
-// CPI track bar writes the value and the file of each other profile once.
+// edited profile writes its registry value and its file, each once; every step of a linked
+// CPI track bar writes the value and the file of each other profile once, and the disk is
+// waited for once per file when the drag or burst of steps ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_check_box.h"
 #include "ui/controls/skin_progress_bar.h"
 #include "ui/controls/skin_track_bar.h"
 #include "core/tdm.h"
@@ -134,30 +138,120 @@ TEST_F(StoreWrites, ApplyWritesTheEditedProfileOnceToItsValueAndItsFile) {
   EXPECT_EQ(cost.Fsyncs, 4u);  // each file and its folder
 }
 
-TEST_F(StoreWrites, AStepOfALinkedCPITrackBarWritesEachOtherProfileOnce) {
+// The files a CPI edit replaces: the registry value and the file of every other profile.
+std::set<fs::path> OtherProfilesFiles(TDM& dm) {
+  std::set<fs::path> others;
+  for (int p = 0; p < kProfileCount; ++p) {
+    if (p == dm.ProfileIndex()) continue;
+    others.insert(RegistryValueOf(dm, p));
+    others.insert(FileOf(dm, p));
+  }
+  return others;
+}
+
+std::size_t FoldersOf(const std::set<fs::path>& files) {
+  std::set<fs::path> folders;
+  for (const fs::path& file : files) folders.insert(file.parent_path());
+  return folders.size();
+}
+
+// Whether every other profile's value and file hold what its stream holds now.
+bool StoreIsCurrent(TDM& dm) {
+  for (int p = 0; p < kProfileCount; ++p) {
+    if (p == dm.ProfileIndex()) continue;
+    const auto& stream = dm.ProfileGroup(p).Stream();
+    if (platform::ReadWholeFile(RegistryValueOf(dm, p)) != stream || platform::ReadWholeFile(FileOf(dm, p)) != stream)
+      return false;
+  }
+  return true;
+}
+
+TEST_F(StoreWrites, ABurstOfKeyStepsOnALinkedCPITrackBarWritesEachStepAndSyncsEachFileOnceAfterTheLast) {
   MainFormFixture f;
   f.Window->show();
   test::SendMouseClick(f.Window->BtnCPI, Centre(f.Window->BtnCPI));
   TSkinTrackBar* track = f.Window->TrackCPIX[0];
   track->setFocus();
 
-  for (int step = 1; step <= 2; ++step) {
-    const StoreFiles files;
-    const FileWriteCounters before = GetFileWriteCounters();
+  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const StoreFiles files;
+  const FileWriteCounters before = GetFileWriteCounters();
+  for (int step = 1; step <= 3; ++step) {
+    const FileWriteCounters stepBefore = GetFileWriteCounters();
     test::SendKeyClick(track, Qt::Key_Right);
-    const FileWriteCounters cost = GetFileWriteCounters() - before;
-
-    std::set<fs::path> others;
-    for (int p = 0; p < kProfileCount; ++p) {
-      if (p == f.DM->ProfileIndex()) continue;
-      others.insert(RegistryValueOf(*f.DM, p));
-      others.insert(FileOf(*f.DM, p));
-    }
-    EXPECT_EQ(files.Replaced(), others) << "step " << step;
+    const FileWriteCounters cost = GetFileWriteCounters() - stepBefore;
     EXPECT_EQ(cost.Writes, others.size()) << "step " << step;
-    EXPECT_EQ(cost.Fsyncs, 2 * others.size()) << "step " << step;
+    EXPECT_EQ(cost.Fsyncs, 0u) << "step " << step;
+    EXPECT_TRUE(StoreIsCurrent(*f.DM)) << "step " << step;  // the monitor and a next start read this
   }
-  EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIY, 1100);  // linked: Y followed
+  EXPECT_EQ(files.Replaced(), others);
+  // The burst ends with a pause of the steps: each file and folder is synced once.
+  ASSERT_TRUE(test::WaitFor([&] { return (GetFileWriteCounters() - before).Fsyncs > 0; }));
+  const FileWriteCounters cost = GetFileWriteCounters() - before;
+  EXPECT_EQ(cost.Writes, 3 * others.size());
+  EXPECT_EQ(cost.Fsyncs, others.size() + FoldersOf(others));
+  EXPECT_TRUE(f.Reports.empty());
+  EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIY, 1150);  // linked: Y followed
+}
+
+TEST_F(StoreWrites, ALinkedCPIDragSyncsEachFileItChangedOnceWhenTheBarIsReleased) {
+  MainFormFixture f;
+  f.Window->show();
+  test::SendMouseClick(f.Window->BtnCPI, Centre(f.Window->BtnCPI));
+  TSkinTrackBar* track = f.Window->TrackCPIX[0];
+  ASSERT_TRUE(f.Window->CheckCPI[0]->isChecked());
+
+  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const FileWriteCounters before = GetFileWriteCounters();
+  const int x = track->width() / 2, from = track->height() - 40;
+  int steps = 0;
+  QObject::connect(track, &QAbstractSlider::valueChanged, [&steps] { ++steps; });
+  test::SendMousePress(track, {x, from});
+  for (int y = from - 1; y >= from - 100; --y) test::SendMouseMove(track, {x, y});
+  const FileWriteCounters during = GetFileWriteCounters() - before;
+  ASSERT_GE(steps, 10);
+  EXPECT_EQ(during.Writes, steps * others.size());
+  EXPECT_EQ(during.Fsyncs, 0u);
+  EXPECT_TRUE(StoreIsCurrent(*f.DM));
+
+  test::SendMouseRelease(track, {x, from - 100});
+  const FileWriteCounters cost = GetFileWriteCounters() - before;
+  EXPECT_EQ(cost.Fsyncs, others.size() + FoldersOf(others));
+  EXPECT_TRUE(StoreIsCurrent(*f.DM));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// The mouse is on another CPI level than the store says: Apply stores the mouse's level in
+// the profile's registry value and in its file alike, and waits for the disk once per file
+// and once per folder.
+TEST_F(StoreWrites, AnApplyThatFindsTheMouseOnAnotherLevelStoresItInTheValueAndTheFileAndSyncsEachOnce) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  ASSERT_TRUE(test::WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));  // the mouse has arrived
+  const int current = f.DM->ProfileIndex();
+  const std::int32_t stored = f.DM->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex;
+  const std::int32_t level = stored == 2 ? 3 : 2;
+  mouse.Event(2, level);  // the mouse's own current level, changed on the mouse
+
+  const StoreFiles files;
+  const FileWriteCounters before = GetFileWriteCounters();
+  test::SendMouseClick(f.Window->BtnApply, Centre(f.Window->BtnApply));
+  const FileWriteCounters cost = GetFileWriteCounters() - before;
+  EXPECT_TRUE(f.Reports.empty());
+
+  auto record = std::make_unique<TMouseProfileInfo>();
+  for (const fs::path& place : {RegistryValueOf(*f.DM, current), FileOf(*f.DM, current)}) {
+    const auto bytes = platform::ReadWholeFile(place);
+    ASSERT_TRUE(bytes && bytes->size() >= sizeof *record) << place;
+    std::memcpy(record.get(), bytes->data(), sizeof *record);
+    EXPECT_EQ(record->ConfigInfo.CurrentCPIIndex, level) << place;
+  }
+  const std::set<fs::path> replaced = files.Replaced();
+  EXPECT_TRUE(replaced.count(RegistryValueOf(*f.DM, current)) && replaced.count(FileOf(*f.DM, current)));
+  EXPECT_EQ(cost.Fsyncs, replaced.size() + FoldersOf(replaced));
+  EXPECT_FALSE(f.DM->IsProfileChanged(current));
 }
 
 }  // namespace
