@@ -4,12 +4,19 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "ui/image_data_base.h"
+#include "config/macro_manager/macro_manager_form.h"
 #include "config/menus/menu_box.h"
 #include "config/menus/program_menus.h"
 #include "config/menus/ui_menu_ex.h"
@@ -18,6 +25,7 @@
 #include "core/function_tables.h"
 #include "core/range_error.h"
 #include "core/ui_function_manager.h"
+#include "tests/support/child_process.h"
 
 namespace quorv {
 namespace {
@@ -282,6 +290,112 @@ TEST_F(MenuFixture, ProgramLooksGiveTheirSizes) {
   macro.Items().Add("LEFT BUTTON");
   macro.ShowMainMenu(-1, Target, TvgPlacement::vgPlacementRight);
   EXPECT_EQ(Row(macro.Items(), 0)->height(), 20);
+}
+
+// The macro manager's three menus: the mouse action menu with its items, and two that
+// nothing shows, all in the manager's look.
+TEST(ProgramMenus, TheMacroManagerHoldsItsThreeMenusInItsLook) {
+  SetSelectedMenuID(7);
+  TFrmMacro form(ImageDataBase());
+  EXPECT_EQ(SelectedMenuID(), 0);  // creating the window's menus clears the shared id
+  const struct {
+    TuiMenuEx* menu;
+    const char* name;
+    int items;
+    QGradientStops normal, over;
+  } menus[] = {
+      {form.uiMenuMacro.get(), "uiMenuMacro", 0,
+       {{0.0, QColor::fromString("#FF1C1B1B")}, {1.0, QColor::fromString("#FF020202")}},
+       {{0.0, QColor::fromString("#FFB10404")}, {1.0, QColor::fromString("#FF000000")}}},
+      {form.uiMenuMacroList.get(), "uiMenuMacroList", 0,
+       {{0.0, QColor::fromString("#FF1B1B1B")}, {1.0, QColor::fromString("#FF000000")}},
+       {{0.0, QColor::fromString("#FFB10404")}, {1.0, QColor::fromString("#FF000000")}}},
+      {form.uiMenuExMouseEvent.get(), "uiMenuExMouseEvent", 3,
+       {{0.0, QColor::fromString("#FF1B1B1B")}, {1.0, QColor::fromString("#FF000000")}},
+       {{0.0, QColor::fromString("#FE980000")}, {1.0, QColor::fromString("#FF000000")}}},
+  };
+  for (const auto& m : menus) {
+    ASSERT_NE(m.menu, nullptr) << m.name;
+    const TMenuParams& p = m.menu->Parameters();
+    EXPECT_TRUE(m.menu->UseCustomMenuParams()) << m.name;
+    EXPECT_EQ(m.menu->FunctionItemIndex(), 0) << m.name;
+    EXPECT_EQ(m.menu->FunctionManager(), nullptr) << m.name;
+    EXPECT_EQ(m.menu->Items().Count(), m.items) << m.name;
+    EXPECT_FALSE(m.menu->IsMenuOpen()) << m.name;
+    EXPECT_EQ(p.ItemNormalFill.Stops(), m.normal) << m.name;
+    EXPECT_EQ(p.ItemOverFill.Stops(), m.over) << m.name;
+    EXPECT_EQ(p.ItemDownFill.Stops(), m.over) << m.name;
+    EXPECT_TRUE(p.ItemCheckFill.IsNone()) << m.name;
+    EXPECT_EQ(p.ItemExtenderFill.Color(), QColor::fromString("#FFB00202")) << m.name;
+    EXPECT_EQ(p.ItemFontFill.Color(), QColor(Qt::white)) << m.name;
+    EXPECT_EQ(p.ItemHeight, 20) << m.name;
+    EXPECT_EQ(p.ItemWidth, 400) << m.name;
+    EXPECT_FALSE(p.ItemShowCheck) << m.name;
+    EXPECT_FALSE(p.ItemAutoSize) << m.name;
+    EXPECT_FALSE(p.MenuShowCheckbox) << m.name;
+    EXPECT_FALSE(p.MenuShowSelectedState) << m.name;
+    EXPECT_TRUE(p.MenuShowSelectedCheckMark) << m.name;
+    EXPECT_EQ(p.CustomWidth, 0) << m.name;
+    EXPECT_EQ(p.CustomHeight, 0) << m.name;
+  }
+}
+
+// The button menu's text is antialiased in grey, never in colour, even where the desktop
+// asks for coloured (subpixel) antialiasing; the wheel menu's text follows the desktop.
+// Runs again in a child whose font configuration asks for subpixel antialiasing.
+TEST(ProgramMenus, TheButtonMenusTextIsAntialiasedInGreyOnly) {
+  constexpr const char* kChild = "QUORV_TEST_SUBPIXEL_FONTS";
+  if (!std::getenv(kChild)) {
+    const auto dir = std::filesystem::temp_directory_path() / ("quorv-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                         "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+                                         "<match target=\"font\"><edit name=\"rgba\" mode=\"assign\"><const>rgb</const>"
+                                         "</edit><edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>"
+                                         "</match></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    setenv(kChild, "1", 1);
+    const std::string log = (dir / "child.log").string();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    test::ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(),
+                              std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                             log);
+    unsetenv(kChild);
+    unsetenv("FONTCONFIG_FILE");
+    const auto status = child.Wait(std::chrono::seconds(60));
+    const std::string output = test::ReadTextFile(log);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(status == std::optional<int>(0) && output.find("[  PASSED  ] 1 test") != std::string::npos) << output;
+    return;
+  }
+  // Pixels of text drawn white on black whose channels differ: coloured antialiasing.
+  const auto colouredPixels = [](const QFont& font) {
+    // Drawn by a widget, as the menu rows are: text drawn into a plain picture never gets
+    // coloured antialiasing.
+    QLabel label(QStringLiteral("ADVANCED SETTINGS wmx"));
+    label.setFont(font);
+    label.setStyleSheet(QStringLiteral("QLabel { background: black; color: white; }"));
+    label.resize(300, 40);
+    const QImage image = label.grab().toImage();
+    int coloured = 0, lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        lit += qGray(p) > 0 ? 1 : 0;
+        coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 8 ? 1 : 0;
+      }
+    }
+    return std::make_pair(lit, coloured);
+  };
+  TuiMenuEx button, wheel;
+  SetUpButtonFunctionMenu(button);
+  SetUpWheelFunctionMenu(wheel, ImageDataBase());
+  const auto [wheelLit, wheelColoured] = colouredPixels(wheel.Parameters().ItemFont);
+  if (wheelColoured == 0) GTEST_SKIP() << "this font setup draws no subpixel antialiasing at all";
+  const auto [buttonLit, buttonColoured] = colouredPixels(button.Parameters().ItemFont);
+  EXPECT_GT(buttonLit, 100);
+  EXPECT_EQ(buttonColoured, 0);
+  EXPECT_GT(wheelLit, 100);
 }
 
 // ---------------------------------------------------------------- working the menu
