@@ -93,6 +93,9 @@ QPainterPath ExtenderMarkPath(const QRectF& r) {
 TuiMenuBoxItem::TuiMenuBoxItem(QWidget* content) : QWidget(content), FFont(DefaultMenuFont()) {
   // Mouse input belongs to the box, which knows every row.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A row shows its caption translated when its level is built; the window's language
+  // walk leaves it alone.
+  setProperty("quorvNoTranslate", true);
   move(5000, 5000);
   resize(19, 19);
 }
