@@ -624,7 +624,22 @@ TEST_F(MenuFixture, AHandlerThatDestroysTheMenuOrItsLevelsIsSafe) {
 
 // ---------------------------------------------------------------- a picture to look at
 
-TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
+// The middle of a row's left end, where no text is, in its level's picture.
+QRgb RowFace(const QImage& popup, TuiMenuBoxItem* row) {
+  const QPoint at = row->mapTo(row->window(), QPoint(6, row->height() / 2));
+  return popup.pixel(at);
+}
+// Bright pixels (white text, white marks) in a part of a row.
+int BrightPixels(const QImage& popup, TuiMenuBoxItem* row, const QRect& part) {
+  const QRect place(row->mapTo(row->window(), part.topLeft()), part.size());
+  int bright = 0;
+  for (int y = place.top(); y <= place.bottom(); ++y)
+    for (int x = place.left(); x <= place.right(); ++x) bright += qGray(popup.pixel(x, y)) > 200 ? 1 : 0;
+  return bright;
+}
+bool IsDark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+
+TEST_F(MenuFixture, ScreenshotOfTheButtonMenuShowsEachRowsState) {
   QWidget main;
   main.setObjectName("MainWindow");
   main.setGeometry(0, 0, 560, 450);
@@ -643,7 +658,7 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
   ASSERT_TRUE(basic.GetIsMenuOpened());
   Hover(Row(basic, 4));  // pointer on "FIND", "COPY" keeps its down fill
 
-  // Both popups drawn over the window, where they stand on the screen.
+  // Both popups drawn over the window, where they stand on the screen, for a person.
   QImage shot(main.size(), QImage::Format_ARGB32_Premultiplied);
   shot.fill(skin::kWindow);
   QPainter painter(&shot);
@@ -657,7 +672,34 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
   ASSERT_TRUE(QDir().mkpath(folder));
   EXPECT_TRUE(shot.save(folder + "/menu_button_functions.png"));
 
-  // The wheel menu with its row pictures.
+  // What each level draws: the pressed red bar on the preselected "COPY", the softer red
+  // under the pointer on "FIND", near black elsewhere; every caption in white; the
+  // sub-level mark on the folders only; no check mark anywhere.
+  const QImage topPicture = top.Popup()->grab().toImage();
+  const QImage basicPicture = basic.Popup()->grab().toImage();
+  const QRgb down = RowFace(basicPicture, Row(basic, 1));
+  const QRgb over = RowFace(basicPicture, Row(basic, 4));
+  EXPECT_GT(qRed(down), 200);
+  EXPECT_LT(qGreen(down), 60);
+  EXPECT_GT(qRed(over), 120);
+  EXPECT_LT(qGreen(over), 40);
+  EXPECT_GT(qRed(down) - qRed(over), 30);
+  for (TuiMenuItemsEx* level : {&top, &basic}) {
+    const QImage& picture = level == &top ? topPicture : basicPicture;
+    for (int i = 0; i < level->Count(); ++i) {
+      TuiMenuBoxItem* row = Row(*level, i);
+      const std::string what = row->Text().toStdString();
+      if (!(level == &basic && (i == 1 || i == 4))) EXPECT_TRUE(IsDark(RowFace(picture, row))) << what;
+      EXPECT_GT(BrightPixels(picture, row, row->TextBox().toRect()), 8) << what;
+      const QRect mark(row->width() - 20, 0, 20, row->height());
+      if (row->IsExtender()) EXPECT_GT(BrightPixels(picture, row, mark), 8) << what;
+      else EXPECT_EQ(BrightPixels(picture, row, mark), 0) << what;
+      EXPECT_EQ(BrightPixels(picture, row, QRect(0, 0, 14, row->height())), 0) << what;
+    }
+  }
+
+  // The wheel menu with its row pictures: preselected, under the pointer and plain rows
+  // each in their own picture.
   TuiMenuEx wheel;
   SetUpWheelFunctionMenu(wheel, ImageDataBase());
   for (const char* caption : {"SCROLL UP", "SCROLL DOWN", "VOLUME UP", "VOLUME DOWN", "BACKWARD", "FORWARD", "CLICK",
@@ -665,7 +707,17 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
     wheel.Items().Add(caption);
   wheel.ShowMainMenu(2, marker, TvgPlacement::vgPlacementBottom);
   Hover(Row(wheel.Items(), 4));
-  EXPECT_TRUE(wheel.Items().Popup()->grab().toImage().save(folder + "/menu_wheel_functions.png"));
+  const QImage wheelPicture = wheel.Items().Popup()->grab().toImage();
+  EXPECT_TRUE(wheelPicture.save(folder + "/menu_wheel_functions.png"));
+  const QRgb plain = RowFace(wheelPicture, Row(wheel.Items(), 0));
+  const QRgb chosen = RowFace(wheelPicture, Row(wheel.Items(), 1));
+  const QRgb pointed = RowFace(wheelPicture, Row(wheel.Items(), 4));
+  EXPECT_NE(chosen, plain);
+  EXPECT_NE(pointed, plain);
+  EXPECT_NE(pointed, chosen);
+  for (int i : {2, 3, 5, 10}) EXPECT_EQ(RowFace(wheelPicture, Row(wheel.Items(), i)), plain) << i;
+  for (int i = 0; i < wheel.Items().Count(); ++i)
+    EXPECT_GT(BrightPixels(wheelPicture, Row(wheel.Items(), i), Row(wheel.Items(), i)->TextBox().toRect()), 8) << i;
 }
 
 }  // namespace
