@@ -175,16 +175,44 @@ TEST_F(MenuOnX, APressOnOneLevelReleasedOverAnotherChangesNothing) {
     Button("mousedown");
     PointerTo(drag.to);
     Button("mouseup");
+    // The release has been handled once the pressed row is let go.
+    EXPECT_TRUE(test::WaitFor([&] {
+      return Top().MenuBox()->MouseDownItem() == nullptr && Basic().MenuBox()->MouseDownItem() == nullptr;
+    }, 3s));
+    test::PumpEvents(100ms);
     EXPECT_TRUE(Menu.IsMenuOpen());
     EXPECT_TRUE(Basic().GetIsMenuOpened());
-    EXPECT_EQ(Top().MenuBox()->MouseDownItem(), nullptr);
-    EXPECT_EQ(Basic().MenuBox()->MouseDownItem(), nullptr);
   }
   EXPECT_TRUE(Chosen.empty());
   // And the menu still works afterwards.
   ClickAt(Row(Basic(), 2));
   ASSERT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, 3s));
   EXPECT_EQ(Chosen, std::vector<std::uint32_t>{303});
+}
+
+// What chooses nothing: a release on a folder row keeps the menu open, a right click on a
+// row closes it, Escape closes the deepest level only, then the top one.
+TEST_F(MenuOnX, ReleasesAndKeysThatChooseNothing) {
+  if (!RunOnX()) return;
+  OpenBasic();
+  ClickAt(Row(Top(), 2));
+  EXPECT_TRUE(Menu.IsMenuOpen());
+  EXPECT_TRUE(Basic().GetIsMenuOpened());
+  EXPECT_EQ(Top().MenuBox()->ItemIndex(), -1);  // a folder row never stays selected
+
+  PointerTo(Row(Basic(), 0));
+  ASSERT_EQ(test::RunShell("xdotool key Escape"), 0);
+  EXPECT_TRUE(test::WaitFor([&] { return !Basic().GetIsMenuOpened(); }, 3s));
+  EXPECT_TRUE(Menu.IsMenuOpen());
+  ASSERT_EQ(test::RunShell("xdotool key Escape"), 0);
+  EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, 3s));
+
+  ClickAt(Marker);
+  ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, 3s));
+  ClickAt(Row(Top(), 0), 3);
+  EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, 3s));
+  test::PumpEvents(200ms);
+  EXPECT_TRUE(Chosen.empty());
 }
 
 // The main window: the menu of marker 4 is open, a click on "Profile 2" switches to it.
