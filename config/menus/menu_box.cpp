@@ -519,6 +519,9 @@ TuiMenuPopup::TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), FLevel(level) {
   setObjectName(QStringLiteral("menupopup"));
   setMouseTracking(true);
+  // A press outside the menu is handed on by the popup itself (PassPressToWindowBelow),
+  // on every platform alike; Qt's own replay, where it has one, would deliver it twice.
+  setAttribute(Qt::WA_NoMouseReplay);
   setAttribute(Qt::WA_TranslucentBackground);
   resize(100, 0);
 }
