@@ -15,6 +15,8 @@
 #include "config/main_window/main_form.h"
 #include "core/tdm.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_popup_box.h"
+#include "ui/language/ui_language.h"
 #include "ui/controls/skin_number_box.h"
 #include "ui/controls/skin_swatch.h"
 #include "ui/controls/skin_track_bar.h"
@@ -65,6 +67,31 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
     hints.insert(Heard(swatch, QAccessible::Description));
   }
   EXPECT_EQ(hints.size(), 7u);
+}
+
+// Choosing another language in the window renames the controls at once, and back.
+TEST(ScreenReader, NamesFollowALanguageChosenInTheWindow) {
+  TWindowSet set(QStringLiteral("0409"));
+  TQUORVCFGMAIN& main = set.MainWindow();
+  const auto choose = [&](const QString& language) {
+    const int position = main.uiLanguage1->GetLanguageIndexByShortID(language);
+    const int row = main.PopBoxLanguage->findData(position);
+    ASSERT_GE(row, 0) << language.toStdString();
+    main.PopBoxLanguage->setCurrentIndex(row);
+    ASSERT_EQ(main.uiLanguage1->Lang(), language);
+  };
+  EXPECT_EQ(Heard(main.BtnClose), QStringLiteral("CLOSE"));
+  choose(QStringLiteral("0407"));
+  // The window's language is German now: its translations are the German ones.
+  ASSERT_NE(set.Translated(QStringLiteral("CLOSE")), QStringLiteral("CLOSE"));
+  EXPECT_EQ(Heard(main.BtnClose), set.Translated(QStringLiteral("CLOSE")));
+  EXPECT_EQ(Heard(main.BtnClose, QAccessible::Description), set.Translated(QStringLiteral("CLOSE")));
+  EXPECT_EQ(Heard(main.TrackScrollSpeed), set.Translated(QStringLiteral("SCROLL SPEED")));
+  EXPECT_EQ(Heard(main.TrackCPIY[1]),
+            set.Translated(QStringLiteral("DPI2")) + u' ' + set.Translated(QStringLiteral("Y")));
+  choose(QStringLiteral("0409"));
+  EXPECT_EQ(Heard(main.BtnClose), QStringLiteral("CLOSE"));
+  EXPECT_EQ(Heard(main.TrackScrollSpeed), QStringLiteral("SCROLL SPEED"));
 }
 
 // No control of any window is named by an internal name or a colour code, or goes unnamed.
