@@ -559,17 +559,35 @@ void TuiMenuPopup::mousePressEvent(QMouseEvent* event) {
   TuiMenuBox* box = BoxAt(global);
   if (!box) {
     // A press outside every level closes the menu as another window becoming active
-    // does, and then reaches what it was made on.
+    // does. A menu opened before this one and still open closes too when the press is
+    // outside it as well, or takes the press when it is on one of its levels; a press
+    // outside them all then reaches what it was made on.
     CapturedBox() = nullptr;
-    RunGuarded([this, event] {
-      if (FLevel) FLevel->CloseWholeMenu();
-      else close();
+    const QPointF at = event->globalPosition();
+    const Qt::MouseButton button = event->button();
+    RunGuarded([&] {
+      CloseMenu();
+      for (QWidget* last = nullptr; auto* earlier = qobject_cast<TuiMenuPopup*>(QApplication::activePopupWidget());) {
+        if (earlier == last) return;  // it would not close
+        last = earlier;
+        if (TuiMenuBox* other = earlier->BoxAt(global)) {
+          CapturedBox() = other;
+          other->BoxMousePress(other->mapFromGlobal(at), button);
+          return;
+        }
+        earlier->CloseMenu();
+      }
       PassPressToWindowBelow(*event);
     });
     return;
   }
   CapturedBox() = box;
   RunGuarded([&] { box->BoxMousePress(box->mapFromGlobal(event->globalPosition()), event->button()); });
+}
+
+void TuiMenuPopup::CloseMenu() {
+  if (FLevel) FLevel->CloseWholeMenu();
+  else close();
 }
 
 void TuiMenuPopup::mouseMoveEvent(QMouseEvent* event) {

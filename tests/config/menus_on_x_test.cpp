@@ -111,6 +111,13 @@ class MenuOnX : public ::testing::Test {
     };
     QObject::connect(Marker, &QAbstractButton::clicked,
                      [this] { Menu.ShowMainMenu(-1, Marker, TvgPlacement::vgPlacementMouse); });
+    Anchor = new QWidget(&Window);
+    Anchor->setGeometry(380, 20, 100, 20);
+    SetUpButtonFunctionMenu(Second);
+    for (const char* caption : {"ONE", "TWO"}) Second.Items().Add(caption);
+    Second.OnItemsClick = [this](TuiMenuItemEx&, const QString&, std::uint32_t id, void*, std::int32_t) {
+      Chosen.push_back(1000 + id);
+    };
     ShowActive(Window);
   }
 
@@ -126,7 +133,8 @@ class MenuOnX : public ::testing::Test {
   QWidget Window;
   TSkinButton* Marker = nullptr;
   TSkinButton* Other = nullptr;
-  TuiMenuEx Menu;
+  QWidget* Anchor = nullptr;
+  TuiMenuEx Menu, Second;
   std::vector<std::uint32_t> Chosen;
   int OtherClicks = 0;
 };
@@ -159,6 +167,35 @@ TEST_F(MenuOnX, AClickOutsideClosesTheMenuAndReachesWhatWasClicked) {
     EXPECT_FALSE(Basic().GetIsMenuOpened()) << "deeper " << deeper;
   }
   EXPECT_TRUE(Chosen.empty());
+}
+
+// A second menu shown by code beside an open one: a click outside both closes both and
+// reaches what it hit; a click on the first one's row closes the second and chooses.
+TEST_F(MenuOnX, AClickOutsideTwoOpenMenusClosesBoth) {
+  if (!RunOnX()) return;
+  const auto openBoth = [&] {
+    ClickAt(Marker);
+    ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, 3s));
+    Second.ShowMainMenu(-1, Anchor, TvgPlacement::vgPlacementBottom);
+    ASSERT_TRUE(test::WaitFor([&] { return Second.IsMenuOpen(); }, 3s));
+    test::PumpEvents(100ms);
+    ASSERT_TRUE(Menu.IsMenuOpen());
+    ASSERT_FALSE(Second.Items().Popup()->frameGeometry().intersects(Top().Popup()->frameGeometry()));
+  };
+  openBoth();
+  ClickAt(Other);
+  EXPECT_TRUE(test::WaitFor([&] { return OtherClicks == 1; }, 3s));
+  EXPECT_FALSE(Menu.IsMenuOpen());
+  EXPECT_FALSE(Second.IsMenuOpen());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  openBoth();
+  ClickAt(Row(Top(), 0));
+  EXPECT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, 3s));
+  EXPECT_EQ(Chosen, std::vector<std::uint32_t>{1});
+  EXPECT_FALSE(Menu.IsMenuOpen());
+  EXPECT_FALSE(Second.IsMenuOpen());
+  EXPECT_EQ(OtherClicks, 1);
 }
 
 // The box holds the pointer from press to release: a press on one level released over
