@@ -905,12 +905,18 @@ TEST_F(MacroManagerTest, PictureShowsTheMacrosTheirActionsAndTheErrorIcon) {
   ASSERT_EQ(shot.size(), QSize(757, 582));
   EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
   for (int i = 0; i < 5; ++i) {
-    if (i < 3) EXPECT_GT(macroRows[i], 10) << "macro row " << i;
-    else EXPECT_EQ(macroRows[i], 0) << "macro row " << i;
+    if (i < 3) {
+      EXPECT_GT(macroRows[i], 10) << "macro row " << i;
+    } else {
+      EXPECT_EQ(macroRows[i], 0) << "macro row " << i;
+    }
   }
   for (int i = 0; i < 12; ++i) {
-    if (i < 10) EXPECT_GT(actionRows[i], 10) << "action row " << i;
-    else EXPECT_EQ(actionRows[i], 0) << "action row " << i;
+    if (i < 10) {
+      EXPECT_GT(actionRows[i], 10) << "action row " << i;
+    } else {
+      EXPECT_EQ(actionRows[i], 0) << "action row " << i;
+    }
   }
   EXPECT_EQ(errorIcons[0], 0);
   EXPECT_EQ(errorIcons[1], 0);

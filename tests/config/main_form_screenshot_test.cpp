@@ -54,8 +54,11 @@ TEST(MainFormScreenshot, EachPageShowsItsControlsAndTexts) {
       int red = 0;
       for (int y = underline.top(); y <= underline.bottom(); ++y)
         for (int x = underline.left(); x <= underline.right(); ++x) red += IsRed(image.pixel(x, y)) ? 1 : 0;
-      if (t == page) EXPECT_GT(red, tab.width()) << names[page] << ": tab " << t;
-      else EXPECT_EQ(red, 0) << names[page] << ": tab " << t;
+      if (t == page) {
+        EXPECT_GT(red, tab.width()) << names[page] << ": tab " << t;
+      } else {
+        EXPECT_EQ(red, 0) << names[page] << ": tab " << t;
+      }
     }
     pages.push_back(image.copy(pageArea));
   }

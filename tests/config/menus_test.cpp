@@ -689,11 +689,16 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuShowsEachRowsState) {
     for (int i = 0; i < level->Count(); ++i) {
       TuiMenuBoxItem* row = Row(*level, i);
       const std::string what = row->Text().toStdString();
-      if (!(level == &basic && (i == 1 || i == 4))) EXPECT_TRUE(IsDark(RowFace(picture, row))) << what;
+      if (!(level == &basic && (i == 1 || i == 4))) {
+        EXPECT_TRUE(IsDark(RowFace(picture, row))) << what;
+      }
       EXPECT_GT(BrightPixels(picture, row, row->TextBox().toRect()), 8) << what;
       const QRect mark(row->width() - 20, 0, 20, row->height());
-      if (row->IsExtender()) EXPECT_GT(BrightPixels(picture, row, mark), 8) << what;
-      else EXPECT_EQ(BrightPixels(picture, row, mark), 0) << what;
+      if (row->IsExtender()) {
+        EXPECT_GT(BrightPixels(picture, row, mark), 8) << what;
+      } else {
+        EXPECT_EQ(BrightPixels(picture, row, mark), 0) << what;
+      }
       EXPECT_EQ(BrightPixels(picture, row, QRect(0, 0, 14, row->height())), 0) << what;
     }
   }
