@@ -414,6 +414,7 @@ void TuiMenuBox::ResetPointerState() {
   FMoveOverItem = nullptr;
   FMouseDownItem = nullptr;
   if (BoxUnderPointer() == this) BoxUnderPointer() = nullptr;
+  if (CapturedBox() == this) CapturedBox() = nullptr;  // a closed level holds no pointer
   UpdateRowShows();
 }
 
