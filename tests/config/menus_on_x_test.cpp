@@ -237,9 +237,14 @@ TEST_F(MenuOnX, ReleasesAndKeysThatChooseNothing) {
   EXPECT_TRUE(Basic().GetIsMenuOpened());
   EXPECT_EQ(Top().MenuBox()->ItemIndex(), -1);  // a folder row never stays selected
 
+  // Escape while the button is held on a row: that level closes, and the release after
+  // it lands on no level that is open.
   PointerTo(Row(Basic(), 0));
+  Button("mousedown");
   ASSERT_EQ(test::RunShell("xdotool key Escape"), 0);
   EXPECT_TRUE(test::WaitFor([&] { return !Basic().GetIsMenuOpened(); }, 3s));
+  Button("mouseup");
+  test::PumpEvents(150ms);
   EXPECT_TRUE(Menu.IsMenuOpen());
   ASSERT_EQ(test::RunShell("xdotool key Escape"), 0);
   EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, 3s));
