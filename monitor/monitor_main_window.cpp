@@ -174,7 +174,7 @@ void TQUORVMONMAIN::BuildAboutPanel() {
   TextWeb = PanelText(this, "TextWeb", QString::fromLatin1(kMakerWebSite), QRect(kLeft + 8, 230, 380, 24), 13, false);
   auto* go = new TSkinButton(QString(), this);
   go->setObjectName(QStringLiteral("BtnGoWeb"));
-  go->setAccessibleName(QStringLiteral("Software Update Website"));
+  go->setAccessibleName(QStringLiteral("Software Update Website:"));  // the text beside it
   go->setCursor(Qt::PointingHandCursor);
   go->setGeometry(kLeft + kWidth - 28, 228, 28, 28);
   LoadStatePictures(*go, "goweb");

@@ -240,6 +240,7 @@ void TFrmMacro::BuildActionPanel(TImageDataBase& store) {
   // Lies in the list's viewport, so it scrolls with the row it is laid over.
   TextEditDelay = new TDelayEditBox(ListBoxMacroKey->viewport());
   TextEditDelay->setObjectName(QStringLiteral("TextEditDelay"));
+  TextEditDelay->setAccessibleName(Translate(QStringLiteral("ELAPSED TIME (MS)")));  // the column it edits
   TextEditDelay->SetRange(1, 65535);
   TextEditDelay->SetValue(10);
   TextEditDelay->SetStyleLookup(QStringLiteral("MYTEXTBOX"));
@@ -299,10 +300,12 @@ void TFrmMacro::BuildOptionPanel(TImageDataBase& store) {
   BtnCustomDelay = AddCheckButton(this, store, QStringLiteral("BtnCustomDelay"), QStringLiteral("INSERT DEFAULT DELAY"),
                                   QPoint(558, 140));
   NumBoxDelay = AddNumberBox(this, QStringLiteral("NumBoxDelay"), 1, 65535, 10, QRect(580, 162, 80, 22));
+  NumBoxDelay->setAccessibleName(Translate(QStringLiteral("INSERT DEFAULT DELAY")));
   AddLabel(this, QStringLiteral("MS"), QRect(666, 163, 40, 20), 11);
   BtnMacroLoop = AddCheckButton(this, store, QStringLiteral("BtnMacroLoop"), QStringLiteral("LOOPS TIMES(1-255)"),
                                 QPoint(558, 196));
   BoxMacroLoop = AddNumberBox(this, QStringLiteral("BoxMacroLoop"), 1, 255, 1, QRect(580, 218, 80, 22));
+  BoxMacroLoop->setAccessibleName(Translate(QStringLiteral("LOOPS TIMES(1-255)")));
   BTNLOOPRUN = AddCheckButton(this, store, QStringLiteral("BTNLOOPRUN"), QStringLiteral("REPEAT RUN WHEN KEY DOWN"),
                               QPoint(558, 256), true);
 }

@@ -96,6 +96,9 @@ class TFrmMacro : public TSkinDialog {
 
   // The mouse action menu: items 1 "LEFT BUTTON", 2 "RIGHT BUTTON", 3 "MIDDLE BUTTON".
   std::unique_ptr<TuiMenuEx> uiMenuExMouseEvent;
+  // The window's two other menus: the manager's look, no items, and nothing shows them.
+  std::unique_ptr<TuiMenuEx> uiMenuMacro;
+  std::unique_ptr<TuiMenuEx> uiMenuMacroList;
 
   // --- the macro list, the action view and the options ---
   void RefreshMacroList();

@@ -1,4 +1,4 @@
-// The "MOUSE ACTION..." menu of the macro manager.
+// The menus of the macro manager: "MOUSE ACTION..." and the two that nothing shows.
 #include "ui/event_guard.h"
 #include "config/macro_manager/macro_manager_form.h"
 #include "ui/controls/skin_button.h"
@@ -8,6 +8,10 @@
 namespace quorv {
 
 void TFrmMacro::BuildMouseEventMenu() {
+  uiMenuMacro = std::make_unique<TuiMenuEx>();
+  SetUpMacroManagerMenu(*uiMenuMacro, TMacroManagerMenu::uiMenuMacro);
+  uiMenuMacroList = std::make_unique<TuiMenuEx>();
+  SetUpMacroManagerMenu(*uiMenuMacroList, TMacroManagerMenu::uiMenuMacroList);
   uiMenuExMouseEvent = std::make_unique<TuiMenuEx>();
   SetUpMacroManagerMenu(*uiMenuExMouseEvent, TMacroManagerMenu::uiMenuExMouseEvent);
   for (const char* caption : {"LEFT BUTTON", "RIGHT BUTTON", "MIDDLE BUTTON"}) {

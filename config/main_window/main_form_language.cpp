@@ -3,6 +3,7 @@
 // change handler (PopBoxLanguageChange, main_form_language_choice.cpp).
 #include "ui/controls/skin_label.h"
 #include "ui/controls/skin_popup_box.h"
+#include "ui/controls/skin_track_bar.h"
 #include "ui/image_data_base.h"
 #include "config/main_window/language_choice.h"
 #include "config/main_window/main_form.h"
@@ -41,6 +42,10 @@ void TQUORVCFGMAIN::ApplyLanguage() {
   for (int level = 0; level < 5; ++level) {
     TextCPIX[level]->setText(Translate(QStringLiteral("X")));
     TextCPIY[level]->setText(Translate(QStringLiteral("Y")));
+    // A screen reader names each CPI slider by its level's button and its axis.
+    const QString levelName = Translate(QStringLiteral("DPI%1").arg(level + 1));
+    TrackCPIX[level]->setAccessibleName(levelName + u' ' + TextCPIX[level]->text());
+    TrackCPIY[level]->setAccessibleName(levelName + u' ' + TextCPIY[level]->text());
   }
   // The word is a text of the window, the number after it is not.
   LabelVersion->setText(Translate(QStringLiteral("VERSION")) + QStringLiteral(" " QUORV_VERSION_TEXT));

@@ -73,7 +73,6 @@ TSkinTrackBar* NewTrackBar(QWidget* parent, const QString& objectName, Qt::Orien
   track->SetRange(minimum, maximum);
   track->SetFrequency(frequency);
   track->setGeometry(geometry);
-  track->setAccessibleName(objectName);
   return track;
 }
 
@@ -156,7 +155,7 @@ void TQUORVCFGMAIN::BuildTitleBar() {
   BtnHelp->setToolTip(QStringLiteral("HELP"));
   BSBTNFWUPDATE = NewButton(this, QStringLiteral("BSBTNFWUPDATE"), QString(), QRect(688, 14, 23, 22),
                             QStringLiteral("mystatebtn"));
-  BSBTNFWUPDATE->setAccessibleName(QStringLiteral("FIRMWARE UPDATE"));
+  BSBTNFWUPDATE->setAccessibleName(QStringLiteral("Firmware Update"));  // what it opens
   BSBTNFWUPDATE->setVisible(false);
 
   PopBoxLanguage = new TSkinPopupBox(this);
@@ -295,6 +294,7 @@ void TQUORVCFGMAIN::BuildPointerSettings(QWidget* page) {
     *row.track = NewTrackBar(page, QString::fromLatin1(row.trackName), Qt::Horizontal,
                              QRect(row.x, row.y + 28, row.width, 24), row.minimum, row.maximum, row.frequency);
     (*row.track)->SetStyleLookup(QStringLiteral("MyTrackBarSpeed"));
+    (*row.track)->setAccessibleName(QString::fromLatin1(row.caption));
   }
   NewLabel(page, QStringLiteral("SLOW"), QRect(138, 360, 60, 14), 9.5);
   NewLabel(page, QStringLiteral("FAST"), QRect(298, 360, 60, 14), 9.5, false, Qt::AlignRight | Qt::AlignVCenter);
@@ -332,6 +332,7 @@ void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
     BtnCPILevel[level] = NewButton(panel, QStringLiteral("BtnCPI%1").arg(n), QStringLiteral("DPI%1").arg(n),
                                    QRect(13, 12, 110, 30), QStringLiteral("MYDPIBTNA"), 13);
     BtnCPILevel[level]->SetStaysPressed(true);
+    BtnCPILevel[level]->SetPressedMeansOff(true);  // pressed: the level is not in use
     BtnCPILevel[level]->SetTag(level);
 
     TextCPIX[level] = NewLabel(panel, QStringLiteral("X"), QRect(22, 50, 30, 16), 12, true, Qt::AlignCenter);
@@ -347,6 +348,8 @@ void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
       track->SetStyleLookup(QStringLiteral("MyTrackBar"));
       track->setProperty("BindingName", QStringLiteral("CPI%1").arg(n));
       track->setProperty("Tag", track == TrackCPIX[level] ? 0 : 1);  // the axis
+      // Named by the level and the axis above it ("DPI1 X"), set with the language.
+      track->setProperty("quorvNoTranslate", true);
     }
     ImageCPIX[level] = NewImage(panel, QStringLiteral("ImageCPI%1X").arg(n), QRect(25, 298, 24, 18));
     ImageCPIY[level] = NewImage(panel, QStringLiteral("ImageCPI%1Y").arg(n), QRect(87, 298, 24, 18));
@@ -403,6 +406,9 @@ void TQUORVCFGMAIN::BuildLightPage(QWidget* page) {
     LightSwatches[i] = new TSkinSwatch(fills[i], page);
     LightSwatches[i]->setObjectName(QString::fromLatin1(names[i]));
     LightSwatches[i]->setGeometry(360 + 26 * i, 210, 23, 23);
+    // Named by the caption above the row; the colour itself is its hint.
+    LightSwatches[i]->setAccessibleName(QStringLiteral("LIGHT COLOR"));
+    LightSwatches[i]->setAccessibleDescription(LightSwatches[i]->text());
   }
 
   NewCaption(page, QStringLiteral("CUSTOM LIGHT COLOR"), QPoint(550, 180), 200);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWindow>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -27,11 +28,41 @@ QPointer<TuiMenuBox>& BoxUnderPointer() {
   return box;
 }
 
+// The box that took a press: it holds the pointer until the button is released, so moves
+// and the release go to it wherever the pointer is (a release over another level or
+// outside the menu is a release over no row of this box).
+QPointer<TuiMenuBox>& CapturedBox() {
+  static QPointer<TuiMenuBox> box;
+  return box;
+}
+
 void CollectOpenLevels(TuiMenuItemsEx& level, std::vector<TuiMenuItemsEx*>& open) {
   if (!level.GetIsMenuOpened()) return;
   open.push_back(&level);
   for (int i = 0; i < level.Count(); ++i)
     if (level.GetItem(i).SubItems().Count() > 0) CollectOpenLevels(level.GetItem(i).SubItems(), open);
+}
+
+// A press outside the menu closed it; it now reaches the window it was made on, which
+// becomes active, as a click into another window does while a menu is open. Qt on X
+// swallows such a press, so it is handed on here, at once, before the release follows.
+void PassPressToWindowBelow(const QMouseEvent& event) {
+  if (QApplication::activePopupWidget()) return;  // another popup is still open and has it
+  const QPoint global = event.globalPosition().toPoint();
+  QWidget* target = QApplication::widgetAt(global);
+  if (!target) return;
+  QWidget* window = target->window();
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != window && !modal->isAncestorOf(window)) return;
+  QWindow* handle = window->windowHandle();
+  if (!handle) return;
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    window->raise();
+  }
+  QMouseEvent press(QEvent::MouseButtonPress, handle->mapFromGlobal(event.globalPosition()), event.globalPosition(),
+                    event.button(), event.buttons(), event.modifiers());
+  QCoreApplication::sendEvent(handle, &press);
 }
 
 QPainterPath CheckMarkPath(const QRectF& r) {
@@ -62,6 +93,9 @@ QPainterPath ExtenderMarkPath(const QRectF& r) {
 TuiMenuBoxItem::TuiMenuBoxItem(QWidget* content) : QWidget(content), FFont(DefaultMenuFont()) {
   // Mouse input belongs to the box, which knows every row.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A row shows its caption translated when its level is built; the window's language
+  // walk leaves it alone.
+  setProperty("quorvNoTranslate", true);
   move(5000, 5000);
   resize(19, 19);
 }
@@ -380,6 +414,7 @@ void TuiMenuBox::ResetPointerState() {
   FMoveOverItem = nullptr;
   FMouseDownItem = nullptr;
   if (BoxUnderPointer() == this) BoxUnderPointer() = nullptr;
+  if (CapturedBox() == this) CapturedBox() = nullptr;  // a closed level holds no pointer
   UpdateRowShows();
 }
 
@@ -485,6 +520,9 @@ TuiMenuPopup::TuiMenuPopup(TuiMenuItemsEx* level, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), FLevel(level) {
   setObjectName(QStringLiteral("menupopup"));
   setMouseTracking(true);
+  // A press outside the menu is handed on by the popup itself (PassPressToWindowBelow),
+  // on every platform alike; Qt's own replay, where it has one, would deliver it twice.
+  setAttribute(Qt::WA_NoMouseReplay);
   setAttribute(Qt::WA_TranslucentBackground);
   resize(100, 0);
 }
@@ -521,19 +559,41 @@ void TuiMenuPopup::mousePressEvent(QMouseEvent* event) {
   const QPoint global = event->globalPosition().toPoint();
   TuiMenuBox* box = BoxAt(global);
   if (!box) {
-    // A press outside every level of the menu closes the menu, as a click into another
-    // window does.
-    RunGuarded([this] {
-      if (FLevel) FLevel->CloseWholeMenu();
-      else close();
+    // A press outside every level closes the menu as another window becoming active
+    // does. A menu opened before this one and still open closes too when the press is
+    // outside it as well, or takes the press when it is on one of its levels; a press
+    // outside them all then reaches what it was made on.
+    CapturedBox() = nullptr;
+    const QPointF at = event->globalPosition();
+    const Qt::MouseButton button = event->button();
+    RunGuarded([&] {
+      CloseMenu();
+      for (QWidget* last = nullptr; auto* earlier = qobject_cast<TuiMenuPopup*>(QApplication::activePopupWidget());) {
+        if (earlier == last) return;  // it would not close
+        last = earlier;
+        if (TuiMenuBox* other = earlier->BoxAt(global)) {
+          CapturedBox() = other;
+          other->BoxMousePress(other->mapFromGlobal(at), button);
+          return;
+        }
+        earlier->CloseMenu();
+      }
+      PassPressToWindowBelow(*event);
     });
     return;
   }
+  CapturedBox() = box;
   RunGuarded([&] { box->BoxMousePress(box->mapFromGlobal(event->globalPosition()), event->button()); });
 }
 
+void TuiMenuPopup::CloseMenu() {
+  if (FLevel) FLevel->CloseWholeMenu();
+  else close();
+}
+
 void TuiMenuPopup::mouseMoveEvent(QMouseEvent* event) {
-  QPointer<TuiMenuBox> box = BoxAt(event->globalPosition().toPoint());
+  QPointer<TuiMenuBox> captured = event->buttons() != Qt::NoButton ? CapturedBox() : QPointer<TuiMenuBox>();
+  QPointer<TuiMenuBox> box = captured ? captured : QPointer<TuiMenuBox>(BoxAt(event->globalPosition().toPoint()));
   RunGuarded([&] {
     TrackPointer(box);
     if (box) box->BoxMouseMove(box->mapFromGlobal(event->globalPosition()));
@@ -541,9 +601,11 @@ void TuiMenuPopup::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TuiMenuPopup::mouseReleaseEvent(QMouseEvent* event) {
-  QPointer<TuiMenuBox> box = BoxAt(event->globalPosition().toPoint());
   const QPointF global = event->globalPosition();
   const Qt::MouseButton button = event->button();
+  QPointer<TuiMenuBox> box = CapturedBox();
+  if (event->buttons() == Qt::NoButton) CapturedBox() = nullptr;
+  if (!box) box = BoxAt(global.toPoint());
   RunGuarded([&] {
     if (box)
       box->BoxMouseRelease(box->mapFromGlobal(global), button);

@@ -171,6 +171,8 @@ class TuiMenuPopup : public QWidget {
  private:
   // The box of the open level of this menu under `global`, deepest level first.
   TuiMenuBox* BoxAt(QPoint global) const;
+  // Closes every level of this popup's menu.
+  void CloseMenu();
   void TrackPointer(TuiMenuBox* box);
 
   TuiMenuItemsEx* FLevel;

@@ -48,6 +48,8 @@ void SetUpButtonFunctionMenu(TuiMenuEx& menu) {
   p.ItemExtenderFill = TvgBrush::FromColor("#FFFFFFFF");
   p.ItemFontFill = TvgBrush::FromColor("#FFFFFFFF");
   p.ItemFont = SkinFont(ButtonMenuItemFontFamily(), 13);  // follows the chosen language
+  // Grey antialiasing: the thin face on the near-black menu shows no coloured fringes.
+  p.ItemFont.setStyleStrategy(QFont::StyleStrategy(p.ItemFont.styleStrategy() | QFont::NoSubpixelAntialias));
   p.ItemHeight = 25;
   p.ItemWidth = 150;
   p.ItemShowCheck = false;

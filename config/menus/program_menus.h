@@ -9,7 +9,8 @@ namespace quorv {
 class TImageDataBase;
 
 // UIMENUEX1, the button-function menu of the main window: near-black, red glow under the
-// pointer, a brighter red bar on the chosen function, rows 25 high.
+// pointer, a brighter red bar on the chosen function, rows 25 high, text antialiased in
+// grey only.
 void SetUpButtonFunctionMenu(TuiMenuEx& menu);
 // uiMenuEx2, the wheel-function menu: 300 wide, rows drawn with the skin's row pictures
 // "menu-item-1/2/3.png" (controls folder) from `store`.

@@ -16,6 +16,7 @@
 #include "config/dialogs/single_key_dialog.h"
 #include "ui/image_data_base.h"
 #include "core/text16.h"
+#include "tests/support/drawn_texts.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
 
@@ -426,35 +427,54 @@ QString ShotPath(const QString& name) {
   return QDir(folder).absoluteFilePath(name);
 }
 
-TEST_F(KeyCaptureTest, ScreenshotSingleKeyDialog) {
-  auto record = Zeroed<TSINGLEKEYINFO>();
-  ModalAnswers answers;
-  answers.Then(Inspect([&](QWidget*) { Tap(kVkRControl, 0, true); },
-                       test::Screenshot(ShotPath("single-key-dialog.png"), ClickButton("OK"))));
-  EditSingleKey(record);
-  EXPECT_FALSE(QImage(ShotPath("single-key-dialog.png")).isNull());
+// A picture of the dialog as it stands, saved for a person to look at, and what it shows
+// checked: the dialog's size, every text in its place, and what its boxes hold (`shown`:
+// the key, the numbers).
+std::function<void(QWidget*)> CheckPicture(const QString& name, const QStringList& shown,
+                                           std::vector<std::string>& faults) {
+  return [name, shown, &faults](QWidget* dialog) {
+    const QImage shot = dialog->grab().toImage();
+    if (shot.size() != QSize(478, 292)) faults.push_back(name.toStdString() + ": drawn " + std::to_string(shot.width()) + " x " + std::to_string(shot.height()));
+    if (!shot.save(ShotPath(name))) faults.push_back(name.toStdString() + ": not saved");
+    for (const QString& missing : test::TextsNotDrawn(dialog, shot)) faults.push_back(name.toStdString() + ": " + missing.toStdString() + " not drawn");
+    QStringList boxes;
+    for (auto* box : dialog->findChildren<QLineEdit*>())
+      if (box->isVisibleTo(dialog)) boxes << box->text();
+    if (boxes != shown)
+      faults.push_back(name.toStdString() + ": the boxes show \"" + boxes.join(QStringLiteral("\", \"")).toStdString() + "\"");
+  };
 }
 
-TEST_F(KeyCaptureTest, ScreenshotComboKeyDialog) {
-  auto record = Zeroed<TCOMBOKEYINFO>();
-  record.nModifier = 2 | 4;
-  record.nKeyValue1 = 'S';
-  ModalAnswers answers;
-  answers.Then(test::Screenshot(ShotPath("combo-key-dialog.png"), ClickButton("OK")));
-  EditComboKey(record);
-  EXPECT_FALSE(QImage(ShotPath("combo-key-dialog.png")).isNull());
-}
-
-TEST_F(KeyCaptureTest, ScreenshotFireKeyDialog) {
-  auto record = Zeroed<TADVANCEDFIREKEYINFO>();
-  record.KeyCode = 44;  // space bar
-  record.KeyValue.nKeyValue1 = ' ';
-  record.nLoopCount = 3;
-  record.DelyValue = 45;
-  ModalAnswers answers;
-  answers.Then(test::Screenshot(ShotPath("fire-key-dialog.png"), ClickButton("OK")));
-  EditFireKey(record);
-  EXPECT_FALSE(QImage(ShotPath("fire-key-dialog.png")).isNull());
+TEST_F(KeyCaptureTest, PicturesOfTheKeyDialogsShowTheirTextsAndTheKey) {
+  std::vector<std::string> faults;
+  {
+    auto record = Zeroed<TSINGLEKEYINFO>();
+    ModalAnswers answers;
+    answers.Then(Inspect([&](QWidget*) { Tap(kVkRControl, 0, true); },
+                         Inspect(CheckPicture("single-key-dialog.png", {"R CTRL"}, faults), ClickButton("OK"))));
+    EditSingleKey(record);
+  }
+  {
+    auto record = Zeroed<TCOMBOKEYINFO>();
+    record.nModifier = 2 | 4;
+    record.nKeyValue1 = 'S';
+    ModalAnswers answers;
+    answers.Then(Inspect(CheckPicture("combo-key-dialog.png", {"Ctrl+Shift+S"}, faults), ClickButton("OK")));
+    EditComboKey(record);
+  }
+  {
+    auto record = Zeroed<TADVANCEDFIREKEYINFO>();
+    record.KeyCode = 44;  // space bar
+    record.KeyValue.nKeyValue1 = ' ';
+    record.nLoopCount = 3;
+    record.DelyValue = 45;
+    ModalAnswers answers;
+    answers.Then(Inspect(CheckPicture("fire-key-dialog.png", {"SPACEBAR", "3", "45"}, faults), ClickButton("OK")));
+    EditFireKey(record);
+  }
+  std::string report;
+  for (const auto& fault : faults) report += "\n  " + fault;
+  EXPECT_TRUE(faults.empty()) << report;
 }
 
 }  // namespace

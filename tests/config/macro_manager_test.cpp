@@ -26,6 +26,7 @@
 #include "core/ui_actions_class.h"
 #include "core/ui_macro_set_class.h"
 #include "tests/core/macro_test_support.h"
+#include "tests/support/drawn_texts.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
 #include "tests/support/test_home.h"
@@ -967,7 +968,22 @@ TEST(RecordedMacro, LimitsAndKeyRepeats) {
 
 // --- the look ---
 
-TEST_F(MacroManagerTest, Screenshot) {
+// Lit pixels (text, icons, the chosen row's bar) in a band of a picture.
+int BrightIn(const QImage& shot, const QRect& band) {
+  int bright = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = band.left(); x <= band.right(); ++x) {
+      const QRgb p = shot.pixel(x, y);
+      bright += std::max({qRed(p), qGreen(p), qBlue(p)}) > 150 ? 1 : 0;
+    }
+  }
+  return bright;
+}
+
+// The window as a person sees it, saved for a person to look at, and checked: its size,
+// every text in its place, one drawn row per macro and per action and nothing below them,
+// the error icon on the damaged macro alone.
+TEST_F(MacroManagerTest, PictureShowsTheMacrosTheirActionsAndTheErrorIcon) {
   AddMacro("Rapid fire", {KeyAction('A', true), Delay(35), KeyAction('A', false), Delay(120), KeyAction('B', true),
                           Delay(60), KeyAction('B', false), Mouse(1, true), Delay(10), Mouse(1, false)});
   AddMacro("Reload", {KeyAction('R', true), Delay(80), KeyAction('R', false)});
@@ -981,11 +997,60 @@ TEST_F(MacroManagerTest, Screenshot) {
   QDir().mkpath(folder);
   const QString path = QDir(folder).absoluteFilePath("macro-manager.png");
   ModalAnswers answers;
-  answers.Then(test::Screenshot(path, ClickButton("OK")));
+  QImage shot;
+  QStringList missing;
+  std::vector<int> macroRows, actionRows, errorIcons;
+  answers.Then(test::Inspect(
+      [&](QWidget* dialog) {
+        auto* form = static_cast<TFrmMacro*>(dialog);
+        shot = dialog->grab().toImage();
+        EXPECT_TRUE(shot.save(path));
+        missing = test::TextsNotDrawn(dialog, shot);
+        const auto bands = [&](TSkinListBox* list, int rowHeight, int rows, int right) {
+          std::vector<int> bright;
+          const QPoint origin = list->viewport()->mapTo(dialog, QPoint(0, 0));
+          for (int i = 0; i < rows; ++i)
+            bright.push_back(BrightIn(shot, QRect(origin.x(), origin.y() + i * rowHeight + 2, right, rowHeight - 4)));
+          return bright;
+        };
+        macroRows = bands(form->ListBoxMacroList, kMacroRowHeight, 5, form->ListBoxMacroList->viewport()->width() - 24);
+        actionRows = bands(form->ListBoxMacroKey, kActionRowHeight, 12, kActionRowWidth);
+        const int width = form->ListBoxMacroList->viewport()->width();
+        const QPoint origin = form->ListBoxMacroList->viewport()->mapTo(dialog, QPoint(width - 24, 0));
+        for (int i = 0; i < 3; ++i) {
+          const QRect icon(origin.x(), origin.y() + i * kMacroRowHeight, 24, kMacroRowHeight);
+          int red = 0;
+          for (int y = icon.top(); y <= icon.bottom(); ++y)
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+              const QRgb p = shot.pixel(x, y);
+              red += qRed(p) > 150 && qGreen(p) < 100 ? 1 : 0;
+            }
+          errorIcons.push_back(red);
+        }
+      },
+      ClickButton("OK")));
   QString name = "Rapid fire";
   bool chosen = false;
   ShowMacroManager(store, name, chosen);
-  EXPECT_FALSE(QImage(path).isNull());
+  ASSERT_EQ(shot.size(), QSize(757, 582));
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+  for (int i = 0; i < 5; ++i) {
+    if (i < 3) {
+      EXPECT_GT(macroRows[i], 10) << "macro row " << i;
+    } else {
+      EXPECT_EQ(macroRows[i], 0) << "macro row " << i;
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    if (i < 10) {
+      EXPECT_GT(actionRows[i], 10) << "action row " << i;
+    } else {
+      EXPECT_EQ(actionRows[i], 0) << "action row " << i;
+    }
+  }
+  EXPECT_EQ(errorIcons[0], 0);
+  EXPECT_EQ(errorIcons[1], 0);
+  EXPECT_GT(errorIcons[2], 10);
 }
 
 }  // namespace

@@ -4,12 +4,19 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "ui/image_data_base.h"
+#include "config/macro_manager/macro_manager_form.h"
 #include "config/menus/menu_box.h"
 #include "config/menus/program_menus.h"
 #include "config/menus/ui_menu_ex.h"
@@ -18,6 +25,7 @@
 #include "core/function_tables.h"
 #include "core/range_error.h"
 #include "core/ui_function_manager.h"
+#include "tests/support/child_process.h"
 
 namespace quorv {
 namespace {
@@ -284,6 +292,112 @@ TEST_F(MenuFixture, ProgramLooksGiveTheirSizes) {
   EXPECT_EQ(Row(macro.Items(), 0)->height(), 20);
 }
 
+// The macro manager's three menus: the mouse action menu with its items, and two that
+// nothing shows, all in the manager's look.
+TEST(ProgramMenus, TheMacroManagerHoldsItsThreeMenusInItsLook) {
+  SetSelectedMenuID(7);
+  TFrmMacro form(ImageDataBase());
+  EXPECT_EQ(SelectedMenuID(), 0);  // creating the window's menus clears the shared id
+  const struct {
+    TuiMenuEx* menu;
+    const char* name;
+    int items;
+    QGradientStops normal, over;
+  } menus[] = {
+      {form.uiMenuMacro.get(), "uiMenuMacro", 0,
+       {{0.0, QColor::fromString("#FF1C1B1B")}, {1.0, QColor::fromString("#FF020202")}},
+       {{0.0, QColor::fromString("#FFB10404")}, {1.0, QColor::fromString("#FF000000")}}},
+      {form.uiMenuMacroList.get(), "uiMenuMacroList", 0,
+       {{0.0, QColor::fromString("#FF1B1B1B")}, {1.0, QColor::fromString("#FF000000")}},
+       {{0.0, QColor::fromString("#FFB10404")}, {1.0, QColor::fromString("#FF000000")}}},
+      {form.uiMenuExMouseEvent.get(), "uiMenuExMouseEvent", 3,
+       {{0.0, QColor::fromString("#FF1B1B1B")}, {1.0, QColor::fromString("#FF000000")}},
+       {{0.0, QColor::fromString("#FE980000")}, {1.0, QColor::fromString("#FF000000")}}},
+  };
+  for (const auto& m : menus) {
+    ASSERT_NE(m.menu, nullptr) << m.name;
+    const TMenuParams& p = m.menu->Parameters();
+    EXPECT_TRUE(m.menu->UseCustomMenuParams()) << m.name;
+    EXPECT_EQ(m.menu->FunctionItemIndex(), 0) << m.name;
+    EXPECT_EQ(m.menu->FunctionManager(), nullptr) << m.name;
+    EXPECT_EQ(m.menu->Items().Count(), m.items) << m.name;
+    EXPECT_FALSE(m.menu->IsMenuOpen()) << m.name;
+    EXPECT_EQ(p.ItemNormalFill.Stops(), m.normal) << m.name;
+    EXPECT_EQ(p.ItemOverFill.Stops(), m.over) << m.name;
+    EXPECT_EQ(p.ItemDownFill.Stops(), m.over) << m.name;
+    EXPECT_TRUE(p.ItemCheckFill.IsNone()) << m.name;
+    EXPECT_EQ(p.ItemExtenderFill.Color(), QColor::fromString("#FFB00202")) << m.name;
+    EXPECT_EQ(p.ItemFontFill.Color(), QColor(Qt::white)) << m.name;
+    EXPECT_EQ(p.ItemHeight, 20) << m.name;
+    EXPECT_EQ(p.ItemWidth, 400) << m.name;
+    EXPECT_FALSE(p.ItemShowCheck) << m.name;
+    EXPECT_FALSE(p.ItemAutoSize) << m.name;
+    EXPECT_FALSE(p.MenuShowCheckbox) << m.name;
+    EXPECT_FALSE(p.MenuShowSelectedState) << m.name;
+    EXPECT_TRUE(p.MenuShowSelectedCheckMark) << m.name;
+    EXPECT_EQ(p.CustomWidth, 0) << m.name;
+    EXPECT_EQ(p.CustomHeight, 0) << m.name;
+  }
+}
+
+// The button menu's text is antialiased in grey, never in colour, even where the desktop
+// asks for coloured (subpixel) antialiasing; the wheel menu's text follows the desktop.
+// Runs again in a child whose font configuration asks for subpixel antialiasing.
+TEST(ProgramMenus, TheButtonMenusTextIsAntialiasedInGreyOnly) {
+  constexpr const char* kChild = "QUORV_TEST_SUBPIXEL_FONTS";
+  if (!std::getenv(kChild)) {
+    const auto dir = std::filesystem::temp_directory_path() / ("quorv-fonts-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                         "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>"
+                                         "<match target=\"font\"><edit name=\"rgba\" mode=\"assign\"><const>rgb</const>"
+                                         "</edit><edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>"
+                                         "</match></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
+    setenv(kChild, "1", 1);
+    const std::string log = (dir / "child.log").string();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    test::ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(),
+                              std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                             log);
+    unsetenv(kChild);
+    unsetenv("FONTCONFIG_FILE");
+    const auto status = child.Wait(std::chrono::seconds(60));
+    const std::string output = test::ReadTextFile(log);
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(status == std::optional<int>(0) && output.find("[  PASSED  ] 1 test") != std::string::npos) << output;
+    return;
+  }
+  // Pixels of text drawn white on black whose channels differ: coloured antialiasing.
+  const auto colouredPixels = [](const QFont& font) {
+    // Drawn by a widget, as the menu rows are: text drawn into a plain picture never gets
+    // coloured antialiasing.
+    QLabel label(QStringLiteral("ADVANCED SETTINGS wmx"));
+    label.setFont(font);
+    label.setStyleSheet(QStringLiteral("QLabel { background: black; color: white; }"));
+    label.resize(300, 40);
+    const QImage image = label.grab().toImage();
+    int coloured = 0, lit = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y);
+        lit += qGray(p) > 0 ? 1 : 0;
+        coloured += std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 8 ? 1 : 0;
+      }
+    }
+    return std::make_pair(lit, coloured);
+  };
+  TuiMenuEx button, wheel;
+  SetUpButtonFunctionMenu(button);
+  SetUpWheelFunctionMenu(wheel, ImageDataBase());
+  const auto [wheelLit, wheelColoured] = colouredPixels(wheel.Parameters().ItemFont);
+  if (wheelColoured == 0) GTEST_SKIP() << "this font setup draws no subpixel antialiasing at all";
+  const auto [buttonLit, buttonColoured] = colouredPixels(button.Parameters().ItemFont);
+  EXPECT_GT(buttonLit, 100);
+  EXPECT_EQ(buttonColoured, 0);
+  EXPECT_GT(wheelLit, 100);
+}
+
 // ---------------------------------------------------------------- working the menu
 
 TEST_F(MenuFixture, PreselectionShowsOnTheLevelThatHoldsTheId) {
@@ -510,7 +624,22 @@ TEST_F(MenuFixture, AHandlerThatDestroysTheMenuOrItsLevelsIsSafe) {
 
 // ---------------------------------------------------------------- a picture to look at
 
-TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
+// The middle of a row's left end, where no text is, in its level's picture.
+QRgb RowFace(const QImage& popup, TuiMenuBoxItem* row) {
+  const QPoint at = row->mapTo(row->window(), QPoint(6, row->height() / 2));
+  return popup.pixel(at);
+}
+// Bright pixels (white text, white marks) in a part of a row.
+int BrightPixels(const QImage& popup, TuiMenuBoxItem* row, const QRect& part) {
+  const QRect place(row->mapTo(row->window(), part.topLeft()), part.size());
+  int bright = 0;
+  for (int y = place.top(); y <= place.bottom(); ++y)
+    for (int x = place.left(); x <= place.right(); ++x) bright += qGray(popup.pixel(x, y)) > 200 ? 1 : 0;
+  return bright;
+}
+bool IsDark(QRgb p) { return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40; }
+
+TEST_F(MenuFixture, ScreenshotOfTheButtonMenuShowsEachRowsState) {
   QWidget main;
   main.setObjectName("MainWindow");
   main.setGeometry(0, 0, 560, 450);
@@ -529,7 +658,7 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
   ASSERT_TRUE(basic.GetIsMenuOpened());
   Hover(Row(basic, 4));  // pointer on "FIND", "COPY" keeps its down fill
 
-  // Both popups drawn over the window, where they stand on the screen.
+  // Both popups drawn over the window, where they stand on the screen, for a person.
   QImage shot(main.size(), QImage::Format_ARGB32_Premultiplied);
   shot.fill(skin::kWindow);
   QPainter painter(&shot);
@@ -543,7 +672,39 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
   ASSERT_TRUE(QDir().mkpath(folder));
   EXPECT_TRUE(shot.save(folder + "/menu_button_functions.png"));
 
-  // The wheel menu with its row pictures.
+  // What each level draws: the pressed red bar on the preselected "COPY", the softer red
+  // under the pointer on "FIND", near black elsewhere; every caption in white; the
+  // sub-level mark on the folders only; no check mark anywhere.
+  const QImage topPicture = top.Popup()->grab().toImage();
+  const QImage basicPicture = basic.Popup()->grab().toImage();
+  const QRgb down = RowFace(basicPicture, Row(basic, 1));
+  const QRgb over = RowFace(basicPicture, Row(basic, 4));
+  EXPECT_GT(qRed(down), 200);
+  EXPECT_LT(qGreen(down), 60);
+  EXPECT_GT(qRed(over), 120);
+  EXPECT_LT(qGreen(over), 40);
+  EXPECT_GT(qRed(down) - qRed(over), 30);
+  for (TuiMenuItemsEx* level : {&top, &basic}) {
+    const QImage& picture = level == &top ? topPicture : basicPicture;
+    for (int i = 0; i < level->Count(); ++i) {
+      TuiMenuBoxItem* row = Row(*level, i);
+      const std::string what = row->Text().toStdString();
+      if (!(level == &basic && (i == 1 || i == 4))) {
+        EXPECT_TRUE(IsDark(RowFace(picture, row))) << what;
+      }
+      EXPECT_GT(BrightPixels(picture, row, row->TextBox().toRect()), 8) << what;
+      const QRect mark(row->width() - 20, 0, 20, row->height());
+      if (row->IsExtender()) {
+        EXPECT_GT(BrightPixels(picture, row, mark), 8) << what;
+      } else {
+        EXPECT_EQ(BrightPixels(picture, row, mark), 0) << what;
+      }
+      EXPECT_EQ(BrightPixels(picture, row, QRect(0, 0, 14, row->height())), 0) << what;
+    }
+  }
+
+  // The wheel menu with its row pictures: preselected, under the pointer and plain rows
+  // each in their own picture.
   TuiMenuEx wheel;
   SetUpWheelFunctionMenu(wheel, ImageDataBase());
   for (const char* caption : {"SCROLL UP", "SCROLL DOWN", "VOLUME UP", "VOLUME DOWN", "BACKWARD", "FORWARD", "CLICK",
@@ -551,7 +712,17 @@ TEST_F(MenuFixture, ScreenshotOfTheButtonMenuWithItsBasicLevel) {
     wheel.Items().Add(caption);
   wheel.ShowMainMenu(2, marker, TvgPlacement::vgPlacementBottom);
   Hover(Row(wheel.Items(), 4));
-  EXPECT_TRUE(wheel.Items().Popup()->grab().toImage().save(folder + "/menu_wheel_functions.png"));
+  const QImage wheelPicture = wheel.Items().Popup()->grab().toImage();
+  EXPECT_TRUE(wheelPicture.save(folder + "/menu_wheel_functions.png"));
+  const QRgb plain = RowFace(wheelPicture, Row(wheel.Items(), 0));
+  const QRgb chosen = RowFace(wheelPicture, Row(wheel.Items(), 1));
+  const QRgb pointed = RowFace(wheelPicture, Row(wheel.Items(), 4));
+  EXPECT_NE(chosen, plain);
+  EXPECT_NE(pointed, plain);
+  EXPECT_NE(pointed, chosen);
+  for (int i : {2, 3, 5, 10}) EXPECT_EQ(RowFace(wheelPicture, Row(wheel.Items(), i)), plain) << i;
+  for (int i = 0; i < wheel.Items().Count(); ++i)
+    EXPECT_GT(BrightPixels(wheelPicture, Row(wheel.Items(), i), Row(wheel.Items(), i)->TextBox().toRect()), 8) << i;
 }
 
 }  // namespace

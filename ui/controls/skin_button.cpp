@@ -30,7 +30,7 @@ class TSkinButtonAccessible : public QAccessibleWidget {
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
     s.checkable = Button()->StaysPressed();
-    s.checked = Button()->IsPressed();
+    s.checked = Button()->IsPressed() != Button()->PressedMeansOff();
     s.pressed = Button()->isDown();
     return s;
   }

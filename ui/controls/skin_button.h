@@ -7,7 +7,8 @@
 //
 // Built on QAbstractButton, so clicked/toggled work as for any Qt button. The accessibility
 // layer presents it as a button named by its text ("APPLY"), checkable and checked when it
-// stays pressed, and its press action is a click (skin_button.cpp).
+// stays pressed (or, for a button whose pressed state means "off", when it does not), and
+// its press action is a click (skin_button.cpp).
 #include <QAbstractButton>
 #include <QColor>
 #include <QMargins>
@@ -39,6 +40,10 @@ class TSkinButton : public QAbstractButton {
   void SetStaysPressed(bool stays) { setCheckable(stays); }
   bool IsPressed() const { return isChecked(); }
   void SetIsPressed(bool pressed) { setChecked(pressed); }
+  // For a button whose pressed state means "off" (a CPI level not in use): the
+  // accessibility layer then reports it checked while it is not pressed.
+  bool PressedMeansOff() const { return FPressedMeansOff; }
+  void SetPressedMeansOff(bool off) { FPressedMeansOff = off; }
 
   int Tag() const { return FTag; }
   void SetTag(int tag) { FTag = tag; }
@@ -77,6 +82,7 @@ class TSkinButton : public QAbstractButton {
   int FTag = 0;
   int FModalResult = 0;
   bool FHot = false;
+  bool FPressedMeansOff = false;
   QColor FFaceColor, FBorderColor, FAccentColor, FDownFaceColor;
   QMargins FTextMargins;
 };

@@ -398,6 +398,11 @@ void TuiLanguage::TranslateProperties(QObject* component, WalkState& state) {
 
   // "Hint": the tool tip.
   TranslateSlot(widget, "toolTip", widget->toolTip(), state, [widget](const QString& t) { widget->setToolTip(t); });
+  // What a screen reader says of the control: its name and its own hint, when set.
+  TranslateSlot(widget, "accessibleName", widget->accessibleName(), state,
+                [widget](const QString& t) { widget->setAccessibleName(t); });
+  TranslateSlot(widget, "accessibleDescription", widget->accessibleDescription(), state,
+                [widget](const QString& t) { widget->setAccessibleDescription(t); });
 }
 
 }  // namespace quorv

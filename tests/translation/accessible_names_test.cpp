@@ -1,0 +1,150 @@
+// What a screen reader hears, read through Qt's accessibility interfaces of the windows
+// built in German: every control is named by the text a person sees on it or beside it,
+// translated, and reports the state it shows.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QColor>
+#include <set>
+
+#include "config/macro_manager/macro_manager_form.h"
+#include "config/macro_manager/macro_rows.h"
+#include "config/main_window/main_form.h"
+#include "core/tdm.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_popup_box.h"
+#include "ui/language/ui_language.h"
+#include "ui/controls/skin_number_box.h"
+#include "ui/controls/skin_swatch.h"
+#include "ui/controls/skin_track_bar.h"
+#include "tools/text-gathering/text_gathering.h"
+
+namespace quorv {
+namespace {
+
+QString Heard(QWidget* control, QAccessible::Text what = QAccessible::Name) {
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+  return iface ? iface->text(what) : QStringLiteral("<no interface>");
+}
+
+TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
+  TWindowSet set(QStringLiteral("0407"));
+  TQUORVCFGMAIN& main = set.MainWindow();
+  const auto german = [&](const char* source) { return set.Translated(QString::fromLatin1(source)); };
+  ASSERT_NE(german("CLOSE"), QStringLiteral("CLOSE"));
+
+  // The title bar's picture buttons: name and hint.
+  const struct {
+    QWidget* control;
+    const char* source;
+  } titleBar[] = {{main.BtnClose, "CLOSE"}, {main.BTNMIN, "MINIMIZE"}, {main.BtnHelp, "HELP"}};
+  for (const auto& c : titleBar) {
+    EXPECT_EQ(Heard(c.control), german(c.source)) << c.source;
+    EXPECT_EQ(Heard(c.control, QAccessible::Description), german(c.source)) << c.source;
+  }
+
+  // Sliders by the caption above them, the CPI sliders by their level and axis.
+  const struct {
+    QWidget* control;
+    QString name;
+  } named[] = {
+      {main.TrackPointSpeed, german("POINTER SPEED")},
+      {main.TrackAccele, german("ACCELERATION")},
+      {main.TrackScrollSpeed, german("SCROLL SPEED")},
+      {main.TrackMouseDBClick, german("DOUBLE CLICK SPEED")},
+      {main.TrackCPIX[0], german("DPI1") + u' ' + german("X")},
+      {main.TrackCPIY[4], german("DPI5") + u' ' + german("Y")},
+  };
+  for (const auto& c : named) EXPECT_EQ(Heard(c.control), c.name) << c.control->objectName().toStdString();
+
+  // The colour swatches by the caption above their row, each with its colour as its hint.
+  std::set<QString> hints;
+  for (TSkinSwatch* swatch : main.findChildren<TSkinSwatch*>()) {
+    EXPECT_EQ(Heard(swatch), german("LIGHT COLOR")) << swatch->objectName().toStdString();
+    hints.insert(Heard(swatch, QAccessible::Description));
+  }
+  EXPECT_EQ(hints.size(), 7u);
+}
+
+// Choosing another language in the window renames the controls at once, and back.
+TEST(ScreenReader, NamesFollowALanguageChosenInTheWindow) {
+  TWindowSet set(QStringLiteral("0409"));
+  TQUORVCFGMAIN& main = set.MainWindow();
+  const auto choose = [&](const QString& language) {
+    const int position = main.uiLanguage1->GetLanguageIndexByShortID(language);
+    const int row = main.PopBoxLanguage->findData(position);
+    ASSERT_GE(row, 0) << language.toStdString();
+    main.PopBoxLanguage->setCurrentIndex(row);
+    ASSERT_EQ(main.uiLanguage1->Lang(), language);
+  };
+  EXPECT_EQ(Heard(main.BtnClose), QStringLiteral("CLOSE"));
+  choose(QStringLiteral("0407"));
+  // The window's language is German now: its translations are the German ones.
+  ASSERT_NE(set.Translated(QStringLiteral("CLOSE")), QStringLiteral("CLOSE"));
+  EXPECT_EQ(Heard(main.BtnClose), set.Translated(QStringLiteral("CLOSE")));
+  EXPECT_EQ(Heard(main.BtnClose, QAccessible::Description), set.Translated(QStringLiteral("CLOSE")));
+  EXPECT_EQ(Heard(main.TrackScrollSpeed), set.Translated(QStringLiteral("SCROLL SPEED")));
+  EXPECT_EQ(Heard(main.TrackCPIY[1]),
+            set.Translated(QStringLiteral("DPI2")) + u' ' + set.Translated(QStringLiteral("Y")));
+  choose(QStringLiteral("0409"));
+  EXPECT_EQ(Heard(main.BtnClose), QStringLiteral("CLOSE"));
+  EXPECT_EQ(Heard(main.TrackScrollSpeed), QStringLiteral("SCROLL SPEED"));
+}
+
+// No control of any window is named by an internal name or a colour code, or goes unnamed.
+TEST(ScreenReader, NoControlOfAnyWindowIsNamedByAnInternalNameInGerman) {
+  TWindowSet set(QStringLiteral("0407"));
+  std::vector<std::string> faults;
+  for (QWidget* window : set.Windows()) {
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      const bool named = qobject_cast<QAbstractButton*>(control) || qobject_cast<QAbstractSlider*>(control) ||
+                         qobject_cast<QAbstractSpinBox*>(control);
+      if (!named || control->window() != window) continue;
+      const QString name = Heard(control);
+      const std::string where = window->metaObject()->className() + std::string(" ") +
+                                control->objectName().toStdString() + ": \"" + name.toStdString() + "\"";
+      if (name.isEmpty() && control->isVisibleTo(window)) faults.push_back(where + " has no name");
+      if (!name.isEmpty() && name == control->objectName()) faults.push_back(where + " is its internal name");
+      if (QColor::isValidColorName(name) && name.startsWith(u'#')) faults.push_back(where + " is a colour code");
+    }
+  }
+  std::string report;
+  for (const auto& fault : faults) report += "\n  " + fault;
+  EXPECT_TRUE(faults.empty()) << report;
+}
+
+TEST(ScreenReader, TheMacroManagersNumberBoxesAreNamedByTheirOptionsInGerman) {
+  TWindowSet set(QStringLiteral("0407"));
+  TFrmMacro* macros = nullptr;
+  for (QWidget* window : set.Windows())
+    if (auto* form = qobject_cast<TFrmMacro*>(window)) macros = form;
+  ASSERT_NE(macros, nullptr);
+  EXPECT_EQ(Heard(macros->NumBoxDelay), set.Translated(QStringLiteral("INSERT DEFAULT DELAY")));
+  EXPECT_EQ(Heard(macros->BoxMacroLoop), set.Translated(QStringLiteral("LOOPS TIMES(1-255)")));
+  EXPECT_EQ(Heard(macros->TextEditDelay), set.Translated(QStringLiteral("ELAPSED TIME (MS)")));
+  EXPECT_EQ(Heard(macros->BtnMacroStart), set.Translated(QStringLiteral("START")));
+  EXPECT_NE(set.Translated(QStringLiteral("INSERT DEFAULT DELAY")), QStringLiteral("INSERT DEFAULT DELAY"));
+}
+
+// A CPI level button says "checked" while its level is in use, whatever its face.
+TEST(ScreenReader, ACpiLevelButtonIsCheckedExactlyWhenItsLevelIsInUse) {
+  TWindowSet set(QStringLiteral("0407"));
+  TQUORVCFGMAIN& main = set.MainWindow();
+  TMOUSECONFIGINFO& config = main.DM().FCurrentProfileInfo.ConfigInfo;
+  config.CPILevel = 5;
+  for (int i = 0; i < 5; ++i) config.CPIState[i].Enabled = i % 2 == 0 ? 1 : 0;
+  config.CurrentCPIIndex = 2;
+  main.RefreshAllFromAllSettings();
+  for (int i = 0; i < 5; ++i) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(main.BtnCPILevel[i]);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_TRUE(iface->state().checkable) << i;
+    EXPECT_EQ(iface->state().checked, config.CPIState[i].Enabled != 0) << "level " << i + 1;
+  }
+}
+
+}  // namespace
+}  // namespace quorv
