@@ -299,11 +299,13 @@ TEST_F(MonitorWindowTest, TheDriverTableAfterAProfileChangeIsTheNewProfiles) {
   }
   dm_ = std::make_unique<TDM>(std::filesystem::path(QUORV_PROGRAM_DIR));
   auto w = MakeWindow();
-  const auto lastTable = [this] {
+  const auto firstLevelOfLastTable = [this] {
     CPI_UNIT unit{};
     for (const DriverCall& call : rec_.driver)
       if (call.code == IOCTL_SET_CPI_UNIT && call.bytes.size() == sizeof unit) std::memcpy(&unit, call.bytes.data(), sizeof unit);
-    return unit;
+    // The table is packed: its fields are copied out, never bound by reference.
+    const std::uint32_t x = unit.STCpi[0].X, y = unit.STCpi[0].Y;
+    return std::pair<std::uint32_t, std::uint32_t>(x, y);
   };
   const auto levelOfProfile = [](int p) { return std::pair<std::uint32_t, std::uint32_t>(1100 + 100 * p, 2100 + 100 * p); };
 
@@ -313,12 +315,12 @@ TEST_F(MonitorWindowTest, TheDriverTableAfterAProfileChangeIsTheNewProfiles) {
   ASSERT_TRUE(configProgram.SaveBackAllProfileSettingInfo());
   platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 0, 0);
   ASSERT_EQ(rec_.Count(IOCTL_SET_CPI_UNIT), 1);
-  EXPECT_EQ(std::pair(lastTable().STCpi[0].X, lastTable().STCpi[0].Y), levelOfProfile(1));
+  EXPECT_EQ(firstLevelOfLastTable(), levelOfProfile(1));
 
   // The mouse switched to the fifth profile with no configuration program running.
   Report(*w, 8, {1, 4, 0, 0, 0, 0, 0});
   ASSERT_TRUE(WaitFor([&] { return rec_.Count(IOCTL_SET_CPI_UNIT) == 2; }, 2s));
-  EXPECT_EQ(std::pair(lastTable().STCpi[0].X, lastTable().STCpi[0].Y), levelOfProfile(4));
+  EXPECT_EQ(firstLevelOfLastTable(), levelOfProfile(4));
 }
 
 // The stored language reaches the tray menu when the configuration program says it changed.

@@ -11,6 +11,7 @@
 // panel with a red edge is drawn.
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 
 namespace quorv {
 
@@ -58,7 +59,7 @@ class TSkinDialog : public QDialog {
 
   TSkinImage* FBackground = nullptr;
   TSkinButton* FCloseButton = nullptr;
-  QWidget* FOpener = nullptr;
+  QPointer<QWidget> FOpener;  // the opener may be gone by the time the dialog shows
   QPoint FDragOffset;
   bool FTranslucent = true;
   bool FDragging = false;
