@@ -454,6 +454,10 @@ class TQUORVCFGMAIN : public QWidget {
   bool FSaveReportQueued = false;
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
   bool FCPISyncsHeld = false;          // a CPI drag or burst is running
+  // While the start's refresh moves the CPI controls one by one, their edits are finished
+  // once, when it ends, with the table it ends on.
+  bool FCPIEditsDeferred = false;
+  bool FCPIEditPending = false;
   QTimer* FCPIBurstEnd = nullptr;      // ends a burst of wheel and key steps
 };
 
