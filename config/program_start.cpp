@@ -1,7 +1,9 @@
 #include "config/program_start.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <memory>
+#include <thread>
 
 #include "ui/application_mouse_settings.h"
 #include "ui/event_guard.h"
@@ -23,6 +25,10 @@ int StartConfigProgram(int argc, char** argv) {
   if (lock.State() == platform::SingleInstanceLock::HeldByAnother) return 0;
 
   QApplication app(argc, argv);
+  // Reading the system's font list is one of the longest steps of a start, and the window
+  // needs it only once it lays out its first text: it is read beside the rest of the start
+  // (the font database guards itself), and the window's first text waits for it if need be.
+  std::thread fontList([] { QFontDatabase::families(); });
   QApplication::setApplicationName(QStringLiteral("QUORV"));
   QApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION_TEXT));
   InstallPlatformReports();
@@ -32,14 +38,19 @@ int StartConfigProgram(int argc, char** argv) {
   InstallQtTranslations(QLocale::system());
 
   int result = 1;
+  const auto joinFontList = [&] {
+    if (fontList.joinable()) fontList.join();
+  };
   RunGuarded([&] {
     // The data module comes first: the window reads and edits the profiles it holds.
     auto dm = std::make_unique<TDM>();
     auto window = std::make_unique<TQUORVCFGMAIN>(*dm);
     window->show();
+    joinFontList();
     result = app.exec();
     window.reset();
   });
+  joinFontList();  // when the start failed before its window showed
   TuiThread::JoinAll();  // the last apply's worker may still be handing over settings
   return result;
 }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "ui/controls/skin_button.h"
 #include "core/range_error.h"
@@ -49,14 +52,22 @@ TImageDataBase::TImageDataBase()
 
 TImageDataBase::TImageDataBase(const QString& folder) { SetImageBasePath(folder); }
 
+TImageDataBase::~TImageDataBase() { JoinBackground(false); }
+
 void TImageDataBase::SetImageBasePath(const QString& folder) {
   if (folder.isEmpty()) throw ERangeError("Range check error: empty image base path");
-  FBasePath = WithSlashes(folder);
-  if (!FBasePath.endsWith(QLatin1Char('/'))) FBasePath += QLatin1Char('/');
+  QString base = WithSlashes(folder);
+  if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+  // What is being decoded in the background came from the folder left, if it moves.
+  if (base != FBasePath) JoinBackground(false);
+  FBasePath = base;
   FIMGDB.clear();
 }
 
-void TImageDataBase::SetImageLoader(TImageLoader loader) { FLoader = std::move(loader); }
+void TImageDataBase::SetImageLoader(TImageLoader loader) {
+  JoinBackground();
+  FLoader = std::move(loader);
+}
 
 const TuiImageData* TImageDataBase::Cached(const QString& imageName) const {
   for (const TuiImageData& entry : FIMGDB) {
@@ -86,6 +97,7 @@ bool TImageDataBase::AssignIMAGE(TvgBitmap& target, const QString& imageName, co
     target.Clear();
     return true;
   }
+  if (InBackground(imageName)) JoinBackground();
   if (const TuiImageData* entry = Cached(imageName)) {
     target.Assign(entry->Image);
     return true;
@@ -98,7 +110,77 @@ bool TImageDataBase::AssignIMAGE(TvgBitmap& target, const QString& imageName, co
   return true;
 }
 
+std::vector<TImageDataBase::TPreloadJob> TImageDataBase::PreloadJobs(
+    const std::vector<std::pair<QString, QString>>& namesAndSubFolders) const {
+  std::vector<TPreloadJob> jobs;
+  for (const auto& [name, subFolder] : namesAndSubFolders) {
+    if (name == QLatin1String("EMPTY") || Cached(name)) continue;
+    QString path = PathOf(name, subFolder, QString());
+    const bool listed = std::any_of(jobs.begin(), jobs.end(),
+                                    [&](const TPreloadJob& job) { return job.name == name && job.path == path; });
+    if (!listed) jobs.push_back(TPreloadJob{name, std::move(path), {}});
+  }
+  return jobs;
+}
+
+// Decoding is most of the cost and each picture is decoded on its own: the pictures are
+// shared among a few threads.
+void TImageDataBase::DecodeSideBySide(std::vector<TPreloadJob>& jobs) const {
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i].image = Load(jobs[i].path);
+  };
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t helpers = std::min<std::size_t>({jobs.size() - 1, cores - 1, 3});
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+}
+
+// In the order they were asked for; a name cached meanwhile keeps its picture.
+void TImageDataBase::CacheDecoded(std::vector<TPreloadJob>& jobs) {
+  for (TPreloadJob& job : jobs) {
+    if (!job.image.isNull() && !Cached(job.name))
+      FIMGDB.push_back(TuiImageData{job.name, job.path, std::move(job.image)});
+  }
+}
+
+void TImageDataBase::Preload(const std::vector<std::pair<QString, QString>>& namesAndSubFolders) {
+  JoinBackground();
+  // A loader set by the caller need not be safe to call from several threads: its
+  // pictures are loaded by AssignIMAGE, one after the other, as before.
+  if (FLoader) return;
+  std::vector<TPreloadJob> jobs = PreloadJobs(namesAndSubFolders);
+  if (jobs.empty()) return;
+  DecodeSideBySide(jobs);
+  CacheDecoded(jobs);
+}
+
+void TImageDataBase::PreloadInBackground(const std::vector<std::pair<QString, QString>>& namesAndSubFolders) {
+  JoinBackground();
+  if (FLoader) return;
+  auto background = std::make_unique<TBackgroundPreload>();
+  background->jobs = PreloadJobs(namesAndSubFolders);
+  if (background->jobs.empty()) return;
+  background->thread = std::thread([this, jobs = &background->jobs] { DecodeSideBySide(*jobs); });
+  FBackground = std::move(background);
+}
+
+void TImageDataBase::JoinBackground(bool keep) {
+  if (!FBackground) return;
+  const std::unique_ptr<TBackgroundPreload> background = std::move(FBackground);
+  background->thread.join();
+  if (keep) CacheDecoded(background->jobs);
+}
+
+bool TImageDataBase::InBackground(const QString& imageName) const {
+  return FBackground && std::any_of(FBackground->jobs.begin(), FBackground->jobs.end(),
+                                    [&](const TPreloadJob& job) { return job.name == imageName; });
+}
+
 QImage TImageDataBase::IMAGE(const QString& imageName, const QString& folder) {
+  if (InBackground(imageName)) JoinBackground();
   if (const TuiImageData* entry = Cached(imageName)) return entry->Image;
   return Load(PathOf(imageName, QString(), folder));
 }

@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "ui/controls/vg_bitmap.h"
@@ -29,6 +32,9 @@ class TImageDataBase {
   // A store whose base path is the program's folder.
   TImageDataBase();
   explicit TImageDataBase(const QString& folder);
+  ~TImageDataBase();
+  TImageDataBase(const TImageDataBase&) = delete;
+  TImageDataBase& operator=(const TImageDataBase&) = delete;
 
   // The base folder, always ending in "/".
   QString ImageDBPath() const { return FBasePath; }
@@ -49,6 +55,18 @@ class TImageDataBase {
   bool AssignIMAGE(TvgBitmap& target, const QString& imageName, const QString& subFolder,
                    const QString& folder);
 
+  // Caches the pictures named (bare name, sub-folder as for AssignIMAGE) that are not cached
+  // yet, exactly as AssignIMAGE would one after the other, but decodes them side by side
+  // when the store uses the default loader (with a loader set by the caller it does
+  // nothing: AssignIMAGE loads them, in order, from the caller's thread). A missing or empty
+  // picture is left out, as there.
+  void Preload(const std::vector<std::pair<QString, QString>>& namesAndSubFolders);
+  // The same, on a thread of its own, while the caller goes on: the pictures join the cache
+  // when one of them is asked for, at the next Preload, or when the base folder moves (then
+  // they are dropped; set to the same folder, it keeps them). Until then the store works as
+  // if they had not been asked for.
+  void PreloadInBackground(const std::vector<std::pair<QString, QString>>& namesAndSubFolders);
+
   // The picture of that name: the cached one, or a copy loaded from `folder` (base path
   // when empty) without caching it; a null image when there is none.
   QImage IMAGE(const QString& imageName, const QString& folder);
@@ -60,6 +78,21 @@ class TImageDataBase {
   const TImageLoader& ImageLoader() const { return FLoader; }
 
  private:
+  struct TPreloadJob {
+    QString name;
+    QString path;
+    QImage image;
+  };
+  struct TBackgroundPreload {
+    std::vector<TPreloadJob> jobs;
+    std::thread thread;
+  };
+  std::vector<TPreloadJob> PreloadJobs(const std::vector<std::pair<QString, QString>>& namesAndSubFolders) const;
+  void DecodeSideBySide(std::vector<TPreloadJob>& jobs) const;
+  void CacheDecoded(std::vector<TPreloadJob>& jobs);
+  // Waits for the background preload and caches what it decoded (drops it when `keep` is false).
+  void JoinBackground(bool keep = true);
+  bool InBackground(const QString& imageName) const;
   const TuiImageData* Cached(const QString& imageName) const;
   QString PathOf(const QString& imageName, const QString& subFolder, const QString& folder) const;
   QImage Load(const QString& path) const;
@@ -67,6 +100,7 @@ class TImageDataBase {
   QString FBasePath;
   std::vector<TuiImageData> FIMGDB;
   TImageLoader FLoader;
+  std::unique_ptr<TBackgroundPreload> FBackground;
 };
 
 // The program-wide store, created on first use with the base path of the program's

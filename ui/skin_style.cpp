@@ -72,7 +72,9 @@ void ApplySkinStyle(QWidget* window) {
 
 void SetSkinStyleName(QWidget* control, const QString& styleName) {
   control->setProperty("skinStyle", styleName.toLower());
-  // A style sheet only looks at dynamic properties when the widget is polished again.
+  // A style sheet only looks at dynamic properties when the widget is polished again; one
+  // not polished yet (its window not shown yet) reads the name when it is first polished.
+  if (!control->testAttribute(Qt::WA_WState_Polished)) return;
   control->style()->unpolish(control);
   control->style()->polish(control);
   control->update();

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <utility>
 
 #include "ui/controls/skin_badge.h"
 #include "ui/controls/skin_button.h"
@@ -70,11 +71,14 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
   ScreenLeftEdges = QtScreenLeftEdges;
 
+  PreloadSkinBackdrops();
   uiLanguage1 = new TuiLanguage(this);  // not active: the stored language is applied below
+  // The skin's style is set before the controls exist: each control then takes it as it is
+  // made, instead of every control being restyled when it is set afterwards.
+  ApplySkinStyle(this);
   BuildControls();
   CreateRefreshCommands();
   ConnectEditingHandlers();
-  ApplySkinStyle(this);
   // Controls below a window with a style sheet start from the application's palette, not
   // the window's: the whole program wears the skin's dark colours.
   QApplication::setPalette(palette());
@@ -159,10 +163,19 @@ void TQUORVCFGMAIN::InitializeMainForm() {
 
   FFinishInitlization = false;
   {
-    // The refresh moves the CPI controls one by one, and each move copies the CPI table into
-    // the other profiles; they are saved once, with the table the refresh ends on.
+    // The refresh moves the CPI controls one by one, and each move would copy the CPI table
+    // into the other profiles: it is copied once, and they are saved once, with the table
+    // the refresh ends on.
     TProfileSaveBatch oneSavePerProfile(FDM);
-    RefreshAllFromAllSettings();
+    FCPIEditsDeferred = true;
+    try {
+      RefreshAllFromAllSettings();
+    } catch (...) {
+      FCPIEditsDeferred = false;
+      throw;
+    }
+    FCPIEditsDeferred = false;
+    if (std::exchange(FCPIEditPending, false)) FinishCPIEdit();
   }
   FFinishInitlization = true;
 

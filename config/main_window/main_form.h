@@ -233,6 +233,8 @@ class TQUORVCFGMAIN : public QWidget {
   int ConfirmSaveOnClose();
   void FormShow();
   void LoadSkinImages();
+  // Starts decoding the window's backdrops while the controls are made.
+  void PreloadSkinBackdrops();
   void LoadApplicationIcon();
   void FillLanguageList();
   void ApplyLanguage();
@@ -454,6 +456,10 @@ class TQUORVCFGMAIN : public QWidget {
   bool FSaveReportQueued = false;
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
   bool FCPISyncsHeld = false;          // a CPI drag or burst is running
+  // While the start's refresh moves the CPI controls one by one, their edits are finished
+  // once, when it ends, with the table it ends on.
+  bool FCPIEditsDeferred = false;
+  bool FCPIEditPending = false;
   QTimer* FCPIBurstEnd = nullptr;      // ends a burst of wheel and key steps
 };
 

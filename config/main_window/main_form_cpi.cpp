@@ -73,6 +73,10 @@ bool TQUORVCFGMAIN::HasOtherEnabledCPILevel(const TMouseProfileInfo& profile, in
 }
 
 void TQUORVCFGMAIN::FinishCPIEdit() {
+  if (FCPIEditsDeferred) {
+    FCPIEditPending = true;
+    return;
+  }
   FDM.SaveBackToCurrentProfileInfo();
   SettingsChanged = true;
   if (FDM.SETALLDPILikeThisProfile()) {

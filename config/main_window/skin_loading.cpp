@@ -70,6 +70,12 @@ class TSkinPictureList {
   // the skin has, else the last one the fallback has. A slot is always in one part whole,
   // and the slots of controls gone meanwhile are passed over.
   void Assign(TImageDataBase& store, TImageDataBase* fallback, bool shownFirst) const {
+    std::vector<std::pair<QString, QString>> wanted;
+    for (const TSkinPicture& picture : FPictures) {
+      if (Takes(picture, shownFirst))
+        wanted.emplace_back(QString::fromLatin1(picture.name), QString::fromLatin1(picture.subFolder));
+    }
+    store.Preload(wanted);
     std::set<const TvgBitmap*> filled;
     for (const TSkinPicture& picture : FPictures) {
       if (Takes(picture, shownFirst) && AssignOne(store, picture)) filled.insert(picture.target);
@@ -163,6 +169,15 @@ void TQUORVCFGMAIN::LoadSkinImages() {
     pictures.Assign(ImageDataBase(), starting.get(), false);
   };
   if (isVisible()) LoadSkinPicturesLeft();
+}
+
+// The backdrops of the window and of its first page are by far its largest pictures and
+// both show as it first appears: they are decoded on other threads while the controls are
+// made, and join the store when LoadSkinImages asks for them (in another language's skin
+// they are dropped and that skin's are decoded then).
+void TQUORVCFGMAIN::PreloadSkinBackdrops() {
+  ImageDataBase().PreloadInBackground({{QStringLiteral("cfgMainback.png"), QStringLiteral("background")},
+                                       {QStringLiteral("mouse-layout-front.png"), QStringLiteral("background")}});
 }
 
 void TQUORVCFGMAIN::LoadSkinPicturesLeft() {

@@ -66,6 +66,9 @@ void SetUpWheelFunctionMenu(TuiMenuEx& menu, TImageDataBase& store) {
   p.BGFill = TvgBrush::FromColor("#FF111111");
   p.BGMargins = {1, 2, 1, 2};
   p.MenuTextPadding = {15, 0, 0, 0};
+  store.Preload({{QStringLiteral("menu-item-1.png"), QStringLiteral("controls")},
+                 {QStringLiteral("menu-item-2.png"), QStringLiteral("controls")},
+                 {QStringLiteral("menu-item-3.png"), QStringLiteral("controls")}});
   p.ItemNormalFill = TvgBrush::FromBitmap(SkinPicture(store, "menu-item-1.png"));
   p.ItemOverFill = TvgBrush::FromBitmap(SkinPicture(store, "menu-item-2.png"));
   p.ItemDownFill = TvgBrush::FromBitmap(SkinPicture(store, "menu-item-3.png"));

@@ -1,6 +1,7 @@
 #include "ui/image_data_base.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,72 @@ TEST_F(ImageDataBaseTest, ImageReturnsCachedOrLoadedPictureWithoutCaching) {
 }
 
 // The shipped skin holds every picture the windows name, each a real picture.
+// Pictures decoded side by side end in the cache exactly as if each had been asked for in
+// turn: the first folder that holds a name wins, what is missing or no picture is left out.
+TEST_F(ImageDataBaseTest, PreloadCachesWhatAssigningInTurnWould) {
+  Picture("background/back.png", Filled(80, 60, Qt::blue));
+  Picture("buttons/ok-1.png", Filled(10, 4, Qt::red));
+  Picture("Buttons2/ok-1.png", Filled(12, 5, Qt::green));
+  Picture("buttons/tab-1.png", Filled(30, 9, Qt::yellow));
+  {
+    QFile broken(base_ + "/buttons/broken.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+  }
+  const std::vector<std::pair<QString, QString>> wanted{
+      {"missing.png", "buttons"}, {"broken.png", "buttons"}, {"ok-1.png", "BUTTONS2"}, {"back.png", "background"},
+      {"ok-1.png", "buttons"},    {"EMPTY", "buttons"},      {"tab-1.png", "buttons"}, {"back.png", "background"}};
+
+  TImageDataBase inTurn(base_);
+  for (const auto& [name, folder] : wanted) {
+    TvgBitmap target;
+    inTurn.AssignIMAGE(target, name, folder, "");
+  }
+  TImageDataBase preloaded(base_);
+  preloaded.Preload(wanted);
+
+  ASSERT_EQ(preloaded.IMGDB().size(), inTurn.IMGDB().size());
+  for (std::size_t i = 0; i < inTurn.IMGDB().size(); ++i) {
+    EXPECT_EQ(preloaded.IMGDB()[i].ImageName, inTurn.IMGDB()[i].ImageName) << i;
+    EXPECT_EQ(preloaded.IMGDB()[i].ImagePath, inTurn.IMGDB()[i].ImagePath) << i;
+    EXPECT_EQ(preloaded.IMGDB()[i].Image, inTurn.IMGDB()[i].Image) << i;
+  }
+  EXPECT_EQ(preloaded.IMGDB().size(), 3u);
+}
+
+// Pictures decoded on another thread join the store when one is asked for, and only while
+// the store still looks in the folder they came from.
+TEST_F(ImageDataBaseTest, BackgroundPreloadJoinsOnlyWhileTheFolderStays) {
+  Picture("background/back.png", Filled(80, 60, Qt::blue));
+  Picture("buttons/ok-1.png", Filled(10, 4, Qt::red));
+  const QString other = QString::fromStdString((home_.Root() / "images" / "0407").string());
+  QDir().mkpath(other + "/background");
+  ASSERT_TRUE(Filled(8, 6, Qt::green).save(other + "/background/back.png", "PNG"));
+  const std::vector<std::pair<QString, QString>> wanted{{"back.png", "background"}, {"ok-1.png", "buttons"}};
+
+  TImageDataBase sameFolder(base_);
+  sameFolder.PreloadInBackground(wanted);
+  sameFolder.SetImageBasePath(base_ + "/");  // the same folder: nothing decoded is lost
+  TvgBitmap back;
+  ASSERT_TRUE(sameFolder.AssignIMAGE(back, "back.png", "background", ""));
+  EXPECT_EQ(back.Image().size(), QSize(80, 60));
+  ASSERT_EQ(sameFolder.IMGDB().size(), 2u);
+  EXPECT_EQ(sameFolder.IMGDB()[1].ImageName, "ok-1.png");
+
+  TImageDataBase moved(base_);
+  moved.PreloadInBackground(wanted);
+  moved.SetImageBasePath(other);
+  ASSERT_TRUE(moved.AssignIMAGE(back, "back.png", "background", ""));
+  EXPECT_EQ(back.Image().size(), QSize(8, 6));
+  ASSERT_EQ(moved.IMGDB().size(), 1u);
+  TvgBitmap ok;
+  EXPECT_FALSE(moved.AssignIMAGE(ok, "ok-1.png", "buttons", ""));
+
+  // A store that goes before its pictures are asked for waits for its thread.
+  TImageDataBase ended(base_);
+  ended.PreloadInBackground(wanted);
+}
+
 TEST(ShippedSkin, HoldsEveryPictureTheWindowsName) {
   TImageDataBase store(QString::fromStdString((platform::ProgramFolder() / "Images" / "0409").string()));
   const char* pictures[][2] = {
