@@ -113,9 +113,10 @@ bool TImageDataBase::AssignIMAGE(TvgBitmap& target, const QString& imageName, co
 std::vector<TImageDataBase::TPreloadJob> TImageDataBase::PreloadJobs(
     const std::vector<std::pair<QString, QString>>& namesAndSubFolders) const {
   std::vector<TPreloadJob> jobs;
-  for (const auto& [name, subFolder] : namesAndSubFolders) {
+  for (const auto& entry : namesAndSubFolders) {
+    const QString& name = entry.first;  // a plain reference: lambdas below capture it
     if (name == QLatin1String("EMPTY") || Cached(name)) continue;
-    QString path = PathOf(name, subFolder, QString());
+    QString path = PathOf(name, entry.second, QString());
     const bool listed = std::any_of(jobs.begin(), jobs.end(),
                                     [&](const TPreloadJob& job) { return job.name == name && job.path == path; });
     if (!listed) jobs.push_back(TPreloadJob{name, std::move(path), {}});
