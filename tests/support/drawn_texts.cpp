@@ -11,35 +11,23 @@
 namespace quorv::test {
 namespace {
 
-// Takes the text away from the control for `check`, then gives it back unchanged.
+// Takes the text away from `control` for `check`, then gives it back unchanged.
+template <typename Control>
+bool CheckedWithoutText(Control* control, const std::function<bool()>& check, QString* text) {
+  *text = control->text();
+  if (text->isEmpty()) return true;
+  const QSignalBlocker quiet(control);
+  control->setText(QString());
+  const bool drawn = check();
+  control->setText(*text);
+  return drawn;
+}
+
+// Whether the control's text is drawn, for the kinds of control that show one.
 bool WithoutText(QWidget* control, const std::function<bool()>& check, QString* text) {
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-    *text = button->text();
-    if (text->isEmpty()) return true;
-    const QSignalBlocker quiet(button);
-    button->setText(QString());
-    const bool drawn = check();
-    button->setText(*text);
-    return drawn;
-  }
-  if (auto* label = qobject_cast<QLabel*>(control)) {
-    *text = label->text();
-    if (text->isEmpty()) return true;
-    const QSignalBlocker quiet(label);
-    label->setText(QString());
-    const bool drawn = check();
-    label->setText(*text);
-    return drawn;
-  }
-  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    *text = edit->text();
-    if (text->isEmpty()) return true;
-    const QSignalBlocker quiet(edit);
-    edit->setText(QString());
-    const bool drawn = check();
-    edit->setText(*text);
-    return drawn;
-  }
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) return CheckedWithoutText(button, check, text);
+  if (auto* label = qobject_cast<QLabel*>(control)) return CheckedWithoutText(label, check, text);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) return CheckedWithoutText(edit, check, text);
   return true;
 }
 
