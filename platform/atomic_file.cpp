@@ -196,20 +196,22 @@ FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCount
           after.Unchanged - before.Unchanged, after.Nanoseconds - before.Nanoseconds};
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error,
-                                                       std::uintmax_t maxBytes) {
-  // A pipe, a device or a folder in place of a file is never opened for reading: opening a
-  // pipe waits for a writer, and a device may wait or act on its open. A link to a regular
-  // file is read (an installation may link its files elsewhere); a link to anything else
-  // is refused like the thing itself.
+namespace {
+
+// Opens `path` for reading when it is a regular file, or a link to one; -1 with the reason
+// otherwise. A pipe, a device or a folder in place of a file is never opened: opening a
+// pipe waits for a writer, and a device may wait or act on its open. A link to a regular
+// file is followed (an installation may link its files elsewhere); a link to anything else
+// is refused like the thing itself. `st` receives what was opened.
+int OpenRegularFile(const std::filesystem::path& path, struct stat& st, std::string* error) {
   const auto notRegular = [&] {
     if (error) *error = path.string() + " is not a regular file";
-    return std::nullopt;
+    return -1;
   };
   struct stat named {};
   if (::stat(path.c_str(), &named) != 0) {
     Fail(error, "cannot open " + path.string(), errno);
-    return std::nullopt;
+    return -1;
   }
   if (!S_ISREG(named.st_mode)) return notRegular();
   // Not waiting even when the path was changed into a pipe meanwhile: what is opened must
@@ -217,13 +219,22 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     Fail(error, "cannot open " + path.string(), errno);
-    return std::nullopt;
+    return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino) {
     ::close(fd);
     return notRegular();
   }
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& path, std::string* error,
+                                                       std::uintmax_t maxBytes) {
+  struct stat st {};
+  const int fd = OpenRegularFile(path, st, error);
+  if (fd < 0) return std::nullopt;
   const auto tooLarge = [&] {
     ::close(fd);
     if (error) *error = path.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
@@ -252,20 +263,13 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::pa
 
 std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::filesystem::path& path, std::size_t maxBytes,
                                                         std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    Fail(error, "cannot open " + path.string(), errno);
-    return std::nullopt;
-  }
+  struct stat st {};
+  const int fd = OpenRegularFile(path, st, error);
+  if (fd < 0) return std::nullopt;
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = path.string() + " is not a regular file";
-    return std::nullopt;
-  }
   std::vector<std::uint8_t> bytes(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(st.st_size), maxBytes));
   std::size_t done = 0;
   // The size may change while the file is read: the loop stops at the cap or at the end.
