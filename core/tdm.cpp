@@ -136,14 +136,17 @@ std::vector<std::string> TDM::TakeSaveFailures() {
 bool TDM::Saved(TuiProfile& profile, bool ok, const char* where) { return Saved(profile, ok, where, profile.LastError()); }
 
 bool TDM::Saved(TuiProfile& profile, bool ok, const char* where, const std::string& reason) {
-  const std::string what = profile.FileName() + " (" + where + ")";
+  NoteSaveOutcome(profile.FileName() + " (" + where + ")", ok, reason);
+  return ok;
+}
+
+// The newest outcome of saving `what` replaces any earlier one: only a failure is kept.
+void TDM::NoteSaveOutcome(const std::string& what, bool ok, const std::string& reason) {
   auto same = [&what](const auto& failure) { return failure.first == what; };
   FSaveFailures.erase(std::remove_if(FSaveFailures.begin(), FSaveFailures.end(), same), FSaveFailures.end());
-  if (!ok) {
-    FSaveFailures.emplace_back(what, reason);
-    Report("cannot save " + what + ": " + reason);
-  }
-  return ok;
+  if (ok) return;
+  FSaveFailures.emplace_back(what, reason);
+  Report("cannot save " + what + ": " + reason);
 }
 
 // A profile whose entry names a folder that is not there (it could not be made, or it went
@@ -589,13 +592,8 @@ bool TDM::EndStoreSyncBatch() { return NoteStoreSyncFailures(platform::EndDeferr
 platform::HeldFileSyncs TDM::EndStoreSyncBatchLater() { return platform::EndDeferredFileSyncsLater(); }
 
 bool TDM::NoteStoreSyncFailures(const std::vector<platform::FileSyncFailure>& failures) {
-  for (const platform::FileSyncFailure& failure : failures) {
-    const std::string what = NameOfStoredFile(failure.Target);
-    auto same = [&what](const auto& known) { return known.first == what; };
-    FSaveFailures.erase(std::remove_if(FSaveFailures.begin(), FSaveFailures.end(), same), FSaveFailures.end());
-    FSaveFailures.emplace_back(what, failure.Reason);
-    Report("cannot save " + what + ": " + failure.Reason);
-  }
+  for (const platform::FileSyncFailure& failure : failures)
+    NoteSaveOutcome(NameOfStoredFile(failure.Target), false, failure.Reason);
   return failures.empty();
 }
 

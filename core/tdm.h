@@ -185,6 +185,7 @@ class TDM {
   void KeepDamagedAside(TuiProfile& profile, const std::filesystem::path& path, const std::string& why);
   bool Saved(TuiProfile& profile, bool ok, const char* where);
   bool Saved(TuiProfile& profile, bool ok, const char* where, const std::string& reason);
+  void NoteSaveOutcome(const std::string& what, bool ok, const std::string& reason);
   bool SaveToBoundFile(std::int32_t index);
   bool MakeProfileFolder(const std::string& folder);
   void RemoveLeftoverTemporaries();
