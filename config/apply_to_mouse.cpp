@@ -335,7 +335,7 @@ bool TApplyToMouse::SaveCurrentLevel(std::int32_t level) {
   if (dm_.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex == level) return true;
   dm_.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = level;
   const bool inRegistry = dm_.SaveCurrentProfileInfoToRegistry();  // saves the record back first
-  const bool inFile = dm_.ProfileGroup(dm_.ProfileIndex()).FilePath().empty() || dm_.SaveCurrentProfileInfoToFile();
+  const bool inFile = dm_.SaveCurrentProfileInfoToFile();  // tells a folder that cannot be used
   return inRegistry && inFile;
 }
 
