@@ -124,6 +124,20 @@ class ApplyToMouseTest : public ::testing::Test {
 
   bool ChangedFlag(int p) { return dm->IsProfileChanged(p); }
 
+  // Right after the current profile's function table goes out (the first pump of the
+  // apply), button 2 of the current profile is given Macro3.
+  void AssignMacro3AtTheFirstPump() {
+    window.onPump = [this](int pump) {
+      if (pump != 1) return;
+      TBUTTONFUNCINFO& button = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[1];
+      button.FunctionGroup = fgMacro;
+      button.FunctionCode = 17;
+      button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(2);
+      button.MacroKeyInfo.nMacroIndex = 2;
+      dm->SaveBackToCurrentProfileInfo();
+    };
+  }
+
   test::VirtualMouseProcess mouse;
   std::unique_ptr<TDM> dm = std::make_unique<TDM>(QUORV_PROGRAM_DIR);
   TuiHIDData hid;
@@ -312,15 +326,7 @@ TEST_F(ApplyToMouseTest, ASecondApplyFromInsideTheFirstIsRefused) {
 // assignment, stays marked for the next apply.
 TEST_F(ApplyToMouseTest, AMacroAssignedDuringThePausesIsSent) {
   MarkOnlyChanged({});
-  window.onPump = [this](int pump) {
-    if (pump != 1) return;  // right after the current profile's function table
-    TBUTTONFUNCINFO& button = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[1];
-    button.FunctionGroup = fgMacro;
-    button.FunctionCode = 17;
-    button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(2);
-    button.MacroKeyInfo.nMacroIndex = 2;
-    dm->SaveBackToCurrentProfileInfo();
-  };
+  AssignMacro3AtTheFirstPump();
   mouse.Log(true);
   ASSERT_EQ(apply.Apply(), TApplyResult::Applied);
 
@@ -345,15 +351,7 @@ TEST_F(ApplyToMouseTest, AnUnencodableMacroAssignedDuringThePausesLeavesTheOther
   list[2].MacroListCount = 60;  // too long for the mouse
   macros.CurrentMacroClass().SetMacroKeyInfoList(list);
   MarkOnlyChanged({});
-  window.onPump = [this](int pump) {
-    if (pump != 1) return;
-    TBUTTONFUNCINFO& button = dm->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[1];
-    button.FunctionGroup = fgMacro;
-    button.FunctionCode = 17;
-    button.MacroKeyInfo = macros.CurrentMacroClass().GetMacroKeyItem(2);
-    button.MacroKeyInfo.nMacroIndex = 2;
-    dm->SaveBackToCurrentProfileInfo();
-  };
+  AssignMacro3AtTheFirstPump();
   mouse.Log(true);
   EXPECT_EQ(apply.Apply(), TApplyResult::Incomplete);
   const auto steps = test::LogSteps(mouse.Log());
