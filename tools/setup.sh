@@ -8,7 +8,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libudev-dev libpulse-dev libx11-dev libxtst-dev
+  libudev-dev libpulse-dev libx11-dev libxtst-dev libfontconfig-dev
   xvfb xauth xdotool x11-xserver-utils trayer pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei python3 python3-pyatspi at-spi2-core dbus dbus-x11
   qt6-translations-l10n

@@ -58,8 +58,11 @@ void TImageDataBase::SetImageBasePath(const QString& folder) {
   if (folder.isEmpty()) throw ERangeError("Range check error: empty image base path");
   QString base = WithSlashes(folder);
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
-  // What is being decoded in the background came from the folder left, if it moves.
-  if (base != FBasePath) JoinBackground(false);
+  // Applying a language sets the folder the start already set when the language keeps its
+  // skin: what was decoded from it stays, so the start does not decode its pictures twice.
+  if (base == FBasePath) return;
+  // What is being decoded in the background came from the folder left.
+  JoinBackground(false);
   FBasePath = base;
   FIMGDB.clear();
 }
@@ -187,7 +190,10 @@ QImage TImageDataBase::IMAGE(const QString& imageName, const QString& folder) {
 }
 
 TImageDataBase& ImageDataBase() {
-  static TImageDataBase store(QString::fromStdString((platform::ProgramFolder() / "Images" / "0409").string()));
+  // Resolved as the language's skin folder is, so that applying the language at start names
+  // the same folder and keeps what was decoded from it meanwhile.
+  static TImageDataBase store(
+      ResolvePathIgnoringCase(QString::fromStdString((platform::ProgramFolder() / "Images" / "0409").string())));
   return store;
 }
 

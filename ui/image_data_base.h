@@ -39,8 +39,8 @@ class TImageDataBase {
   // The base folder, always ending in "/".
   QString ImageDBPath() const { return FBasePath; }
   void SetImageDBPath(const QString& folder) { SetImageBasePath(folder); }
-  // Moves the base folder and empties the cache. "\" separators are accepted; an empty
-  // folder name raises ERangeError.
+  // Moves the base folder and empties the cache; the folder it already has keeps what is
+  // cached. "\" separators are accepted; an empty folder name raises ERangeError.
   void SetImageBasePath(const QString& folder);
 
   // Puts the picture `imageName` into `target`:
