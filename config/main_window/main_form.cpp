@@ -71,7 +71,7 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
   ScreenLeftEdges = QtScreenLeftEdges;
 
-  PreloadSkinBackdrops();
+  PreloadSkinPictures();
   uiLanguage1 = new TuiLanguage(this);  // not active: the stored language is applied below
   // The skin's style is set before the controls exist: each control then takes it as it is
   // made, instead of every control being restyled when it is set afterwards.

@@ -233,8 +233,8 @@ class TQUORVCFGMAIN : public QWidget {
   int ConfirmSaveOnClose();
   void FormShow();
   void LoadSkinImages();
-  // Starts decoding the window's backdrops while the controls are made.
-  void PreloadSkinBackdrops();
+  // Starts decoding the window's pictures while the controls are made.
+  void PreloadSkinPictures();
   void LoadApplicationIcon();
   void FillLanguageList();
   void ApplyLanguage();

@@ -29,6 +29,42 @@ struct TButtonPictures {
   bool normalDownHot;  // filled in the order normal, down, hot
 };
 
+struct TImagePicture {
+  const char* name;
+  const char* subFolder;
+};
+
+// The pictures of the main window, named once: LoadSkinImages gives them to the controls,
+// PreloadSkinPictures decodes them beforehand.
+constexpr TImagePicture kMainBackdrop{"cfgMainback.png", "background"};
+constexpr TImagePicture kFrontLayout{"mouse-layout-front.png", "background"};
+constexpr TImagePicture kSideLayout{"mouse-layout-Side.png", "background"};
+constexpr TImagePicture kColourLayout{"mouse-layout-Color.png", "background"};
+constexpr TImagePicture kTestArea{"DB-CLICK-TEST-AREA.png", "background"};
+constexpr TImagePicture kIndicatorBar{"Indicator-bar-back.png", "controls"};
+constexpr TImagePicture kSmallIndicatorBar{"Indicator-bar-back-sm.png", "controls"};
+constexpr TImagePicture kCPIIndicatorX{"dpi-indicator-x.png", "controls"};
+constexpr TImagePicture kCPIIndicatorY{"dpi-indicator-y.png", "controls"};
+constexpr TButtonPictures kTabPictures{"buttons", "tabbutton-1.png", "tabbutton-2.png", "tabbutton-3.png", false};
+constexpr TButtonPictures kProfilePictures{"Buttons", "ProfileButton-1.png", "ProfileButton-2.png",
+                                           "ProfileButton-3.png", false};
+constexpr TButtonPictures kMarkerPictures{"Buttons", "ButtonAssign-1.png", "ButtonAssign-2.png", "ButtonAssign-3.png",
+                                          false};
+constexpr TButtonPictures kOkPictures{"Buttons", "ok-1.png", "ok-2.png", "ok-2.png", false};
+constexpr TButtonPictures kMinPictures{"Buttons", "min-1.png", "min-3.png", "min-2.png", true};
+constexpr TButtonPictures kClosePictures{"Buttons", "Close-1.png", "Close-3.png", "Close-2.png", true};
+constexpr TButtonPictures kUpdatePictures{"Buttons", "update-1.png", "update-2.png", "update-2.png", true};
+// OK and CANCEL wear the colour-mode pictures when the skin has them.
+constexpr TButtonPictures kColourModePictures{"Buttons", "color-mode-page-1.png", "color-mode-page-1.png",
+                                              "color-mode-page-2.png", false};
+
+// Backdrops first: they are the largest pictures and show as the window first appears.
+constexpr TImagePicture kImagePictures[] = {kMainBackdrop, kFrontLayout,       kIndicatorBar, kSmallIndicatorBar,
+                                            kSideLayout,   kColourLayout,      kTestArea,     kCPIIndicatorX,
+                                            kCPIIndicatorY};
+constexpr TButtonPictures kButtonPictures[] = {kTabPictures,   kProfilePictures, kMarkerPictures, kOkPictures,
+                                               kMinPictures,   kClosePictures,   kUpdatePictures, kColourModePictures};
+
 // One picture of the main window: its slot, its file name and sub-folder, the control that
 // owns the slot, and whether the window shows it as it first appears.
 struct TSkinPicture {
@@ -44,8 +80,8 @@ class TSkinPictureList {
  public:
   explicit TSkinPictureList(QWidget* window) : FWindow(window) {}
 
-  void Image(TSkinImage* image, const char* name, const char* subFolder) {
-    if (image) FPictures.push_back({&image->Bitmap(), name, subFolder, image, Shown(image)});
+  void Image(TSkinImage* image, const TImagePicture& picture) {
+    if (image) FPictures.push_back({&image->Bitmap(), picture.name, picture.subFolder, image, Shown(image)});
   }
   // A button shows its normal picture, and its pressed one when it starts pressed; the hot
   // one only under the mouse.
@@ -115,41 +151,33 @@ void TQUORVCFGMAIN::LoadSkinImages() {
   LoadApplicationIcon();
 
   TSkinPictureList pictures(this);
-  pictures.Image(ImageMain, "cfgMainback.png", "background");
-  pictures.Image(ImageMouseLayoutFront, "mouse-layout-front.png", "background");
-  pictures.Image(ImageMouseLayoutSide, "mouse-layout-Side.png", "background");
-  pictures.Image(ImageMouseLayoutColor, "mouse-layout-Color.png", "background");
-  pictures.Image(ImageTest, "DB-CLICK-TEST-AREA.png", "background");
+  pictures.Image(ImageMain, kMainBackdrop);
+  pictures.Image(ImageMouseLayoutFront, kFrontLayout);
+  pictures.Image(ImageMouseLayoutSide, kSideLayout);
+  pictures.Image(ImageMouseLayoutColor, kColourLayout);
+  pictures.Image(ImageTest, kTestArea);
 
-  const TButtonPictures tab{"buttons", "tabbutton-1.png", "tabbutton-2.png", "tabbutton-3.png", false};
-  for (TSkinButton* button : {BtnMainConfig, BtnCPI, BtnColor, BSBTNINFO}) pictures.Button(button, tab);
+  for (TSkinButton* button : {BtnMainConfig, BtnCPI, BtnColor, BSBTNINFO}) pictures.Button(button, kTabPictures);
 
-  const TButtonPictures profile{"Buttons", "ProfileButton-1.png", "ProfileButton-2.png", "ProfileButton-3.png", false};
-  for (TSkinButton* button : BtnProfile) pictures.Button(button, profile);
-  pictures.Button(BTNFrontView, profile);
-  pictures.Button(BTNSIDEVIEW, profile);
+  for (TSkinButton* button : BtnProfile) pictures.Button(button, kProfilePictures);
+  pictures.Button(BTNFrontView, kProfilePictures);
+  pictures.Button(BTNSIDEVIEW, kProfilePictures);
 
-  const TButtonPictures marker{"Buttons", "ButtonAssign-1.png", "ButtonAssign-2.png", "ButtonAssign-3.png", false};
-  for (TSkinButton* button : FConfigButtonSet) pictures.Button(button, marker);
-  for (TSkinButton* button : FWheelConfigButtonSet) pictures.Button(button, marker);
+  for (TSkinButton* button : FConfigButtonSet) pictures.Button(button, kMarkerPictures);
+  for (TSkinButton* button : FWheelConfigButtonSet) pictures.Button(button, kMarkerPictures);
 
-  for (TSkinImage* image : {ImageAcce, Imagescrollspeed, ImagePointerSpeed})
-    pictures.Image(image, "Indicator-bar-back.png", "controls");
-  pictures.Image(Imagedbclickspeed, "Indicator-bar-back-sm.png", "controls");
-  for (TSkinImage* image : ImageCPIX) pictures.Image(image, "dpi-indicator-x.png", "controls");
-  for (TSkinImage* image : ImageCPIY) pictures.Image(image, "dpi-indicator-y.png", "controls");
+  for (TSkinImage* image : {ImageAcce, Imagescrollspeed, ImagePointerSpeed}) pictures.Image(image, kIndicatorBar);
+  pictures.Image(Imagedbclickspeed, kSmallIndicatorBar);
+  for (TSkinImage* image : ImageCPIX) pictures.Image(image, kCPIIndicatorX);
+  for (TSkinImage* image : ImageCPIY) pictures.Image(image, kCPIIndicatorY);
 
-  const TButtonPictures ok{"Buttons", "ok-1.png", "ok-2.png", "ok-2.png", false};
   for (TSkinButton* button : {BtnOK, BtnCancel, BtnApply, BtnRestor, BtnRestoreall, BtnLoad, BtnSave})
-    pictures.Button(button, ok);
-  pictures.Button(BTNMIN, {"Buttons", "min-1.png", "min-3.png", "min-2.png", true});
-  pictures.Button(BtnClose, {"Buttons", "Close-1.png", "Close-3.png", "Close-2.png", true});
-  pictures.Button(BSBTNFWUPDATE, {"Buttons", "update-1.png", "update-2.png", "update-2.png", true});
-  // OK and CANCEL wear the colour-mode pictures when the skin has them.
-  const TButtonPictures colourMode{"Buttons", "color-mode-page-1.png", "color-mode-page-1.png",
-                                   "color-mode-page-2.png", false};
-  pictures.Button(BtnOK, colourMode);
-  pictures.Button(BtnCancel, colourMode);
+    pictures.Button(button, kOkPictures);
+  pictures.Button(BTNMIN, kMinPictures);
+  pictures.Button(BtnClose, kClosePictures);
+  pictures.Button(BSBTNFWUPDATE, kUpdatePictures);
+  pictures.Button(BtnOK, kColourModePictures);
+  pictures.Button(BtnCancel, kColourModePictures);
 
   // One pass over the pictures, from the skin of the stored language. What that skin lacks
   // comes from the folder the store started with, as if the window had been filled from
@@ -171,13 +199,19 @@ void TQUORVCFGMAIN::LoadSkinImages() {
   if (isVisible()) LoadSkinPicturesLeft();
 }
 
-// The backdrops of the window and of its first page are by far its largest pictures and
-// both show as it first appears: they are decoded on other threads while the controls are
-// made, and join the store when LoadSkinImages asks for them (in another language's skin
-// they are dropped and that skin's are decoded then).
-void TQUORVCFGMAIN::PreloadSkinBackdrops() {
-  ImageDataBase().PreloadInBackground({{QStringLiteral("cfgMainback.png"), QStringLiteral("background")},
-                                       {QStringLiteral("mouse-layout-front.png"), QStringLiteral("background")}});
+// Decoding the pictures is most of the skin's cost: they are decoded on other threads while
+// the controls are made, and join the store when LoadSkinImages asks for them (in another
+// language's skin they are dropped and that skin's are decoded then).
+void TQUORVCFGMAIN::PreloadSkinPictures() {
+  std::vector<std::pair<QString, QString>> wanted;
+  const auto add = [&wanted](const char* name, const char* subFolder) {
+    wanted.emplace_back(QString::fromLatin1(name), QString::fromLatin1(subFolder));
+  };
+  for (const TImagePicture& picture : kImagePictures) add(picture.name, picture.subFolder);
+  for (const TButtonPictures& pictures : kButtonPictures) {
+    for (const char* name : {pictures.normal, pictures.hot, pictures.down}) add(name, pictures.subFolder);
+  }
+  ImageDataBase().PreloadInBackground(wanted);
 }
 
 void TQUORVCFGMAIN::LoadSkinPicturesLeft() {
