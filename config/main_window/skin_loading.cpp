@@ -15,6 +15,7 @@
 #include "ui/controls/skin_image.h"
 #include "ui/image_data_base.h"
 #include "config/main_window/main_form.h"
+#include "config/menus/program_menus.h"
 #include "ui/skin_style.h"
 #include "platform/folders.h"
 
@@ -211,6 +212,8 @@ void TQUORVCFGMAIN::PreloadSkinPictures() {
   for (const TButtonPictures& pictures : kButtonPictures) {
     for (const char* name : {pictures.normal, pictures.hot, pictures.down}) add(name, pictures.subFolder);
   }
+  // The wheel-function menu is made with the controls and takes its row pictures then.
+  for (const auto& picture : WheelFunctionMenuPictures()) wanted.push_back(picture);
   ImageDataBase().PreloadInBackground(wanted);
 }
 

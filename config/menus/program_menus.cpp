@@ -21,9 +21,9 @@ TvgBrush Gradient(const char* from, const char* to) {
                                  {1.0, QColor::fromString(QLatin1String(to))}});
 }
 
-QImage SkinPicture(TImageDataBase& store, const char* name) {
+QImage SkinPicture(TImageDataBase& store, const std::pair<QString, QString>& nameAndSubFolder) {
   TvgBitmap bitmap;
-  store.AssignIMAGE(bitmap, QString::fromLatin1(name), QStringLiteral("controls"), QString());
+  store.AssignIMAGE(bitmap, nameAndSubFolder.first, nameAndSubFolder.second, QString());
   return bitmap.Image();
 }
 
@@ -60,18 +60,23 @@ void SetUpButtonFunctionMenu(TuiMenuEx& menu) {
   p.CustomWidth = 0;
 }
 
+std::vector<std::pair<QString, QString>> WheelFunctionMenuPictures() {
+  return {{QStringLiteral("menu-item-1.png"), QStringLiteral("controls")},
+          {QStringLiteral("menu-item-2.png"), QStringLiteral("controls")},
+          {QStringLiteral("menu-item-3.png"), QStringLiteral("controls")}};
+}
+
 void SetUpWheelFunctionMenu(TuiMenuEx& menu, TImageDataBase& store) {
   Common(menu);
   TMenuParams& p = menu.Parameters();
   p.BGFill = TvgBrush::FromColor("#FF111111");
   p.BGMargins = {1, 2, 1, 2};
   p.MenuTextPadding = {15, 0, 0, 0};
-  store.Preload({{QStringLiteral("menu-item-1.png"), QStringLiteral("controls")},
-                 {QStringLiteral("menu-item-2.png"), QStringLiteral("controls")},
-                 {QStringLiteral("menu-item-3.png"), QStringLiteral("controls")}});
-  p.ItemNormalFill = TvgBrush::FromBitmap(SkinPicture(store, "menu-item-1.png"));
-  p.ItemOverFill = TvgBrush::FromBitmap(SkinPicture(store, "menu-item-2.png"));
-  p.ItemDownFill = TvgBrush::FromBitmap(SkinPicture(store, "menu-item-3.png"));
+  const std::vector<std::pair<QString, QString>> pictures = WheelFunctionMenuPictures();
+  store.Preload(pictures);
+  p.ItemNormalFill = TvgBrush::FromBitmap(SkinPicture(store, pictures[0]));
+  p.ItemOverFill = TvgBrush::FromBitmap(SkinPicture(store, pictures[1]));
+  p.ItemDownFill = TvgBrush::FromBitmap(SkinPicture(store, pictures[2]));
   p.ItemCheckFill = TvgBrush::FromColor("#FFF5ED05");
   p.ItemExtenderFill = TvgBrush::FromColor("#FFFFFFFF");
   p.ItemFontFill = TvgBrush::FromColor("#FFFFFFFF");
