@@ -99,6 +99,15 @@ TEST_F(ImageDataBaseTest, CacheKeyIsTheBareNameUntilTheBasePathMoves) {
   store.AssignIMAGE(a, "ok-1.png", "buttons", "");
   store.AssignIMAGE(b, "ok-1.png", "other", "");
   EXPECT_EQ(b.Width(), 1);
+  // Setting the folder it has (as applying the language at start does) keeps the cache.
+  int loads = 0;
+  store.SetImageLoader([&](const QString& path) {
+    ++loads;
+    return QImage(path);
+  });
+  store.SetImageBasePath(base_ + "\\");
+  store.AssignIMAGE(b, "ok-1.png", "buttons", "");
+  EXPECT_EQ(loads, 0);
   // Moving the base path empties the cache: the next request loads from the new place.
   store.SetImageBasePath(base_ + "/other");
   store.AssignIMAGE(c, "ok-1.png", "", "");
