@@ -1,5 +1,6 @@
 #include "config/program_start.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <memory>
 
@@ -27,6 +28,12 @@ int StartConfigProgram(int argc, char** argv) {
   // connects to the display.
   TFontListReader fontList;
   QApplication app(argc, argv);
+  // The accessibility bridge connects to the session bus, and where there is none libdbus
+  // starts one through a forked helper. That fork is made here, while no other thread of the
+  // start is busy: a child forked while another thread allocates can hang before its exec
+  // under an allocator that is not fork-safe (the address sanitizer's, in the tests).
+  fontList.WaitForConfiguration();
+  QAccessible::isActive();
   fontList.ApplicationReady();
   QApplication::setApplicationName(QStringLiteral("QUORV"));
   QApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION_TEXT));

@@ -18,6 +18,8 @@ void TFontListReader::Run() {
   // for the whole program, so Qt finds them loaded.
   FcInit();
   std::unique_lock lock(FMutex);
+  FConfigured = true;
+  FConfiguredChanged.notify_all();
   FReleased.wait(lock, [this] { return FRelease; });
   const bool ready = FApplicationReady;
   lock.unlock();
@@ -33,6 +35,11 @@ void TFontListReader::Release(bool applicationReady) {
     FApplicationReady = applicationReady;
   }
   FReleased.notify_one();
+}
+
+void TFontListReader::WaitForConfiguration() {
+  std::unique_lock lock(FMutex);
+  FConfiguredChanged.wait(lock, [this] { return FConfigured; });
 }
 
 void TFontListReader::ApplicationReady() { Release(true); }

@@ -18,6 +18,8 @@ class TFontListReader {
   TFontListReader(const TFontListReader&) = delete;
   TFontListReader& operator=(const TFontListReader&) = delete;
 
+  // Waits until the font configuration is loaded; the reader then waits for ApplicationReady.
+  void WaitForConfiguration();
   // The application object exists: Qt's font database may be filled now.
   void ApplicationReady();
   // Waits until the reader is done (at once when it already is).
@@ -29,6 +31,8 @@ class TFontListReader {
 
   std::mutex FMutex;
   std::condition_variable FReleased;
+  std::condition_variable FConfiguredChanged;
+  bool FConfigured = false;
   bool FRelease = false;
   bool FApplicationReady = false;
   std::thread FThread;

@@ -1,5 +1,6 @@
 #include "config/main_window/main_form.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -71,6 +72,8 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
   ScreenLeftEdges = QtScreenLeftEdges;
 
+  // Connected before the pictures are decoded on other threads: see StartConfigProgram.
+  QAccessible::isActive();
   PreloadSkinPictures();
   uiLanguage1 = new TuiLanguage(this);  // not active: the stored language is applied below
   // The skin's style is set before the controls exist: each control then takes it as it is

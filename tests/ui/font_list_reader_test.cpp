@@ -13,6 +13,7 @@ TEST(FontListReader, EndsWithoutTheApplicationAndFillsTheFontListOnceReady) {
   { TFontListReader unused; }
 
   TFontListReader reader;
+  reader.WaitForConfiguration();
   reader.ApplicationReady();
   reader.ApplicationReady();  // a second call changes nothing
   reader.Join();
