@@ -1,14 +1,19 @@
 #include "ui/image_data_base.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "ui/controls/skin_button.h"
 #include "core/range_error.h"
+#include "platform/file_version.h"
 #include "platform/folders.h"
 
 namespace quorv {
@@ -16,13 +21,37 @@ namespace {
 
 QString WithSlashes(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
+// The entries of `folder` in name order. Listing is most of the cost of resolving a name
+// whose case differs on disk, and a window resolves dozens of names in the same few
+// folders: the listing of an absolute folder is kept while the folder stays as it was (an
+// entry made, removed or renamed changes its time) and is settled.
+QStringList FolderEntries(const QString& folder) {
+  static std::mutex mutex;
+  static QHash<QString, std::pair<platform::TFileVersion, QStringList>> listings;
+  const std::optional<platform::TFileVersion> version =
+      QDir::isAbsolutePath(folder) ? platform::FileVersion(QFile::encodeName(folder).toStdString()) : std::nullopt;
+  const bool keep = version && platform::IsSettled(*version);
+  if (keep) {
+    const std::lock_guard lock(mutex);
+    const auto kept = listings.constFind(folder);
+    if (kept != listings.cend() && kept->first == *version) return kept->second;
+  }
+  const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                             QDir::Name);
+  if (keep) {
+    const std::lock_guard lock(mutex);
+    listings.insert(folder, {*version, entries});
+  }
+  return entries;
+}
+
 // The entry of `folder` named `name` ignoring case; exact spelling wins, then the first in
 // name order so that the choice does not depend on the directory's order.
 QString MatchEntry(const QString& folder, const QString& name) {
   QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   if (dir.exists(name)) return name;
-  const QStringList entries =
-      dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  const QStringList entries = FolderEntries(folder);
   for (const QString& entry : entries) {
     if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
   }

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "core/range_error.h"
 #include "platform/folders.h"
 #include "tests/support/test_home.h"
@@ -88,6 +91,28 @@ TEST_F(ImageDataBaseTest, ResolvesFoldersAndNamesIgnoringCase) {
   EXPECT_EQ(button.Width(), 5);
   EXPECT_EQ(side.Width(), 6);
   EXPECT_TRUE(store.IMGDB()[1].ImagePath.endsWith("/images/0409/background/mouse-layout-side.png"));
+}
+
+// The listing of a folder that has not changed for a while is kept between resolutions; a
+// name added, renamed or removed since must still be found as it now is.
+TEST_F(ImageDataBaseTest, ResolvingIgnoringCaseSeesWhatChangedInASettledFolder) {
+  Picture("buttons/ok-1.png", Filled(2, 2, Qt::red));
+  const std::filesystem::path buttons = home_.Root() / "images" / "0409" / "buttons";
+  const auto resolve = [&](const char* name) {
+    return QFileInfo(ResolvePathIgnoringCase(QString::fromStdString((buttons / name).string()))).fileName();
+  };
+  const auto settle = [&] {
+    std::filesystem::last_write_time(buttons, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  settle();
+  EXPECT_EQ(resolve("OK-1.PNG"), "ok-1.png");
+  Picture("buttons/ok-2.png", Filled(2, 2, Qt::red));
+  EXPECT_EQ(resolve("OK-2.PNG"), "ok-2.png");  // added since the folder was listed
+  settle();
+  EXPECT_EQ(resolve("OK-2.PNG"), "ok-2.png");
+  std::filesystem::rename(buttons / "ok-2.png", buttons / "Ok-3.png");
+  EXPECT_EQ(resolve("OK-3.PNG"), "Ok-3.png");  // renamed since
+  EXPECT_EQ(resolve("OK-2.PNG"), "OK-2.PNG");  // gone: the path comes back as asked
 }
 
 TEST_F(ImageDataBaseTest, CacheKeyIsTheBareNameUntilTheBasePathMoves) {
