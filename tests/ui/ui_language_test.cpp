@@ -9,9 +9,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "ui/language/language_stream.h"
+#include "ui/language/program_language_file.h"
 #include "ui/language/translate.h"
 #include "ui/language/ui_language.h"
 #include "platform/folders.h"
@@ -123,6 +126,35 @@ TEST_F(UiLanguage, CreationReadsUiLocalFromTheProgramFolder) {
   TuiLanguage language(nullptr);
   EXPECT_EQ(language.LanguageCount(), 0);
   EXPECT_TRUE(language.LastLoadError().empty());
+}
+
+// The file is read once for every component while it stays the same file; one written
+// over it, in place or by a rename, is read again.
+TEST_F(UiLanguage, ComponentsShareTheFileUntilItChanges) {
+  const auto folder = home_.Root() / "program";
+  platform::SetProgramFolderForTesting(folder);
+  const auto file = folder / "ui.local";
+  const auto write = [&](const std::vector<std::uint8_t>& bytes) {
+    test::WriteFileBytes(file, std::string(bytes.begin(), bytes.end()));
+  };
+  const auto age = [&](int hours) {
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+  };
+  write(GermanFrench());
+  age(2);
+  const auto first = ProgramLanguageFile();
+  EXPECT_EQ(ProgramLanguageFile().get(), first.get());
+  EXPECT_EQ(TuiLanguage(nullptr).LanguageCount(), 2);
+
+  write(StreamOf({u"OK"}, {{u"0411", {u"OK=了解"}}}));  // in place
+  age(1);
+  EXPECT_EQ(TuiLanguage(nullptr).LanguageCount(), 1);
+  const auto replacement = folder / "ui.new";
+  const auto bytes = GermanFrench();
+  test::WriteFileBytes(replacement, std::string(bytes.begin(), bytes.end()));
+  std::filesystem::last_write_time(replacement, std::filesystem::last_write_time(file));
+  std::filesystem::rename(replacement, file);  // another file with the same time
+  EXPECT_EQ(TuiLanguage(nullptr).LanguageCount(), 2);
 }
 
 TEST_F(UiLanguage, SaveToFileWritesTheStream) {

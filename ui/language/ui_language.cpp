@@ -9,15 +9,13 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/language/program_language_file.h"
 #include "ui/language/translate.h"
 #include "platform/atomic_file.h"
-#include "platform/folders.h"
 #include "platform/locale_names.h"
 
 namespace quorv {
 namespace {
-
-constexpr const char* kLanguageFileName = "ui.local";
 
 // The windows that own a language component, program-wide: a language switch translates
 // all of them, whichever component it was made on.
@@ -77,12 +75,15 @@ TuiLanguage::TuiLanguage(QObject* owner) : QObject(owner) {
     FForm = form;
     RegisteredForms().emplace_back(form);
   }
-  const auto file = platform::ProgramFolder() / kLanguageFileName;
-  std::error_code ec;
-  if (std::filesystem::exists(file, ec)) {
+  const std::shared_ptr<const TProgramLanguageFile> file = ProgramLanguageFile();
+  if (file->Found) {
     ClearLanguages();
-    std::string error;
-    if (!LoadFromFile(file, &error)) qWarning().noquote() << QString::fromStdString(error);
+    if (file->Tables) {
+      AppendTables(*file->Tables);
+    } else {
+      FLastLoadError = file->Error;
+      qWarning().noquote() << QString::fromStdString(file->Error);
+    }
   }
 }
 
@@ -247,35 +248,59 @@ QString TuiLanguage::TranslationIn(int languageIndex, const QString& source) con
   return line->mid(prefix.size());
 }
 
+namespace {
+
+std::optional<TuiLanguage::TLanguageTables> ParseLanguageStream(std::span<const std::uint8_t> bytes,
+                                                                std::string* error) {
+  auto data = ReadLanguageStream(bytes, error);
+  if (!data) return std::nullopt;
+  TuiLanguage::TLanguageTables tables;
+  tables.Sources = SortedLines(data->Sources);
+  for (const auto& table : data->Languages) {
+    tables.Languages.push_back(TuiLanguage::TLanguage{QString::fromStdU16String(table.Name), SortedLines(table.Lines)});
+  }
+  return tables;
+}
+
+}  // namespace
+
+std::optional<TuiLanguage::TLanguageTables> TuiLanguage::ReadLanguageFile(const std::filesystem::path& path,
+                                                                          std::string* error) {
+  std::string reason;
+  const auto bytes = platform::ReadWholeFile(path, &reason);
+  std::optional<TLanguageTables> tables;
+  if (bytes && !(tables = ParseLanguageStream(*bytes, &reason))) reason = path.string() + ": " + reason;
+  if (!tables && error) *error = reason;
+  return tables;
+}
+
+void TuiLanguage::AppendTables(const TLanguageTables& tables) {
+  FLastLoadError.clear();
+  FOriginal = tables.Sources;
+  FResources.insert(FResources.end(), tables.Languages.begin(), tables.Languages.end());
+}
+
 bool TuiLanguage::LoadFromStream(std::span<const std::uint8_t> bytes, std::string* error) {
   std::string reason;
-  auto data = ReadLanguageStream(bytes, &reason);
-  if (!data) {
+  const auto tables = ParseLanguageStream(bytes, &reason);
+  if (!tables) {
     FLastLoadError = reason;
     if (error) *error = reason;
     return false;
   }
-  FLastLoadError.clear();
-  FOriginal = SortedLines(data->Sources);
-  for (const auto& table : data->Languages) {
-    FResources.push_back(TLanguage{QString::fromStdU16String(table.Name), SortedLines(table.Lines)});
-  }
+  AppendTables(*tables);
   return true;
 }
 
 bool TuiLanguage::LoadFromFile(const std::filesystem::path& path, std::string* error) {
   std::string reason;
-  auto bytes = platform::ReadWholeFile(path, &reason);
-  if (!bytes) {
+  const auto tables = ReadLanguageFile(path, &reason);
+  if (!tables) {
     FLastLoadError = reason;
     if (error) *error = reason;
     return false;
   }
-  if (!LoadFromStream(*bytes, &reason)) {
-    FLastLoadError = path.string() + ": " + reason;
-    if (error) *error = FLastLoadError;
-    return false;
-  }
+  AppendTables(*tables);
   return true;
 }
 
@@ -342,6 +367,9 @@ void TuiLanguage::TranslateSpecialClass(QObject*, WalkState&, const QString&) {
 
 void TuiLanguage::TranslateSlot(QObject* holder, const char* slotName, const QString& shown, WalkState& state,
                                 const std::function<void(const QString&)>& show) {
+  // An empty slot (most controls have no hint and no screen-reader name) has nothing to
+  // translate and no remembered source: the walk only ever remembers a non-empty text.
+  if (shown.isEmpty()) return;
   const QVariant source = holder->property(SourceProperty(slotName));
   const QVariant lastShown = holder->property(ShownProperty(slotName));
   // The remembered source holds only while the slot still shows what the walk put there;

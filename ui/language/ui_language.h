@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -101,6 +102,15 @@ class TuiLanguage : public QObject {
   // The table's entry for `source` at `languageIndex`, empty when there is none.
   QString TranslationIn(int languageIndex, const QString& source) const;
 
+  // What a language stream holds, each list sorted by code unit.
+  struct TLanguageTables {
+    QStringList Sources;
+    std::vector<TLanguage> Languages;
+  };
+  // Reads a language file; none, with the reason in `error`, when it cannot be read or is
+  // damaged. Touches no component: it may run on any thread.
+  static std::optional<TLanguageTables> ReadLanguageFile(const std::filesystem::path& path, std::string* error);
+
   // Reads a language stream: the source list is replaced, the languages are appended. A
   // damaged stream changes nothing; the reason goes to `error` and LastLoadError().
   bool LoadFromStream(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
@@ -172,6 +182,8 @@ class TuiLanguage : public QObject {
   void TranslateSlot(QObject* holder, const char* slotName, const QString& shown, WalkState& state,
                      const std::function<void(const QString&)>& show);
   const TLanguage* SelectedTable() const;
+
+  void AppendTables(const TLanguageTables& tables);
 
   bool FActive = false;
   bool FAutoSelect = false;
