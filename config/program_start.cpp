@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <clocale>
+#include <future>
 #include <memory>
 
 #include "ui/application_mouse_settings.h"
@@ -15,6 +17,7 @@
 #include "platform/hid_backends_setup.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
+#include "ui/language/program_language_file.h"
 #include "ui/language/qt_translations.h"
 
 namespace quorv {
@@ -24,17 +27,25 @@ int StartConfigProgram(int argc, char** argv) {
   platform::SingleInstanceLock lock(ConfigWindowClassName);
   if (lock.State() == platform::SingleInstanceLock::HeldByAnother) return 0;
 
-  // Made before the application: the font configuration loads while the application
-  // connects to the display.
+  // The locale the application object sets, set before the helper threads below run.
+  std::setlocale(LC_ALL, "");
+  // Made before the application: the font configuration loads, and the language file and
+  // the store (the data module) are read from disk, while the application connects to the
+  // display. Neither needs more of Qt than its strings.
   TFontListReader fontList;
+  std::future<std::unique_ptr<TDM>> store = std::async(std::launch::async, [] {
+    (void)ProgramLanguageFile();  // kept for the window's language component
+    return std::make_unique<TDM>();
+  });
   QApplication app(argc, argv);
   // The accessibility bridge connects to the session bus, and where there is none libdbus
   // starts one through a forked helper. That fork is made here, while no other thread of the
   // start is busy: a child forked while another thread allocates can hang before its exec
   // under an allocator that is not fork-safe (the address sanitizer's, in the tests).
   fontList.WaitForConfiguration();
+  store.wait();
   QAccessible::isActive();
-  fontList.ApplicationReady();
+  fontList.ApplicationReady(TQUORVCFGMAIN::TextFaces());
   QApplication::setApplicationName(QStringLiteral("QUORV"));
   QApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION_TEXT));
   InstallPlatformReports();
@@ -45,8 +56,9 @@ int StartConfigProgram(int argc, char** argv) {
 
   int result = 1;
   RunGuarded([&] {
-    // The data module comes first: the window reads and edits the profiles it holds.
-    auto dm = std::make_unique<TDM>();
+    // The data module comes first: the window reads and edits the profiles it holds. A
+    // store that could not be read is reported here, as any failure of the start.
+    std::unique_ptr<TDM> dm = store.get();
     auto window = std::make_unique<TQUORVCFGMAIN>(*dm);
     window->show();
     fontList.Join();

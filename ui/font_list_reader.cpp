@@ -1,6 +1,7 @@
 #include "ui/font_list_reader.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
 #include <fontconfig/fontconfig.h>
 
@@ -22,17 +23,23 @@ void TFontListReader::Run() {
   FConfiguredChanged.notify_all();
   FReleased.wait(lock, [this] { return FRelease; });
   const bool ready = FApplicationReady;
+  const QList<QFont> faces = FFaces;
   lock.unlock();
+  if (!ready) return;
   // The font database guards itself: the window's thread waits here if it comes first.
-  if (ready) QFontDatabase::families();
+  QFontDatabase::families();
+  // Measuring a text looks the face up for the scripts of the windows' texts; what stands in
+  // for a missing face is kept program-wide (the faces themselves are made per thread).
+  for (const QFont& face : faces) (void)QFontMetrics(face).horizontalAdvance(QStringLiteral("Ag 1"));
 }
 
-void TFontListReader::Release(bool applicationReady) {
+void TFontListReader::Release(bool applicationReady, const QList<QFont>& faces) {
   {
     const std::lock_guard lock(FMutex);
     if (FRelease) return;
     FRelease = true;
     FApplicationReady = applicationReady;
+    FFaces = faces;
   }
   FReleased.notify_one();
 }
@@ -42,7 +49,7 @@ void TFontListReader::WaitForConfiguration() {
   FConfiguredChanged.wait(lock, [this] { return FConfigured; });
 }
 
-void TFontListReader::ApplicationReady() { Release(true); }
+void TFontListReader::ApplicationReady(const QList<QFont>& faces) { Release(true, faces); }
 
 void TFontListReader::Join() {
   if (FThread.joinable()) FThread.join();

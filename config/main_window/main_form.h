@@ -101,6 +101,8 @@ class TQUORVCFGMAIN : public QWidget {
   // (InitializeMainForm) runs here.
   explicit TQUORVCFGMAIN(TDM& dm, QWidget* parent = nullptr);
   ~TQUORVCFGMAIN() override;
+  // The faces of the window's texts, one of each family, for a start to look up ahead.
+  static QList<QFont> TextFaces();
 
   TDM& DM() { return FDM; }
 

@@ -1,6 +1,7 @@
 // The controls of the main window: title bar, tabs, bottom row and the four pages. Only
 // the markers' positions and sizes are fixed by the window's design; the rest is laid out
 // here on the skin's background (801 x 638, title band to y 58, bottom band from y 565).
+#include <QApplication>
 #include <QFrame>
 #include <QScrollBar>
 #include <QTimer>
@@ -33,6 +34,7 @@ namespace quorv {
 namespace {
 
 const QString kFont = QStringLiteral("Myriad Pro");
+const QString kMarkerFont = QStringLiteral("Myriad Pro Light");
 
 TSkinLabel* NewLabel(QWidget* parent, const QString& text, const QRect& geometry, double size = 12,
                      bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -102,6 +104,12 @@ TSkinImage* NewImage(QWidget* parent, const QString& objectName, const QRect& ge
 constexpr QRect kPageArea{20, 108, 761, 452};
 
 }  // namespace
+
+QList<QFont> TQUORVCFGMAIN::TextFaces() {
+  // The size and weight do not matter to the lookup; the hidden number box shows the
+  // application's face.
+  return {SkinFont(kFont, 12), SkinFont(kMarkerFont, 12), QApplication::font()};
+}
 
 void TQUORVCFGMAIN::BuildControls() {
   ImageMain = NewImage(this, QStringLiteral("ImageMain"), rect());
@@ -200,7 +208,7 @@ void TQUORVCFGMAIN::BuildBottomRow() {
 TSkinButton* TQUORVCFGMAIN::NewMarker(int tag, int x, int y, const QString& badge) {
   auto* marker = NewButton(LayoutButtonSetFront, QStringLiteral("BtnSet%1").arg(tag + 1), QStringLiteral("Default"),
                            QRect(x, y, 173, 23), QStringLiteral("MyButtonSetStyle"), 11.5);
-  marker->setFont(SkinFont(QStringLiteral("Myriad Pro Light"), 11.5, true));
+  marker->setFont(SkinFont(kMarkerFont, 11.5, true));
   marker->SetStaysPressed(false);
   marker->SetIsPressed(false);
   marker->SetTag(tag);

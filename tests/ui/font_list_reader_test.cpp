@@ -1,6 +1,8 @@
 #include "ui/font_list_reader.h"
 
+#include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -14,8 +16,12 @@ TEST(FontListReader, EndsWithoutTheApplicationAndFillsTheFontListOnceReady) {
 
   TFontListReader reader;
   reader.WaitForConfiguration();
-  reader.ApplicationReady();
+  // A face that is not installed is looked up beside this thread, which may ask at once.
+  QFont missing(QStringLiteral("No Such Face Anywhere"));
+  missing.setPixelSize(12);
+  reader.ApplicationReady({missing, QFont()});
   reader.ApplicationReady();  // a second call changes nothing
+  EXPECT_GT(QFontMetrics(missing).horizontalAdvance(QStringLiteral("Ag 1")), 0);
   reader.Join();
   reader.Join();
   EXPECT_FALSE(QFontDatabase::families().isEmpty());
