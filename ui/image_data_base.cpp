@@ -129,7 +129,7 @@ bool TImageDataBase::AssignIMAGE(TvgBitmap& target, const QString& imageName, co
     target.Clear();
     return true;
   }
-  if (InBackground(imageName)) JoinBackground();
+  if (InBackground(imageName)) TakeFromBackground(imageName);
   if (const TuiImageData* entry = Cached(imageName)) {
     target.Assign(entry->Image);
     return true;
@@ -158,10 +158,14 @@ std::vector<TImageDataBase::TPreloadJob> TImageDataBase::PreloadJobs(
 
 // Decoding is most of the cost and each picture is decoded on its own: the pictures are
 // shared among a few threads.
-void TImageDataBase::DecodeSideBySide(std::vector<TPreloadJob>& jobs) const {
+void TImageDataBase::DecodeSideBySide(std::vector<TPreloadJob>& jobs,
+                                      const std::function<void(std::size_t)>& onDecoded) const {
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) jobs[i].image = Load(jobs[i].path);
+    for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      jobs[i].image = Load(jobs[i].path);
+      if (onDecoded) onDecoded(i);
+    }
   };
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t helpers = std::min<std::size_t>({jobs.size() - 1, cores - 1, 3});
@@ -180,7 +184,9 @@ void TImageDataBase::CacheDecoded(std::vector<TPreloadJob>& jobs) {
 }
 
 void TImageDataBase::Preload(const std::vector<std::pair<QString, QString>>& namesAndSubFolders) {
-  JoinBackground();
+  for (const auto& entry : namesAndSubFolders) {
+    if (InBackground(entry.first)) TakeFromBackground(entry.first);
+  }
   // A loader set by the caller need not be safe to call from several threads: its
   // pictures are loaded by AssignIMAGE, one after the other, as before.
   if (FLoader) return;
@@ -196,8 +202,33 @@ void TImageDataBase::PreloadInBackground(const std::vector<std::pair<QString, QS
   auto background = std::make_unique<TBackgroundPreload>();
   background->jobs = PreloadJobs(namesAndSubFolders);
   if (background->jobs.empty()) return;
-  background->thread = std::thread([this, jobs = &background->jobs] { DecodeSideBySide(*jobs); });
+  background->done.assign(background->jobs.size(), false);
+  background->thread = std::thread([this, preload = background.get()] {
+    DecodeSideBySide(preload->jobs, [preload](std::size_t job) {
+      {
+        const std::lock_guard lock(preload->mutex);
+        preload->done[job] = true;
+      }
+      preload->decoded.notify_all();
+    });
+  });
   FBackground = std::move(background);
+}
+
+// Every job of that name, in the order asked for: the first folder that holds the picture
+// wins, as when assigning in turn. A job taken leaves a null picture behind.
+void TImageDataBase::TakeFromBackground(const QString& imageName) {
+  TBackgroundPreload& background = *FBackground;
+  for (std::size_t i = 0; i < background.jobs.size(); ++i) {
+    TPreloadJob& job = background.jobs[i];
+    if (job.name != imageName) continue;
+    {
+      std::unique_lock lock(background.mutex);
+      background.decoded.wait(lock, [&] { return background.done[i]; });
+    }
+    if (!job.image.isNull() && !Cached(job.name)) FIMGDB.push_back(TuiImageData{job.name, job.path, job.image});
+    job.image = QImage();
+  }
 }
 
 void TImageDataBase::JoinBackground(bool keep) {
@@ -213,7 +244,7 @@ bool TImageDataBase::InBackground(const QString& imageName) const {
 }
 
 QImage TImageDataBase::IMAGE(const QString& imageName, const QString& folder) {
-  if (InBackground(imageName)) JoinBackground();
+  if (InBackground(imageName)) TakeFromBackground(imageName);
   if (const TuiImageData* entry = Cached(imageName)) return entry->Image;
   return Load(PathOf(imageName, QString(), folder));
 }

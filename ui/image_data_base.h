@@ -9,8 +9,10 @@
 // case; every path is therefore resolved part by part ignoring case here.
 #include <QImage>
 #include <QString>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -61,10 +63,11 @@ class TImageDataBase {
   // nothing: AssignIMAGE loads them, in order, from the caller's thread). A missing or empty
   // picture is left out, as there.
   void Preload(const std::vector<std::pair<QString, QString>>& namesAndSubFolders);
-  // The same, on a thread of its own, while the caller goes on: the pictures join the cache
-  // when one of them is asked for, at the next Preload, or when the base folder moves (then
-  // they are dropped; set to the same folder, it keeps them). Until then the store works as
-  // if they had not been asked for.
+  // The same, on a thread of its own, while the caller goes on. A picture asked for (by
+  // AssignIMAGE, IMAGE or Preload) waits for its own decoding only and joins the cache then;
+  // the rest join at the next PreloadInBackground, or are dropped when the base folder moves
+  // (set to the same folder, it keeps them). Until then the store works as if they had not
+  // been asked for.
   void PreloadInBackground(const std::vector<std::pair<QString, QString>>& namesAndSubFolders);
 
   // The picture of that name: the cached one, or a copy loaded from `folder` (base path
@@ -84,14 +87,22 @@ class TImageDataBase {
     QImage image;
   };
   struct TBackgroundPreload {
-    std::vector<TPreloadJob> jobs;
+    std::vector<TPreloadJob> jobs;  // fixed while the thread runs
+    std::mutex mutex;
+    std::condition_variable decoded;
+    std::vector<bool> done;  // by job, under the mutex
     std::thread thread;
   };
   std::vector<TPreloadJob> PreloadJobs(const std::vector<std::pair<QString, QString>>& namesAndSubFolders) const;
-  void DecodeSideBySide(std::vector<TPreloadJob>& jobs) const;
+  // Decodes the jobs on a few threads; `onDecoded` (if any) is told each job's index when
+  // its picture is in place, from the thread that decoded it.
+  void DecodeSideBySide(std::vector<TPreloadJob>& jobs,
+                        const std::function<void(std::size_t)>& onDecoded = {}) const;
   void CacheDecoded(std::vector<TPreloadJob>& jobs);
   // Waits for the background preload and caches what it decoded (drops it when `keep` is false).
   void JoinBackground(bool keep = true);
+  // Waits until the background has decoded the pictures named `imageName` and caches them.
+  void TakeFromBackground(const QString& imageName);
   bool InBackground(const QString& imageName) const;
   const TuiImageData* Cached(const QString& imageName) const;
   QString PathOf(const QString& imageName, const QString& subFolder, const QString& folder) const;

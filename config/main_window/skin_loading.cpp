@@ -208,12 +208,14 @@ void TQUORVCFGMAIN::PreloadSkinPictures() {
   const auto add = [&wanted](const char* name, const char* subFolder) {
     wanted.emplace_back(QString::fromLatin1(name), QString::fromLatin1(subFolder));
   };
+  // In the order the window asks for them: the wheel-function menu is made with the
+  // controls and takes its row pictures then; the window's own pictures come at the end of
+  // its making.
+  wanted = WheelFunctionMenuPictures();
   for (const TImagePicture& picture : kImagePictures) add(picture.name, picture.subFolder);
   for (const TButtonPictures& pictures : kButtonPictures) {
     for (const char* name : {pictures.normal, pictures.hot, pictures.down}) add(name, pictures.subFolder);
   }
-  // The wheel-function menu is made with the controls and takes its row pictures then.
-  for (const auto& picture : WheelFunctionMenuPictures()) wanted.push_back(picture);
   ImageDataBase().PreloadInBackground(wanted);
 }
 

@@ -198,7 +198,7 @@ TEST_F(ImageDataBaseTest, PreloadCachesWhatAssigningInTurnWould) {
   EXPECT_EQ(preloaded.IMGDB().size(), 3u);
 }
 
-// Pictures decoded on another thread join the store when one is asked for, and only while
+// Pictures decoded on another thread join the store as they are asked for, and only while
 // the store still looks in the folder they came from.
 TEST_F(ImageDataBaseTest, BackgroundPreloadJoinsOnlyWhileTheFolderStays) {
   Picture("background/back.png", Filled(80, 60, Qt::blue));
@@ -214,8 +214,11 @@ TEST_F(ImageDataBaseTest, BackgroundPreloadJoinsOnlyWhileTheFolderStays) {
   TvgBitmap back;
   ASSERT_TRUE(sameFolder.AssignIMAGE(back, "back.png", "background", ""));
   EXPECT_EQ(back.Image().size(), QSize(80, 60));
+  EXPECT_EQ(sameFolder.IMAGE("ok-1.png", "").size(), QSize(10, 4));
   ASSERT_EQ(sameFolder.IMGDB().size(), 2u);
   EXPECT_EQ(sameFolder.IMGDB()[1].ImageName, "ok-1.png");
+  sameFolder.PreloadInBackground({});  // what was taken is not cached twice
+  EXPECT_EQ(sameFolder.IMGDB().size(), 2u);
 
   TImageDataBase moved(base_);
   moved.PreloadInBackground(wanted);
