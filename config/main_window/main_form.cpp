@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ui/controls/skin_badge.h"
+#include "ui/deferred_polish.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_check_box.h"
 #include "ui/controls/skin_image.h"
@@ -95,6 +96,12 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
     const QRect area = screen->availableGeometry();
     move(area.center() - rect().center());
   }
+
+  QList<QWidget*> hiddenPages;
+  for (int page = 0; page < TabControlMain->count(); ++page) {
+    if (page != TabControlMain->TabIndex()) hiddenPages.append(TabControlMain->widget(page));
+  }
+  FHiddenPagesPolish = new TDeferredPolish(hiddenPages, this);
 }
 
 TQUORVCFGMAIN::~TQUORVCFGMAIN() {
@@ -359,8 +366,10 @@ void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
 
 void TQUORVCFGMAIN::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  // The first paint: the window is on the screen, the rest of the skin may come.
+  // The first paint: the window is on the screen, the rest of the skin may come, and the
+  // hidden pages be made ready to show.
   if (FSkinPicturesLeft) QTimer::singleShot(0, this, Guarded([this] { LoadSkinPicturesLeft(); }));
+  if (FHiddenPagesPolish->Pending()) QTimer::singleShot(0, FHiddenPagesPolish, &TDeferredPolish::PolishNow);
 }
 
 bool TQUORVCFGMAIN::eventFilter(QObject* watched, QEvent* event) {

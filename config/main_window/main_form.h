@@ -44,6 +44,7 @@ namespace quorv {
 class TDM;
 class TuiMacroSetClass;
 class TuiMenuEx;
+class TDeferredPolish;
 struct TSelectedMenuItemInfo;
 class TuiLanguage;
 class TuiHIDEvent;
@@ -222,6 +223,9 @@ class TQUORVCFGMAIN : public QWidget {
   // Fills the skin pictures the window does not show as it first appears; empty once done.
   std::function<void()> FSkinPicturesLeft;
   void LoadSkinPicturesLeft();
+  // Holds back the polish of the pages not shown as the window first appears, until just
+  // after its first paint or until one of them is chosen.
+  TDeferredPolish* FHiddenPagesPolish = nullptr;
 
   // ---- operations
   void InitializeMainForm();
