@@ -148,21 +148,24 @@ std::vector<TImageDataBase::TPreloadJob> TImageDataBase::PreloadJobs(
   for (const auto& entry : namesAndSubFolders) {
     const QString& name = entry.first;  // a plain reference: lambdas below capture it
     if (name == QLatin1String("EMPTY") || Cached(name)) continue;
-    QString path = PathOf(name, entry.second, QString());
-    const bool listed = std::any_of(jobs.begin(), jobs.end(),
-                                    [&](const TPreloadJob& job) { return job.name == name && job.path == path; });
-    if (!listed) jobs.push_back(TPreloadJob{name, std::move(path), {}});
+    // Folders are found ignoring case: the same name in the same folder however spelt is
+    // one picture.
+    const bool listed = std::any_of(jobs.begin(), jobs.end(), [&](const TPreloadJob& job) {
+      return job.name == name && job.subFolder.compare(entry.second, Qt::CaseInsensitive) == 0;
+    });
+    if (!listed) jobs.push_back(TPreloadJob{name, entry.second, {}, {}});
   }
   return jobs;
 }
 
-// Decoding is most of the cost and each picture is decoded on its own: the pictures are
-// shared among a few threads.
+// Finding and decoding the files is most of the cost and each picture is done on its own:
+// the pictures are shared among a few threads.
 void TImageDataBase::DecodeSideBySide(std::vector<TPreloadJob>& jobs,
                                       const std::function<void(std::size_t)>& onDecoded) const {
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
+      jobs[i].path = PathOf(jobs[i].name, jobs[i].subFolder, QString());
       jobs[i].image = Load(jobs[i].path);
       if (onDecoded) onDecoded(i);
     }

@@ -83,7 +83,8 @@ class TImageDataBase {
  private:
   struct TPreloadJob {
     QString name;
-    QString path;
+    QString subFolder;
+    QString path;  // found by the thread that decodes the picture
     QImage image;
   };
   struct TBackgroundPreload {
