@@ -245,6 +245,34 @@ TEST(ShownTexts, AControlShrinksItsFontOneStepBeforeItCutsTheText) {
   EXPECT_TRUE(FittedText(font, button.text(), smaller - 1).endsWith(QChar(0x2026)));
 }
 
+// A control keeps what it draws of its text between paints; every change of the text, the
+// face or the room must give what fitting afresh gives.
+TEST(ShownTexts, AKeptFitFollowsEveryChangeOfTextFaceAndRoom) {
+  QFont plain;
+  plain.setPixelSize(13);
+  QFont bold = plain;
+  bold.setBold(true);
+  const QString text = QStringLiteral("SPEICHERN UNTER");
+  const int full = QFontMetrics(plain).horizontalAdvance(text);
+  const int smaller = QFontMetrics(OneStepSmaller(plain)).horizontalAdvance(text);
+  struct Step {
+    QFont font;
+    QString text;
+    int room;
+  };
+  const Step steps[] = {{plain, text, full},      {plain, text, full - 1}, {plain, text, smaller - 1},
+                        {plain, text, smaller - 1}, {plain, "OK", smaller - 1}, {bold, text, full},
+                        {plain, text, full},      {plain, "", 0},          {plain, text, 0}};
+  TTextFit fit;
+  for (const Step& step : steps) {
+    const TTextFit::TDrawn& drawn = fit.For(step.font, step.text, step.room);
+    const QFont expected = FittingFont(step.font, step.text, step.room);
+    EXPECT_EQ(drawn.Font, expected) << step.text.toStdString() << " in " << step.room;
+    EXPECT_EQ(drawn.Text, FittedText(step.font, step.text, step.room)) << step.text.toStdString() << " in " << step.room;
+    EXPECT_EQ(drawn.Fits, expected == step.font) << step.text.toStdString() << " in " << step.room;
+  }
+}
+
 // ---------------------------------------------------------------- pictures
 
 TEST(ShownTexts, TheMainWindowsPagesInEveryLanguageAreWrittenToTheBuildFolder) {

@@ -164,9 +164,10 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   if (text().isEmpty()) return;
   QRect textBox = TextRect();
   if (isDown()) textBox.translate(0, 1);
-  painter.setFont(FittingFont(font(), text(), textBox.width()));
+  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox.width());
+  painter.setFont(drawn.Font);
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, FittedText(font(), text(), textBox.width()));
+  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, drawn.Text);
   if (hasFocus() && focusPolicy() != Qt::NoFocus) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

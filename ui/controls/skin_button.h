@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QMargins>
 
+#include "ui/controls/text_fit.h"
 #include "ui/controls/vg_bitmap.h"
 
 namespace quorv {
@@ -85,6 +86,7 @@ class TSkinButton : public QAbstractButton {
   bool FPressedMeansOff = false;
   QColor FFaceColor, FBorderColor, FAccentColor, FDownFaceColor;
   QMargins FTextMargins;
+  TTextFit FTextFit;
 };
 
 }  // namespace quorv

@@ -52,10 +52,10 @@ void TSkinIndicatorButton::paintEvent(QPaintEvent*) {
   }
   if (text().isEmpty()) return;
   const QRect textBox = TextRoom(this);
-  painter.setFont(FittingFont(font(), text(), textBox.width()));
+  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox.width());
+  painter.setFont(drawn.Font);
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   FittedText(font(), text(), textBox.width()));
+  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawn.Text);
   if (hasFocus()) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "ui/controls/text_fit.h"
 #include "ui/controls/vg_bitmap.h"
 
 namespace quorv {
@@ -44,6 +45,7 @@ class TSkinIndicatorButton : public QAbstractButton {
   TvgBitmap FBitmap, FBitmapChecked;
   int FTag = 0;
   bool FHot = false;
+  TTextFit FTextFit;
 };
 
 }  // namespace quorv

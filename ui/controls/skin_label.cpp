@@ -18,15 +18,16 @@ void TSkinLabel::paintEvent(QPaintEvent* event) {
   // A one-line text that outgrows the label (a long translation) is drawn one step smaller,
   // and cut only when that is not enough; everything else is the label's own drawing.
   const QRect room = TextRoom(this);
-  if (room.isEmpty() || text().contains(u'\n') || QFontMetrics(font()).horizontalAdvance(text()) <= room.width()) {
+  if (room.isEmpty() || text().contains(u'\n') || FTextFit.For(font(), text(), room.width()).Fits) {
     QLabel::paintEvent(event);
     return;
   }
+  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), room.width());
   QPainter painter(this);
   if (!isEnabled()) painter.setOpacity(0.45);
-  painter.setFont(FittingFont(font(), text(), room.width()));
+  painter.setFont(drawn.Font);
   painter.setPen(palette().color(foregroundRole()));
-  painter.drawText(room, static_cast<int>(alignment()) | Qt::TextSingleLine, FittedText(font(), text(), room.width()));
+  painter.drawText(room, static_cast<int>(alignment()) | Qt::TextSingleLine, drawn.Text);
 }
 
 }  // namespace quorv

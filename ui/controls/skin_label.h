@@ -5,6 +5,8 @@
 // accessibility layer by its text.
 #include <QLabel>
 
+#include "ui/controls/text_fit.h"
+
 namespace quorv {
 
 class TSkinLabel : public QLabel {
@@ -15,6 +17,9 @@ class TSkinLabel : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  TTextFit FTextFit;
 };
 
 }  // namespace quorv

@@ -45,6 +45,21 @@ QString FittedText(const QFont& font, const QString& text, int room) {
   return QFontMetrics(drawn).elidedText(text, Qt::ElideRight, qMax(0, room));
 }
 
+const TTextFit::TDrawn& TTextFit::For(const QFont& font, const QString& text, int room) {
+  if (FValid && room == FRoom && text == FText && font == FFont) return FDrawn;
+  FValid = true;
+  FFont = font;
+  FText = text;
+  FRoom = room;
+  FDrawn = TDrawn{font, text, true};
+  if (text.isEmpty() || TextWidth(font, text) <= room) return FDrawn;
+  FDrawn.Fits = false;
+  FDrawn.Font = OneStepSmaller(font);
+  const QFontMetrics smaller(FDrawn.Font);
+  if (smaller.horizontalAdvance(text) > room) FDrawn.Text = smaller.elidedText(text, Qt::ElideRight, qMax(0, room));
+  return FDrawn;
+}
+
 QRect TextRoom(const QWidget* control) {
   if (!control) return {};
   if (const auto* button = qobject_cast<const TSkinButton*>(control)) return button->TextRect();

@@ -27,6 +27,25 @@ bool TextFitsRoom(const QFont& font, const QString& text, int room);
 // The text as the control draws it in FittingFont: itself, or cut to `room` with "…".
 QString FittedText(const QFont& font, const QString& text, int room);
 
+// What a control draws of its text in its room, kept between paints: measuring a text lays
+// it out, and a control paints far more often than its text, face or room change.
+class TTextFit {
+ public:
+  struct TDrawn {
+    QFont Font;        // FittingFont
+    QString Text;      // FittedText
+    bool Fits = true;  // the text fits in the control's own face
+  };
+  const TDrawn& For(const QFont& font, const QString& text, int room);
+
+ private:
+  bool FValid = false;
+  QFont FFont;
+  QString FText;
+  int FRoom = 0;
+  TDrawn FDrawn;
+};
+
 // The room a skinned control gives its one-line text: the part of the control the text is
 // drawn in (a button keeps a margin at its rounded ends, a check box or radio button
 // leaves out its indicator, a label its contents margins). An empty rectangle for a widget
