@@ -28,27 +28,29 @@ struct TButtonPictures {
   const char* hot;
   const char* down;
   bool normalDownHot;  // filled in the order normal, down, hot
+  bool oneStartsPressed = false;  // one button of the kind shows its pressed picture at first
 };
 
 struct TImagePicture {
   const char* name;
   const char* subFolder;
+  bool onFirstPage = true;  // shown as the window first appears
 };
 
 // The pictures of the main window, named once: LoadSkinImages gives them to the controls,
 // PreloadSkinPictures decodes them beforehand.
 constexpr TImagePicture kMainBackdrop{"cfgMainback.png", "background"};
 constexpr TImagePicture kFrontLayout{"mouse-layout-front.png", "background"};
-constexpr TImagePicture kSideLayout{"mouse-layout-Side.png", "background"};
-constexpr TImagePicture kColourLayout{"mouse-layout-Color.png", "background"};
+constexpr TImagePicture kSideLayout{"mouse-layout-Side.png", "background", false};
+constexpr TImagePicture kColourLayout{"mouse-layout-Color.png", "background", false};
 constexpr TImagePicture kTestArea{"DB-CLICK-TEST-AREA.png", "background"};
 constexpr TImagePicture kIndicatorBar{"Indicator-bar-back.png", "controls"};
 constexpr TImagePicture kSmallIndicatorBar{"Indicator-bar-back-sm.png", "controls"};
-constexpr TImagePicture kCPIIndicatorX{"dpi-indicator-x.png", "controls"};
-constexpr TImagePicture kCPIIndicatorY{"dpi-indicator-y.png", "controls"};
-constexpr TButtonPictures kTabPictures{"buttons", "tabbutton-1.png", "tabbutton-2.png", "tabbutton-3.png", false};
+constexpr TImagePicture kCPIIndicatorX{"dpi-indicator-x.png", "controls", false};
+constexpr TImagePicture kCPIIndicatorY{"dpi-indicator-y.png", "controls", false};
+constexpr TButtonPictures kTabPictures{"buttons", "tabbutton-1.png", "tabbutton-2.png", "tabbutton-3.png", false, true};
 constexpr TButtonPictures kProfilePictures{"Buttons", "ProfileButton-1.png", "ProfileButton-2.png",
-                                           "ProfileButton-3.png", false};
+                                           "ProfileButton-3.png", false, true};
 constexpr TButtonPictures kMarkerPictures{"Buttons", "ButtonAssign-1.png", "ButtonAssign-2.png", "ButtonAssign-3.png",
                                           false};
 constexpr TButtonPictures kOkPictures{"Buttons", "ok-1.png", "ok-2.png", "ok-2.png", false};
@@ -210,11 +212,15 @@ void TQUORVCFGMAIN::PreloadSkinPictures() {
   };
   // In the order the window asks for them: the wheel-function menu is made with the
   // controls and takes its row pictures then; the window's own pictures come at the end of
-  // its making.
+  // its making. Only what the window shows as it first appears: decoding shares the
+  // machine with the making of the controls, and the rest is decoded after the first paint.
   wanted = WheelFunctionMenuPictures();
-  for (const TImagePicture& picture : kImagePictures) add(picture.name, picture.subFolder);
+  for (const TImagePicture& picture : kImagePictures) {
+    if (picture.onFirstPage) add(picture.name, picture.subFolder);
+  }
   for (const TButtonPictures& pictures : kButtonPictures) {
-    for (const char* name : {pictures.normal, pictures.hot, pictures.down}) add(name, pictures.subFolder);
+    add(pictures.normal, pictures.subFolder);
+    if (pictures.oneStartsPressed) add(pictures.down, pictures.subFolder);
   }
   ImageDataBase().PreloadInBackground(wanted);
 }
