@@ -38,7 +38,7 @@ struct TImagePicture {
 };
 
 // The pictures of the main window, named once: LoadSkinImages gives them to the controls,
-// PreloadSkinPictures decodes them beforehand.
+// PreloadSkinPictures decodes beforehand those the window shows as it first appears.
 constexpr TImagePicture kMainBackdrop{"cfgMainback.png", "background"};
 constexpr TImagePicture kFrontLayout{"mouse-layout-front.png", "background"};
 constexpr TImagePicture kSideLayout{"mouse-layout-Side.png", "background", false};
@@ -61,7 +61,7 @@ constexpr TButtonPictures kUpdatePictures{"Buttons", "update-1.png", "update-2.p
 constexpr TButtonPictures kColourModePictures{"Buttons", "color-mode-page-1.png", "color-mode-page-1.png",
                                               "color-mode-page-2.png", false};
 
-// Backdrops first: they are the largest pictures and show as the window first appears.
+// Backdrops first: they are the largest pictures.
 constexpr TImagePicture kImagePictures[] = {kMainBackdrop, kFrontLayout,       kIndicatorBar, kSmallIndicatorBar,
                                             kSideLayout,   kColourLayout,      kTestArea,     kCPIIndicatorX,
                                             kCPIIndicatorY};
@@ -202,9 +202,9 @@ void TQUORVCFGMAIN::LoadSkinImages() {
   if (isVisible()) LoadSkinPicturesLeft();
 }
 
-// Decoding the pictures is most of the skin's cost: they are decoded on other threads while
-// the controls are made, and join the store when LoadSkinImages asks for them (in another
-// language's skin they are dropped and that skin's are decoded then).
+// Decoding the pictures is most of the skin's cost: those shown first are decoded on other
+// threads while the controls are made, and join the store when LoadSkinImages asks for them
+// (in another language's skin they are dropped and that skin's are decoded then).
 void TQUORVCFGMAIN::PreloadSkinPictures() {
   std::vector<std::pair<QString, QString>> wanted;
   const auto add = [&wanted](const char* name, const char* subFolder) {
