@@ -5,6 +5,11 @@
 // are measured in turns, so a busy machine slows both alike and their difference and
 // ratio stay readable when the absolute numbers drift.
 //
+// The bare window lays out no text, so it never loads the font configuration nor looks a
+// face up; a second floor, the same window with one line of text in the application's face
+// (--text-window), is what any window that shows a word pays here. It is measured in the
+// same turns and reported beside the first.
+//
 // It also counts the files of the store (registry values, profile files, macro database)
 // that each measured start replaced: a start with nothing changed should replace none.
 //
@@ -14,6 +19,7 @@
 // QUORV_BENCH_STARTS sets the number of measured starts (default 15); QUORV_BENCH_PROGRAM_DIR
 // measures the programs of another program folder (another build) instead of this one's.
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -46,12 +52,14 @@ using quorv::bench::Stop;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kBareWindowArgument = "--bare-window";
+constexpr const char* kTextWindowArgument = "--text-window";
 
-int BareWindow(int argc, char** argv) {
+int BareWindow(int argc, char** argv, bool withText) {
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   window.setFixedSize(801, 638);
+  if (withText) (new QLabel(QStringLiteral("GAMING MOUSE CONFIG"), &window))->move(20, 20);
   window.show();
   return app.exec();
 }
@@ -129,20 +137,22 @@ void BM_StartupToFirstWindow(benchmark::State& state) {
     const std::vector<fs::path> store = {root / "config", root / "Documents"};
     // The first start builds the store; what is measured are the starts after it.
     const double first = TimeToFirstWindow(watcher, {program});
-    std::vector<double> quorv, bare, difference;
+    std::vector<double> quorv, bare, text, difference;
     int replaced = 0;
     for (auto _ : state) {
       for (int i = 0; i < Starts(); ++i) {
         const double floor = TimeToFirstWindow(watcher, {selfPath, kBareWindowArgument});
+        const double textFloor = TimeToFirstWindow(watcher, {selfPath, kTextWindowArgument});
         const Snapshot before = TakeSnapshot(store);
         const double ms = TimeToFirstWindow(watcher, {program});
         replaced += ChangedFiles(before, TakeSnapshot(store));
-        if (ms < 0 || floor < 0) {
+        if (ms < 0 || floor < 0 || textFloor < 0) {
           state.SkipWithError("a window did not appear");
           break;
         }
         quorv.push_back(ms);
         bare.push_back(floor);
+        text.push_back(textFloor);
         difference.push_back(ms - floor);
       }
       state.SetIterationTime(Median(quorv) / 1000);
@@ -154,6 +164,8 @@ void BM_StartupToFirstWindow(benchmark::State& state) {
     state.counters["bare_qt_median_ms"] = Median(bare);
     state.counters["quorv_minus_bare_median_ms"] = Median(difference);
     state.counters["quorv_vs_bare"] = Median(bare) > 0 ? Median(quorv) / Median(bare) : 0;
+    state.counters["text_window_median_ms"] = Median(text);
+    state.counters["quorv_vs_text_window"] = Median(text) > 0 ? Median(quorv) / Median(text) : 0;
     state.counters["files_replaced_per_start"] = quorv.empty() ? 0 : double(replaced) / quorv.size();
   }
   std::error_code ignored;
@@ -164,7 +176,8 @@ BENCHMARK(BM_StartupToFirstWindow)->Iterations(1)->UseManualTime()->Unit(benchma
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == kBareWindowArgument) return BareWindow(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == kBareWindowArgument) return BareWindow(argc, argv, false);
+  if (argc > 1 && std::string(argv[1]) == kTextWindowArgument) return BareWindow(argc, argv, true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -13,8 +13,10 @@
 #include "ui/platform_reports.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
+#include "core/ui_macro_set_class.h"
 #include "core/ui_thread.h"
 #include "platform/hid_backends_setup.h"
+#include "platform/locale_names.h"
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
 #include "ui/language/program_language_file.h"
@@ -29,13 +31,20 @@ int StartConfigProgram(int argc, char** argv) {
 
   // The locale the application object sets, set before the helper threads below run.
   std::setlocale(LC_ALL, "");
-  // Made before the application: the font configuration loads, and the language file and
-  // the store (the data module) are read from disk, while the application connects to the
-  // display. Neither needs more of Qt than its strings.
+  // Made before the application: the font configuration loads, and the language file, the
+  // store (the data module) and the macro database are read from disk, while the
+  // application connects to the display. None needs more of Qt than its strings.
   TFontListReader fontList;
-  std::future<std::unique_ptr<TDM>> store = std::async(std::launch::async, [] {
+  struct TStore {
+    std::unique_ptr<TDM> DM;
+    TQUORVCFGMAIN::TStartMacroSet Macros;
+  };
+  std::future<TStore> store = std::async(std::launch::async, [] {
     (void)ProgramLanguageFile();  // kept for the window's language component
-    return std::make_unique<TDM>();
+    (void)platform::SupportedLocales();  // the language list names them
+    TStore read{std::make_unique<TDM>(), {}};
+    read.Macros = TQUORVCFGMAIN::ReadStartMacroSet(*read.DM);
+    return read;
   });
   QApplication app(argc, argv);
   // The accessibility bridge connects to the session bus, and where there is none libdbus
@@ -58,8 +67,9 @@ int StartConfigProgram(int argc, char** argv) {
   RunGuarded([&] {
     // The data module comes first: the window reads and edits the profiles it holds. A
     // store that could not be read is reported here, as any failure of the start.
-    std::unique_ptr<TDM> dm = store.get();
-    auto window = std::make_unique<TQUORVCFGMAIN>(*dm);
+    TStore read = store.get();
+    std::unique_ptr<TDM> dm = std::move(read.DM);
+    auto window = std::make_unique<TQUORVCFGMAIN>(*dm, std::move(read.Macros));
     window->show();
     fontList.Join();
     result = app.exec();

@@ -65,7 +65,9 @@ void LoadWindowsMouseSettings(const TMOUSECONFIGINFO& config) {
 
 }  // namespace
 
-TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm) {
+TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : TQUORVCFGMAIN(dm, ReadStartMacroSet(dm), parent) {}
+
+TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : QWidget(parent), FDM(dm) {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainFormWidth, kMainFormHeight);
@@ -90,7 +92,7 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, QWidget* parent) : QWidget(parent), FDM(dm
   uiHIDEvent1->RegisterDeviceInterfaceNotification();
 
   // FormCreate
-  InitializeMainForm();
+  InitializeMainForm(std::move(macros));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -109,40 +111,46 @@ TQUORVCFGMAIN::~TQUORVCFGMAIN() {
   if (FCPISyncsHeld) FDM.EndStoreSyncBatch();
 }
 
-void TQUORVCFGMAIN::InitializeMainForm() {
-  CreateButtonAssignControls();
-
+TQUORVCFGMAIN::TStartMacroSet TQUORVCFGMAIN::ReadStartMacroSet(TDM& dm) {
   // Macro store: the window works on "DefaultMacroSet", made with two empty macros the
   // first time.
-  const std::string path = FDM.GetPersonalDocumentMacroDatabasePath();
-  FMacroSetClass = std::make_unique<TuiMacroSetClass>();
+  const std::string path = dm.GetPersonalDocumentMacroDatabasePath();
+  TStartMacroSet macros{std::make_unique<TuiMacroSetClass>(), {}};
+  TuiMacroSetClass& set = *macros.Set;
   // A database that cannot be written (a full disk, a folder in its place) must not keep
   // the window from opening: the macros live in memory and the failure is told at start.
-  const auto keepFailure = [this](const EInOutError& error) {
-    FStartSaveFailures.push_back(std::string(kMacroDatabaseFileName) + ": " + error.what());
+  const auto keepFailure = [&macros](const EInOutError& error) {
+    macros.Failures.push_back(std::string(kMacroDatabaseFileName) + ": " + error.what());
   };
   try {
-    FMacroSetClass->LoadMacrosetDB(path);
+    set.LoadMacrosetDB(path);
   } catch (const EInOutError& error) {
     keepFailure(error);
-    FMacroSetClass->LoadMacroSetListFromDB();
+    set.LoadMacroSetListFromDB();
   }
-  if (!FMacroSetClass->MacroSetExist(kDefaultMacroSet) && FMacroSetClass->CreateNewMacroSet(kDefaultMacroSet)) {
-    FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
-    for (int n = 1; n <= 2; ++n) FMacroSetClass->CreateNewMacro("Macro" + std::to_string(n));
+  if (!set.MacroSetExist(kDefaultMacroSet) && set.CreateNewMacroSet(kDefaultMacroSet)) {
+    set.SwitchToMacroSet(std::string_view(kDefaultMacroSet));
+    for (int n = 1; n <= 2; ++n) set.CreateNewMacro("Macro" + std::to_string(n));
     try {
-      FMacroSetClass->SaveMacroSetDB();
+      set.SaveMacroSetDB();
     } catch (const EInOutError& error) {
       keepFailure(error);
     }
   }
-  if (FMacroSetClass->MacroSetExist(kDefaultMacroSet)) {
-    FMacroSetClass->SwitchToMacroSet(std::string_view(kDefaultMacroSet));
+  if (set.MacroSetExist(kDefaultMacroSet)) {
+    set.SwitchToMacroSet(std::string_view(kDefaultMacroSet));
   } else {
     // A database holding all 21 sets has no room for the default set: the window works on
     // the first stored set as it is, adding nothing and saving nothing until an edit.
-    FMacroSetClass->SwitchToMacroSet(0);
+    set.SwitchToMacroSet(0);
   }
+  return macros;
+}
+
+void TQUORVCFGMAIN::InitializeMainForm(TStartMacroSet macros) {
+  CreateButtonAssignControls();
+  FMacroSetClass = std::move(macros.Set);
+  FStartSaveFailures = std::move(macros.Failures);
 
   FSelectedLight = 0;
   FCurrentMacro = 0;

@@ -98,9 +98,19 @@ inline constexpr int kWheelMarkerCount = 2;
 class TQUORVCFGMAIN : public QWidget {
   Q_OBJECT
  public:
+  // The macro database as the window starts on it: "DefaultMacroSet" current, made (and
+  // saved) the first time. It needs no window, so a start reads it beside the making of the
+  // application object.
+  struct TStartMacroSet {
+    std::unique_ptr<TuiMacroSetClass> Set;
+    std::vector<std::string> Failures;  // reads and writes that failed, told at start
+  };
+  static TStartMacroSet ReadStartMacroSet(TDM& dm);
+
   // Builds the window on the data module `dm`, which must outlive it; FormCreate
-  // (InitializeMainForm) runs here.
+  // (InitializeMainForm) runs here. The first form reads the macro database itself.
   explicit TQUORVCFGMAIN(TDM& dm, QWidget* parent = nullptr);
+  TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent = nullptr);
   ~TQUORVCFGMAIN() override;
   // The faces of the window's texts, one of each family, for a start to look up ahead.
   static QList<QFont> TextFaces();
@@ -228,7 +238,7 @@ class TQUORVCFGMAIN : public QWidget {
   TDeferredPolish* FHiddenPagesPolish = nullptr;
 
   // ---- operations
-  void InitializeMainForm();
+  void InitializeMainForm(TStartMacroSet macros);
   void CreateButtonAssignControls();
   void BindCPIControls();
   void EnableMarkerHints();

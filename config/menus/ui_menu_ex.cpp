@@ -52,6 +52,25 @@ TuiMenuItemEx& TuiMenuItemsEx::Add(const QString& caption) {
   return item;
 }
 
+std::vector<bool> TuiMenuItemsEx::NumbersOfItemNames(std::size_t below) const {
+  std::vector<bool> held(below, false);
+  for (const auto& item : FItems) {
+    const QString& name = item->Name;
+    if (name.size() < 5 || name.size() > 14 || !name.startsWith(QLatin1String("item"), Qt::CaseInsensitive) ||
+        name[4] == u'0')
+      continue;
+    std::uint64_t number = 0;
+    bool digits = true;
+    for (qsizetype i = 4; i < name.size() && digits; ++i) {
+      const char16_t c = name[i].unicode();
+      digits = c >= u'0' && c <= u'9';
+      number = number * 10 + (c - u'0');
+    }
+    if (digits && number < below) held[number] = true;
+  }
+  return held;
+}
+
 void TuiMenuItemsEx::NameAndNumber(TuiMenuItemEx& item) {
   std::uint32_t n = 1;
   if (item.Name.isEmpty()) {
@@ -62,9 +81,12 @@ void TuiMenuItemsEx::NameAndNumber(TuiMenuItemEx& item) {
         if ((*it)->Name.compare(name, Qt::CaseInsensitive) == 0) return true;
       return false;
     };
-    while (n < static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) &&
-           taken(QStringLiteral("Item%1").arg(n)))
-      ++n;
+    // Menus of a few hundred items are filled one Add at a time: the numbers that plain
+    // "Item<n>" names hold are gathered in one pass, so only a number none of them holds is
+    // looked for among the names (any other spelling that compares equal still counts).
+    const std::vector<bool> held = NumbersOfItemNames(FItems.size() + 1);
+    const auto limit = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    while (n < limit && ((n < held.size() && held[n]) || taken(QStringLiteral("Item%1").arg(n)))) ++n;
     item.Name = QStringLiteral("Item%1").arg(n);
   } else {
     // An item that arrives named keeps its name and is numbered by its place.

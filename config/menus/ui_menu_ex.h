@@ -120,6 +120,8 @@ class TuiMenuItemsEx {
  private:
   friend class TuiMenuBox;
   void NameAndNumber(TuiMenuItemEx& item);
+  // Which numbers below `below` the items named "Item<n>" (any case) hold.
+  std::vector<bool> NumbersOfItemNames(std::size_t below) const;
   void MakeRow(const TuiMenuItemEx& item, int defaultHeight, Qt::CursorShape cursor);
   void SizePopup(int totalHeight);
   void OpenPopup(QWidget* target, TvgPlacement placement, const TvgBounds* rect);

@@ -105,6 +105,31 @@ class MenuFixture : public ::testing::Test {
 
 // ---------------------------------------------------------------- the item tree
 
+TEST(MenuItems, ANewItemTakesTheSmallestNumberNoNameHolds) {
+  struct Case {
+    std::vector<const char*> names;  // the names the level's items carry before the Add
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, "Item1"},
+      {{"Item1", "Item2", "Item3"}, "Item4"},
+      {{"ITEM1", "item3"}, "Item2"},             // any case holds the number
+      {{"Item1", "Item02", "Item 2"}, "Item2"},  // spelt otherwise, the number stays free
+      {{"Item2", "Item3", "Itemx"}, "Item1"},
+      {{"Item1", "Item99999999999"}, "Item2"},
+  };
+  for (const Case& c : cases) {
+    TuiMenuEx menu;
+    for (const char* name : c.names) menu.Items().Add().Name = QString::fromLatin1(name);
+    EXPECT_EQ(menu.Items().Add().Name, QString::fromLatin1(c.expected)) << c.names.size();
+  }
+  // A long level is numbered in order.
+  TuiMenuEx menu;
+  for (int i = 0; i < 300; ++i) menu.Items().Add();
+  EXPECT_EQ(menu.Items().GetItem(299).Name, "Item300");
+  EXPECT_EQ(menu.Items().GetItem(299).ItemID(), 300u);
+}
+
 TEST(MenuItems, NamesAndIdsFollowThePlaceInTheTree) {
   TuiMenuEx menu;
   TuiMenuItemsEx& top = menu.Items();
