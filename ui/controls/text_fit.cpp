@@ -30,20 +30,29 @@ QFont OneStepSmaller(const QFont& font) {
   return smaller;
 }
 
-QFont FittingFont(const QFont& font, const QString& text, int room) {
-  if (text.isEmpty() || TextWidth(font, text) <= room) return font;
-  return OneStepSmaller(font);
+namespace {
+
+// The one rule of fitting: the control's own face when the text fits, else one step
+// smaller, and cut with "…" only when even that is not enough.
+TTextFit::TDrawn FitText(const QFont& font, const QString& text, int room) {
+  TTextFit::TDrawn drawn{font, text, true};
+  if (text.isEmpty() || TextWidth(font, text) <= room) return drawn;
+  drawn.Fits = false;
+  drawn.Font = OneStepSmaller(font);
+  const QFontMetrics smaller(drawn.Font);
+  if (smaller.horizontalAdvance(text) > room) drawn.Text = smaller.elidedText(text, Qt::ElideRight, qMax(0, room));
+  return drawn;
 }
+
+}  // namespace
+
+QFont FittingFont(const QFont& font, const QString& text, int room) { return FitText(font, text, room).Font; }
 
 bool TextFitsRoom(const QFont& font, const QString& text, int room) {
   return TextWidth(FittingFont(font, text, room), text) <= room;
 }
 
-QString FittedText(const QFont& font, const QString& text, int room) {
-  const QFont drawn = FittingFont(font, text, room);
-  if (TextWidth(drawn, text) <= room) return text;
-  return QFontMetrics(drawn).elidedText(text, Qt::ElideRight, qMax(0, room));
-}
+QString FittedText(const QFont& font, const QString& text, int room) { return FitText(font, text, room).Text; }
 
 const TTextFit::TDrawn& TTextFit::For(const QFont& font, const QString& text, int room) {
   if (FValid && room == FRoom && text == FText && font == FFont) return FDrawn;
@@ -51,12 +60,7 @@ const TTextFit::TDrawn& TTextFit::For(const QFont& font, const QString& text, in
   FFont = font;
   FText = text;
   FRoom = room;
-  FDrawn = TDrawn{font, text, true};
-  if (text.isEmpty() || TextWidth(font, text) <= room) return FDrawn;
-  FDrawn.Fits = false;
-  FDrawn.Font = OneStepSmaller(font);
-  const QFontMetrics smaller(FDrawn.Font);
-  if (smaller.horizontalAdvance(text) > room) FDrawn.Text = smaller.elidedText(text, Qt::ElideRight, qMax(0, room));
+  FDrawn = FitText(font, text, room);
   return FDrawn;
 }
 
