@@ -502,7 +502,10 @@ void TFrmMacro::RefreshMacroList() {
 }
 
 void TFrmMacro::ShowMacroActions(const TMACROKEYINFO& macro) {
-  ListBoxMacroList->setEnabled(false);
+  // The macro list is not locked while its macro is drawn: the drawing runs to its end
+  // before any click or key can reach the list, and a locked list would hand the keyboard
+  // on to the action list, so that Up and Down would move the actions instead of choosing
+  // the next macro (and a screen reader would announce the action list meanwhile).
   ClearActionRows();
 
   BTNLOOPRUN->SetIsPressed(macro.nLoopRunWhenPressed != 0);

@@ -391,6 +391,109 @@ TEST_F(MacroManagerTest, RowsMapToTheirActionsPastActionsWithoutARow) {
                 "move up");
 }
 
+// --- the keyboard ---
+
+// The macro list holds the keyboard: as the manager opens and after every change of macro
+// (a key, a click, NEW, DELETE), Up and Down choose macros, never the actions beside them.
+TEST_F(MacroManagerTest, MacroListHoldsTheKeyboardAsItOpensAndAfterEveryChangeOfMacro) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false)});
+  AddMacro("Macro2", {KeyAction('B', true), Delay(20), KeyAction('B', false)});
+  AddMacro("Macro3", {KeyAction('C', true), Delay(30), Delay(40), KeyAction('C', false)});
+  const int rowsOf[] = {2, 3, 4, 0};  // the action rows of each macro; a new macro has none
+
+  // Where the keyboard is, as the window and as a screen reader learn it.
+  auto listHoldsTheKeyboard = [](TFrmMacro& w) {
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.ListBoxMacroList);
+    return QApplication::focusWidget() == w.ListBoxMacroList && list && list->state().focused;
+  };
+  auto press = [](TFrmMacro& w, Qt::Key key) {
+    QTest::keyClick(w.windowHandle(), key);
+    QCoreApplication::processEvents();
+  };
+  // On macro `at`: a key away and back again, each time showing that macro and keeping the keyboard.
+  auto expectKeysChooseMacros = [&](TFrmMacro& w, int at, const std::string& what) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(listHoldsTheKeyboard(w));
+    ASSERT_EQ(w.ListBoxMacroList->ItemIndex(), at);
+    const int count = w.ListBoxMacroList->count();
+    const bool down = at + 1 < count;
+    const Qt::Key away = down ? Qt::Key_Down : Qt::Key_Up, back = down ? Qt::Key_Up : Qt::Key_Down;
+    const int next = down ? at + 1 : at - 1;
+    for (const auto& [key, expected] : {std::pair{away, next}, std::pair{back, at}}) {
+      press(w, key);
+      EXPECT_EQ(w.ListBoxMacroList->ItemIndex(), expected);
+      EXPECT_EQ(Macros().MacroListIndex(), expected);
+      EXPECT_EQ(w.ListBoxMacroKey->count(), rowsOf[expected]);
+      EXPECT_TRUE(listHoldsTheKeyboard(w));
+    }
+  };
+
+  Macros().SetMacroListIndex(0);
+  TFrmMacro& w = Open();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  expectKeysChooseMacros(w, 0, "opened on the store's current macro");
+
+  auto click = [](QWidget* widget, const QPoint& at) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+  };
+  auto clickButton = [&](QWidget* button) { click(button, button->rect().center()); };
+  // A window manager gives the keyboard back to the manager when a dialog it opened
+  // closes; the offscreen platform leaves that to the test.
+  auto backFromDialog = [&] {
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  };
+  // The keyboard first elsewhere, as a person leaves it after working on the actions.
+  click(w.ListBoxMacroKey->viewport(), w.ListBoxMacroKey->visualItemRect(w.ListBoxMacroKey->item(1)).center());
+  ASSERT_EQ(QApplication::focusWidget(), w.ListBoxMacroKey);
+  click(w.ListBoxMacroList->viewport(), w.ListBoxMacroList->visualItemRect(w.ListBoxMacroList->item(2)).center());
+  expectKeysChooseMacros(w, 2, "a click on Macro3");
+
+  {
+    ModalAnswers answers;
+    answers.Then(test::TypeText("Burst", ClickButton("OK")));
+    clickButton(w.BSBTNNEWMACRO);
+    EXPECT_EQ(answers.Seen(), QStringList({"CREATE MACRO"}));
+  }
+  backFromDialog();
+  expectKeysChooseMacros(w, 3, "NEW");
+  {
+    ModalAnswers answers;
+    answers.Then(test::TypeText("Macro2", ClickButton("OK")));
+    clickButton(w.BSBTNNEWMACRO);
+  }
+  backFromDialog();
+  expectKeysChooseMacros(w, 1, "NEW with the name of Macro2");
+  {
+    ModalAnswers answers;
+    answers.Then(ClickButton("OK"));
+    press(w, Qt::Key_End);
+    clickButton(w.BSBTNDELETEMACRO);
+    EXPECT_EQ(answers.Seen(), QStringList({"DELETE THIS MACRO?"}));
+  }
+  backFromDialog();
+  ASSERT_EQ(w.ListBoxMacroList->count(), 3);
+  expectKeysChooseMacros(w, Macros().MacroListIndex(), "DELETE");
+  form.reset();
+
+  // Opened by the launcher on a chosen macro: Down then OK chooses the next one.
+  ModalAnswers launched;
+  launched.Then(Inspect(
+      [&](QWidget* dialog) {
+        auto& opened = *qobject_cast<TFrmMacro*>(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&opened));
+        expectKeysChooseMacros(opened, 1, "opened on Macro2");
+        press(opened, Qt::Key_Down);
+      },
+      ClickButton("OK")));
+  QString name = "Macro2";
+  bool chosen = false;
+  EXPECT_EQ(ShowMacroManager(store, name, chosen), 1);
+  EXPECT_EQ(name, "Macro3");
+}
+
 // --- options ---
 
 TEST_F(MacroManagerTest, LoopOptionsExcludeEachOtherAndAreStored) {
