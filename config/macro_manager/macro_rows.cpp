@@ -15,6 +15,12 @@ namespace {
 constexpr int kIconSize = 16;
 constexpr int kUpIndent = 15;
 constexpr int kErrorIconSize = 18;
+constexpr int kDelayTextWidth = 100;
+// The room a row's text leaves free at the row's right end.
+constexpr int kTextRightMargin = 6;
+// How many fitted texts a delegate keeps per kind of row before it starts afresh: every
+// key name and a screenful of delays, without growing with every delay ever shown.
+constexpr int kKeptFits = 512;
 const QColor kDelayTextColor(0xff, 0x5a, 0x63);
 
 struct TTemplateLook {
@@ -23,24 +29,23 @@ struct TTemplateLook {
   int iconLeft;
   bool iconVisible;
   int textLeft;
-  int textWidth;
 };
 
 TTemplateLook LookOf(TActionRowTemplate kind) {
   switch (kind) {
     case TActionRowTemplate::ListItemKeyDown:
-      return {"KEYDOWN", "macro-action-item-flag-down.png", kStatusColumn, true, kButtonColumn, 124};
+      return {"KEYDOWN", "macro-action-item-flag-down.png", kStatusColumn, true, kButtonColumn};
     case TActionRowTemplate::ListItemKeyUp:
-      return {"KEYUP", "macro-action-item-flag-up.png", kStatusColumn + kUpIndent, true, kButtonColumn + kUpIndent, 124};
+      return {"KEYUP", "macro-action-item-flag-up.png", kStatusColumn + kUpIndent, true, kButtonColumn + kUpIndent};
     case TActionRowTemplate::ListItemMouseDown:
-      return {"MOUSEDOWN", "macro-action-item-mouse-flag-down.png", kStatusColumn, true, kButtonColumn, 124};
+      return {"MOUSEDOWN", "macro-action-item-mouse-flag-down.png", kStatusColumn, true, kButtonColumn};
     case TActionRowTemplate::ListItemMouseUp:
       return {"MOUSEUP", "macro-action-item-mouse-flag-up.png", kStatusColumn + kUpIndent, true,
-              kButtonColumn + kUpIndent, 124};
+              kButtonColumn + kUpIndent};
     case TActionRowTemplate::ListItemDelay:
       break;
   }
-  return {"DELAY", "macro-action-item-flag-delay.png", kStatusColumn, false, kElapsedColumn, 100};
+  return {"DELAY", "macro-action-item-flag-delay.png", kStatusColumn, false, kElapsedColumn};
 }
 
 constexpr TActionRowTemplate kTemplates[] = {TActionRowTemplate::ListItemKeyDown, TActionRowTemplate::ListItemKeyUp,
@@ -74,6 +79,15 @@ QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text) {
 void SetActionRowText(QListWidgetItem& row, const QString& text) {
   row.setData(kRowTextRole, text);
   row.setData(Qt::AccessibleTextRole, text.trimmed());
+}
+
+QRect ActionRowTextRect(TActionRowTemplate kind) {
+  const int left = LookOf(kind).textLeft;
+  // A key or mouse row leaves the column of the delays empty, so its text may run on to
+  // the row's end: key names and their translations are longer than the column "BUTTON".
+  const int right = kind == TActionRowTemplate::ListItemDelay ? kElapsedColumn + kDelayTextWidth
+                                                                : kActionRowWidth - kTextRightMargin;
+  return QRect(left, 0, right - left, kActionRowHeight);
 }
 
 QListWidgetItem* NewMacroRow(const QString& name, int width) {
@@ -132,10 +146,23 @@ void TActionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     color = FTextStyle->palette().color(QPalette::WindowText);
   }
   painter->setPen(color);
-  painter->setFont(delay ? FDelayFont : FFont);
-  const QRect text(origin.x() + look.textLeft, origin.y(), look.textWidth, kActionRowHeight);
-  painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data(kRowTextRole).toString());
+  const QRect room = ActionRowTextRect(kind).translated(origin);
+  // The rule every skinned control fits its text by: its own face, one step smaller, and
+  // cut only when even that is not enough.
+  const TTextFit::TDrawn& drawn = KeptFit(kind, index.data(kRowTextRole).toString());
+  painter->setFont(drawn.Font);
+  painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawn.Text);
   painter->restore();
+}
+
+const QFont& TActionRowDelegate::TextFont(TActionRowTemplate kind) const {
+  return kind == TActionRowTemplate::ListItemDelay ? FDelayFont : FFont;
+}
+
+const TTextFit::TDrawn& TActionRowDelegate::KeptFit(TActionRowTemplate kind, const QString& text) const {
+  QHash<QString, TTextFit>& fits = FFits[static_cast<std::size_t>(kind)];
+  if (fits.size() >= kKeptFits && !fits.contains(text)) fits.clear();
+  return fits[text].For(TextFont(kind), text, ActionRowTextRect(kind).width());
 }
 
 // --- the macro rows ---

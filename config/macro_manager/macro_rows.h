@@ -7,6 +7,7 @@
 // list draws only the rows in view, so choosing a macro costs about the same whatever it
 // holds. The one spin box that edits a delay in place ("DELAYEDIT") is shared by all delay
 // rows and laid over the row being edited.
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <array>
 
 #include "ui/controls/skin_number_box.h"
+#include "ui/controls/text_fit.h"
 
 class QLabel;
 class QListWidgetItem;
@@ -48,6 +50,8 @@ inline constexpr int kRowErrorIconRole = Qt::UserRole + 4;  // a macro row's "ER
 QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text);
 // Changes the "TEXT" binding of an action row (and the name the row reads out by).
 void SetActionRowText(QListWidgetItem& row, const QString& text);
+// Where a row of kind `kind` draws its "TEXT", relative to the row's top left corner.
+QRect ActionRowTextRect(TActionRowTemplate kind);
 // A row of the macro list: the list draws the name, the delegate the error icon at its right.
 QListWidgetItem* NewMacroRow(const QString& name, int width);
 
@@ -61,11 +65,18 @@ class TActionRowDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+  // The face a row of kind `kind` draws its text in before any fitting.
+  const QFont& TextFont(TActionRowTemplate kind) const;
+
  private:
+  // What a row of that kind draws of `text` in its room, measured once per text.
+  const TTextFit::TDrawn& KeptFit(TActionRowTemplate kind, const QString& text) const;
+
   QAbstractItemDelegate* FBase;
   std::array<QImage, 5> FIcons;  // by TActionRowTemplate; the delay row's icon is hidden
   QFont FFont;
   QFont FDelayFont;
+  mutable std::array<QHash<QString, TTextFit>, 5> FFits;  // by TActionRowTemplate
   // A hidden text of the skin's "mylabel" style: the rows' texts take its colour, so the
   // style file colours them as it colours the window's other texts.
   QPointer<QLabel> FTextStyle;

@@ -372,6 +372,34 @@ TEST_F(MacroManagerTest, RowsDrawTheirTemplatesAndReadOutTheirTexts) {
   EXPECT_EQ(names, QStringList({"A", "120", "A", "Mouse Left Click", "Mouse Left Click"}));
 }
 
+// A row draws its whole text however long the name of its key or button: the last lit
+// pixel of each row lies where its text ends, in a pressed and in an indented released row.
+TEST_F(MacroManagerTest, RowsDrawTheirWholeText) {
+  constexpr std::uint8_t kLaunchMediaSelect = 181;
+  AddMacro("Long names", {Mouse(4, true), Mouse(4, false), test::Key(kLaunchMediaSelect, true, 1),
+                          test::Key(kLaunchMediaSelect, false, 1)});
+  Open();
+  ASSERT_EQ(RowTexts(), QStringList({"Mouse Middle Click", "Mouse Middle Click", "LAUNCH_MEDIA_SELECT",
+                                     "LAUNCH_MEDIA_SELECT"}));
+  form->ListBoxMacroKey->SetItemIndex(-1);  // every row on the plain background
+  const QImage rows = form->ListBoxMacroKey->viewport()->grab().toImage();
+  const auto* delegate = qobject_cast<const TActionRowDelegate*>(form->ListBoxMacroKey->itemDelegate());
+  ASSERT_NE(delegate, nullptr);
+  for (int r = 0; r < 4; ++r) {
+    const auto kind = static_cast<TActionRowTemplate>(form->ActionRow(r)->data(kRowTemplateRole).toInt());
+    const QString text = form->ActionRowText(r);
+    const QRect room = ActionRowTextRect(kind);
+    const int textEnd = room.left() + QFontMetrics(delegate->TextFont(kind)).tightBoundingRect(text).right();
+    int lastLit = -1;
+    for (int y = r * kActionRowHeight + 1; y < (r + 1) * kActionRowHeight - 1; ++y) {
+      for (int x = room.left(); x < rows.width(); ++x) {
+        if (QColor(rows.pixel(x, y)).lightness() > 60) lastLit = std::max(lastLit, x);
+      }
+    }
+    EXPECT_NEAR(lastLit, textEnd, 2) << "row " << r << " \"" << text.toStdString() << "\"";
+  }
+}
+
 // Actions of kinds without a row (pointer movement, wheel, media, loop) stay in the macro;
 // the tools must still act on the action whose row is selected.
 TEST_F(MacroManagerTest, RowsMapToTheirActionsPastActionsWithoutARow) {

@@ -9,19 +9,24 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidgetItem>
 #include <algorithm>
 #include <map>
 #include <set>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_indicator_button.h"
+#include "ui/controls/skin_list_box.h"
 #include "ui/controls/text_fit.h"
 #include "config/dialogs/firmware_update_dialog.h"
 #include "ui/language/language_text_source.h"
 #include "config/macro_manager/macro_manager_form.h"
+#include "config/macro_manager/macro_rows.h"
 #include "config/main_window/main_form.h"
 #include "config/menus/menu_box.h"
 #include "config/menus/ui_menu_ex.h"
+#include "core/key_tables.h"
+#include "core/records.h"
 #include "tools/text-gathering/text_gathering.h"
 
 namespace quorv {
@@ -185,6 +190,62 @@ TEST(ShownTexts, EveryTextFitsItsControlAndNoneOverlapsInEveryLanguage) {
   for (const auto& fault : faults.overlaps) report += "\n  " + fault;
   EXPECT_TRUE(faults.cut.empty() && faults.overlaps.empty())
       << faults.cut.size() << " texts do not fit their control, " << faults.overlaps.size() << " overlap:" << report;
+}
+
+// Every action a macro row can show, pressed and released: each key of the key tables and
+// each mouse button.
+std::vector<TMACROKEY> EveryActionWithARow() {
+  std::vector<TMACROKEY> actions;
+  auto both = [&](std::uint16_t kind, std::uint8_t value1, std::uint8_t value2) {
+    for (const std::uint16_t state : {1, 0}) actions.push_back(TMACROKEY{kind, state, value1, value2});
+  };
+  for (int code = 0; code < 256; ++code) {
+    for (const std::uint8_t extended : {0, 1}) {
+      if (!KeyCodeToDescription(code, extended).empty()) both(mkKeyboard, static_cast<std::uint8_t>(code), extended);
+    }
+  }
+  for (const std::uint8_t button : {1, 2, 4}) both(mkMouseButton, button, 0);
+  return actions;
+}
+
+// The macro manager's action rows draw their texts themselves: each row's text, as the
+// window shows it in that language, fits the room of its row (an up row's is indented).
+TEST(ShownTexts, EveryMacroActionRowFitsItsRowInEveryLanguage) {
+  const std::vector<TMACROKEY> actions = EveryActionWithARow();
+  std::set<std::string> cut;
+  for (const char* id : kShippedLanguages) {
+    const QString language = QString::fromLatin1(id);
+    TWindowSet windows(language);
+    TFrmMacro* form = nullptr;
+    for (QWidget* window : windows.Windows()) {
+      if (auto* macros = qobject_cast<TFrmMacro*>(window)) form = macros;
+    }
+    ASSERT_NE(form, nullptr);
+    const auto* rows = qobject_cast<const TActionRowDelegate*>(form->ListBoxMacroKey->itemDelegate());
+    ASSERT_NE(rows, nullptr);
+    for (std::size_t first = 0; first < actions.size(); first += kMaxMacroActions) {
+      TMACROKEYINFO macro{};
+      const auto count = std::min<std::size_t>(kMaxMacroActions, actions.size() - first);
+      std::copy_n(actions.begin() + static_cast<std::ptrdiff_t>(first), count, macro.MacroList);
+      macro.MacroListCount = static_cast<std::int32_t>(count);
+      form->ShowMacroActions(macro);
+      ASSERT_EQ(form->ListBoxMacroKey->count(), static_cast<int>(count)) << id;
+      for (int row = 0; row < form->ListBoxMacroKey->count(); ++row) {
+        const auto kind = static_cast<TActionRowTemplate>(form->ActionRow(row)->data(kRowTemplateRole).toInt());
+        const QString text = form->ActionRowText(row);
+        const int room = ActionRowTextRect(kind).width();
+        if (TextFitsRoom(rows->TextFont(kind), text, room)) continue;
+        cut.insert(QStringLiteral("%1 %2 row \"%3\" needs %4 px, has %5")
+                       .arg(language, form->ActionRowBinding(row), text)
+                       .arg(QFontMetrics(OneStepSmaller(rows->TextFont(kind))).horizontalAdvance(text))
+                       .arg(room)
+                       .toStdString());
+      }
+    }
+  }
+  std::string report;
+  for (const auto& fault : cut) report += "\n  " + fault;
+  EXPECT_TRUE(cut.empty()) << cut.size() << " macro action rows do not fit:" << report;
 }
 
 // The rows of a skinned menu level and its sub-levels, each level opened as a person opens it.
