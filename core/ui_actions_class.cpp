@@ -48,6 +48,16 @@ PairingWalk WalkPairs(const std::vector<TMACROKEY>& actions) {
   return walk;
 }
 
+// Faults met on the walk, and each keyboard key still down at the end.
+std::int32_t PairingErrors(const std::vector<TMACROKEY>& actions) {
+  const PairingWalk walk = WalkPairs(actions);
+  std::int32_t errors = walk.errors;
+  for (std::uint16_t key : walk.keyboardKeys) {
+    if (walk.pressed[key]) ++errors;
+  }
+  return errors;
+}
+
 std::int32_t ClampedActionCount(const TMACROKEYINFO& macro) {
   return std::clamp<std::int32_t>(macro.MacroListCount, 0, kMaxMacroActions);
 }
@@ -177,12 +187,18 @@ void TuiActionsClass::PasteAction(std::int32_t index) {
   }
 }
 
+std::int32_t TuiActionsClass::CountErrors() const { return PairingErrors(FActionsList); }
+
+std::int32_t TuiActionsClass::CountErrorsAfterPaste(std::int32_t index) const {
+  // The same conditions under which InsertAction places the action.
+  if (FSavedActionsList.empty() || IsFull() || !ValidIndex(index)) return CountErrors();
+  std::vector<TMACROKEY> pasted = FActionsList;
+  pasted.insert(pasted.begin() + index, FSavedActionsList.front());
+  return PairingErrors(pasted);
+}
+
 std::int32_t TuiActionsClass::CheckErrors() {
-  const PairingWalk walk = WalkPairs(FActionsList);
-  std::int32_t errors = walk.errors;
-  for (std::uint16_t key : walk.keyboardKeys) {
-    if (walk.pressed[key]) ++errors;
-  }
+  const std::int32_t errors = CountErrors();
   // The result belongs to the stored macro; the editor's own copy is left as it was.
   if (FMacroClass) {
     if (TMACROKEYINFO* entry = FMacroClass->EntryAt(FMacroIndex)) {

@@ -56,9 +56,16 @@ class TuiActionsClass {
   void CutAction(std::int32_t index);
   void PasteAction(std::int32_t index);
 
+  // Whether PASTE has an action to insert.
+  bool HasClipboardAction() const { return !FSavedActionsList.empty(); }
+
   // Counts unpaired presses and releases and records the result in the owner's entry
   // (HaveErrors, ErrorCount); returns the count.
   std::int32_t CheckErrors();
+  // The count CheckErrors gives, recording nothing; and the count the macro would have
+  // after PasteAction(index), which is not made.
+  std::int32_t CountErrors() const;
+  std::int32_t CountErrorsAfterPaste(std::int32_t index) const;
   // Deletes the last press of every keyboard key left down at the end and stores the
   // macro with its error flags cleared.
   void RemoveErrors();

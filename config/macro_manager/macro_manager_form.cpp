@@ -507,6 +507,8 @@ void TFrmMacro::ShowMacroActions(const TMACROKEYINFO& macro) {
   // on to the action list, so that Up and Down would move the actions instead of choosing
   // the next macro (and a screen reader would announce the action list meanwhile).
   ClearActionRows();
+  // "REACHED MAX" of a refused paste stands until the macro is drawn anew.
+  LayoutActionsFull->hide();
 
   BTNLOOPRUN->SetIsPressed(macro.nLoopRunWhenPressed != 0);
   {

@@ -188,6 +188,8 @@ class TFrmMacro : public TSkinDialog {
   void AbandonDelayEdit();
   void ScrollListBy(TSkinListBox* list, int pixels);
   TRecordOptions RecordOptions() const;
+  // Whether PASTE at action `at` fits the macro whole (see macro_recording.cpp).
+  bool PasteFits(const TuiActionsClass& editor, std::int32_t at) const;
 
   void StartRecording();
   void StopRecording();

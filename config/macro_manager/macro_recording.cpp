@@ -181,9 +181,11 @@ void TFrmMacro::DoActionEditToolClick(TSkinButton* sender) {
   } else if (sender == bsbtnCutAction) {
     editor->CutAction(i);
   } else if (sender == BSBTNPasteaction) {
-    // A macro filled in this window holds what the mouse can play; a paste past that is
-    // refused without a message, as a mouse click is.
-    if (editor->GetCount() >= kMaxEditorActions) return;
+    if (!PasteFits(*editor, i)) {
+      // Told as a recording that reaches the end is told; the clipboard keeps its action.
+      LayoutActionsFull->show();
+      return;
+    }
     editor->PasteAction(i);
   } else {
     return;
@@ -192,6 +194,17 @@ void TFrmMacro::DoActionEditToolClick(TSkinButton* sender) {
   RepairCurrentMacro();
   ShowCurrentMacro();
   UpdateErrorIcon(MacroClass()->MacroListIndex());
+}
+
+// A macro filled in this window holds what the mouse can play, 59 actions. One action is
+// pasted at a time, so a key's press and release are pasted one after the other: a paste
+// that takes the last place must not break a pair there, as no later paste could mend it.
+bool TFrmMacro::PasteFits(const TuiActionsClass& editor, std::int32_t at) const {
+  if (!editor.HasClipboardAction()) return true;  // pastes nothing
+  const std::int32_t count = editor.GetCount();
+  if (count >= kMaxEditorActions) return false;
+  if (count + 1 < kMaxEditorActions) return true;
+  return editor.CountErrorsAfterPaste(at) <= editor.CountErrors();
 }
 
 void TFrmMacro::ListBoxMacroKeyChange() {

@@ -829,7 +829,8 @@ TEST_F(MacroManagerTest, EditToolsDeleteMoveCopyCutPaste) {
 }
 
 // PASTE stops where recording and mouse actions stop: a macro filled in this window holds
-// at most 59 actions, and a paste past them is refused without a message.
+// at most 59 actions, and a paste past them is refused with "REACHED MAX", as a recording
+// that reaches the end shows it, not with a message to answer.
 TEST_F(MacroManagerTest, PasteStopsAtFiftyNineActions) {
   AddKeyMacro("Long", 57);  // ends with a delay
   Open();
@@ -837,14 +838,74 @@ TEST_F(MacroManagerTest, PasteStopsAtFiftyNineActions) {
   auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); };
   form->ListBoxMacroKey->SetItemIndex(56);
   click(form->bsbtnCopyAction);
-  for (const int expected : {58, 59, 59, 59}) {
+  const struct {
+    int count;
+    bool reachedMax;
+  } pastes[] = {{58, false}, {59, false}, {59, true}, {59, true}};
+  for (const auto& paste : pastes) {
     click(form->BSBTNPasteaction);
-    EXPECT_EQ(Current().MacroListCount, expected);
-    EXPECT_EQ(InSetList(0).MacroListCount, expected);
-    EXPECT_EQ(form->ListBoxMacroKey->count(), expected);
+    EXPECT_EQ(Current().MacroListCount, paste.count);
+    EXPECT_EQ(InSetList(0).MacroListCount, paste.count);
+    EXPECT_EQ(form->ListBoxMacroKey->count(), paste.count);
+    EXPECT_EQ(form->LayoutActionsFull->isVisible(), paste.reachedMax) << paste.count;
   }
   EXPECT_EQ(answers.Seen(), QStringList());
   EXPECT_EQ(MacroDelay(Current().MacroList[58]), 5);
+  click(form->bsbtnDeleteAction);  // the macro drawn anew
+  EXPECT_FALSE(form->LayoutActionsFull->isVisible());
+}
+
+// A key's press and release are pasted one at a time. A paste that takes the last of the
+// 59 places must leave the pairs whole, since no later paste could mend them: the press
+// that would break its pair there is refused with "REACHED MAX", the release that mends
+// one is taken.
+TEST_F(MacroManagerTest, PasteIntoTheLastPlaceKeepsThePairsWhole) {
+  AddKeyMacro("Long", 57);  // 28 pairs, then a delay; the last pair is B down, B up
+  Open();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ModalAnswers answers;  // none expected
+  auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); };
+  auto clickRow = [&](int row) {
+    QListWidgetItem* item = form->ActionRow(row);
+    ASSERT_NE(item, nullptr);
+    form->ListBoxMacroKey->scrollToItem(item);
+    QTest::mouseClick(form->ListBoxMacroKey->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      form->ListBoxMacroKey->visualItemRect(item).center());
+    ASSERT_EQ(Macros().CurrentMacroAction()->ActionIndex(), row);
+  };
+  auto tail = [&] {
+    const TMACROKEYINFO macro = Current();
+    QStringList actions;
+    for (int i = 54; i < macro.MacroListCount; ++i) {
+      const TMACROKEY& a = macro.MacroList[i];
+      actions << (a.nKeyType == mkDelay ? QStringLiteral("delay")
+                                         : QStringLiteral("%1 %2").arg(QChar(a.VALUE1)).arg(a.nKeyState ? "down" : "up"));
+    }
+    return actions;
+  };
+
+  clickRow(54);
+  click(form->bsbtnCopyAction);  // B down
+  click(form->BSBTNPasteaction);  // room is left to mend the pair
+  EXPECT_EQ(tail(), QStringList({"B down", "B down", "B up", "delay"}));
+  EXPECT_FALSE(form->LayoutActionsFull->isVisible());
+  click(form->BSBTNPasteaction);  // the last place, breaking the pair further
+  EXPECT_EQ(tail(), QStringList({"B down", "B down", "B up", "delay"}));
+  EXPECT_TRUE(form->LayoutActionsFull->isVisible());
+
+  clickRow(56);
+  click(form->bsbtnCopyAction);  // B up
+  clickRow(55);
+  click(form->BSBTNPasteaction);  // the last place, mending the pair
+  EXPECT_EQ(tail(), QStringList({"B down", "B up", "B down", "B up", "delay"}));
+  EXPECT_EQ(InSetList(0).MacroListCount, 59);
+  EXPECT_FALSE(form->LayoutActionsFull->isVisible());
+  EXPECT_EQ(Macros().CurrentMacroAction()->CountErrors(), 0);
+  click(form->BSBTNPasteaction);  // full
+  EXPECT_EQ(Current().MacroListCount, 59);
+  EXPECT_TRUE(form->LayoutActionsFull->isVisible());
+  EXPECT_EQ(answers.Seen(), QStringList());
 }
 
 // RECORD AFTER repairs the pairs before the keys come in: a stored press without its

@@ -414,6 +414,8 @@ TEST_P(CheckErrorsTable, CountsUnpairedKeysIntoTheStoredMacro) {
   TuiMacroClass macros;
   macros.SetMacroKeyInfoList(std::vector<TMACROKEYINFO>{macro});
 
+  EXPECT_EQ(macros.CurrentMacroAction()->CountErrors(), c.errors) << c.what;
+  EXPECT_EQ(macros.GetMacroKeyItem(0).HaveErrors, 0) << c.what << ": counting records nothing";
   EXPECT_EQ(macros.CurrentMacroAction()->CheckErrors(), c.errors) << c.what;
   EXPECT_EQ(macros.GetMacroKeyItem(0).ErrorCount, c.errors) << c.what;
   EXPECT_EQ(macros.GetMacroKeyItem(0).HaveErrors, c.errors > 0 ? 1 : 0) << c.what;
@@ -450,6 +452,26 @@ TEST(TuiActionsClass, RemoveErrorsDeletesTheLastPressOfEachKeyLeftDown) {
   ASSERT_EQ(one.size(), 2u);
   EXPECT_EQ(one[0].nKeyType, mkKeyboard);
   EXPECT_EQ(one[1].nKeyType, mkDelay);
+}
+
+// What a paste would leave, asked before it is made: the window refuses a paste that would
+// take the last place of a macro and break a pair there.
+TEST(TuiActionsClass, CountErrorsAfterPasteSeesThePasteWithoutMakingIt) {
+  OneMacro m({Key('T', true), Key('T', false), Delay(5)});
+  EXPECT_FALSE(m.editor().HasClipboardAction());
+  EXPECT_EQ(m.editor().CountErrorsAfterPaste(0), 0);
+  m.editor().CopyAction(0);  // T down
+  EXPECT_TRUE(m.editor().HasClipboardAction());
+  const struct {
+    int index;
+    int errors;
+  } pastes[] = {{0, 1}, {1, 1}, {2, 1}, {3, 0}, {-1, 0}};  // past the ends nothing is inserted
+  for (const auto& paste : pastes) EXPECT_EQ(m.editor().CountErrorsAfterPaste(paste.index), paste.errors) << paste.index;
+  EXPECT_EQ(m.stored().MacroListCount, 3);
+  m.editor().PasteAction(0);  // T down, T down, T up
+  EXPECT_EQ(m.editor().CountErrors(), 1);
+  m.editor().CopyAction(2);  // T up
+  EXPECT_EQ(m.editor().CountErrorsAfterPaste(1), 0);  // T down, T up, T down, T up
 }
 
 // ---- single-macro files ----
