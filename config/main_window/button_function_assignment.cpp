@@ -160,11 +160,18 @@ std::vector<TMenuItemSpec> WheelFunctionMenuItems() {
   return items;
 }
 
+namespace {
+
+// "MACRO #n <name>": how a macro is named in its menu row and in its marker's hint alike.
+QString MacroCaption(const TMACROKEYINFO& info) {
+  return Translate(QStringLiteral("MACRO")) + QStringLiteral(" #%1 <%2>").arg(info.nMacroIndex + 1).arg(MacroNameOf(info));
+}
+
+}  // namespace
+
 std::vector<QString> MacroSubmenuCaptions(const TuiMacroClass& macros) {
   std::vector<QString> captions{Translate(QStringLiteral("MACRO MANAGER"))};
-  const QString macro = Translate(QStringLiteral("MACRO"));
-  for (const TMACROKEYINFO& info : macros.MacroKeyInfoList())
-    captions.push_back(macro + QStringLiteral(" #%1 <%2>").arg(info.nMacroIndex + 1).arg(MacroNameOf(info)));
+  for (const TMACROKEYINFO& info : macros.MacroKeyInfoList()) captions.push_back(MacroCaption(info));
   return captions;
 }
 
@@ -189,11 +196,7 @@ QString ShortComboCaption(const QString& caption) {
   return caption.size() > 12 ? caption.left(9) + QStringLiteral("...") : caption;
 }
 
-QString MacroHintCaption(const TBUTTONFUNCINFO& entry) {
-  return Translate(QStringLiteral("MACRO")) + QStringLiteral(" #%1 <%2 >")
-                                                  .arg(entry.MacroKeyInfo.nMacroIndex + 1)
-                                                  .arg(MacroNameOf(entry.MacroKeyInfo));
-}
+QString MacroHintCaption(const TBUTTONFUNCINFO& entry) { return MacroCaption(entry.MacroKeyInfo); }
 
 QString MacroNumberCaption(const TBUTTONFUNCINFO& entry) {
   return Translate(QStringLiteral("MACRO")) + QStringLiteral(" #%1").arg(entry.MacroKeyInfo.nMacroIndex + 1);

@@ -110,6 +110,7 @@ QString SingleKeyCaption(const TBUTTONFUNCINFO& entry);
 QString ComboKeyCaption(const TBUTTONFUNCINFO& entry);
 // A combination caption longer than 12 characters: its first 9 and "...".
 QString ShortComboCaption(const QString& caption);
+// "MACRO #n <name>" of the assigned macro, as its row in the MACRO submenu names it.
 QString MacroHintCaption(const TBUTTONFUNCINFO& entry);
 // The key or macro behind a single key (16), combination (15) or macro (17); else empty.
 QString ButtonHintOf(const TBUTTONFUNCINFO& entry);

@@ -3,6 +3,7 @@
 // the captions and hints of the markers, and the key dialogs driven through the scripted
 // hook library. The menus' click handler is called with ids directly.
 #include <QApplication>
+#include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -304,8 +305,15 @@ TEST_F(ButtonFunctionsTest, MacroAssignedWithItsCopyAndACutName) {
   EXPECT_EQ(e.MacroKeyInfo.nMacroIndex, 2);
   EXPECT_EQ(f.Window->FCurrentMacro, 2);
   EXPECT_EQ(Caption(4), QString::fromStdU16String(u"MACRO #3 <" + longName + u">"));
-  f.Window->SetButtonHint(4);
-  EXPECT_EQ(f.Window->FConfigButtonSet[4]->toolTip(), QString::fromStdU16String(u"MACRO #3 <" + longName + u" >"));
+  // The hint names the macro as its menu row does, read as a person hovers the marker.
+  f.Window->show();
+  f.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
+  TSkinButton* marker = f.Window->FConfigButtonSet[4];
+  ASSERT_TRUE(marker->isVisible());
+  QTest::mouseMove(marker, marker->rect().center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(marker->toolTip(), QString::fromStdU16String(u"MACRO #3 <" + longName + u">"));
   EXPECT_TRUE(SettingsChanged);
   // The captions refresh keeps it a macro.
   f.Window->RefreshButtonCaptions();
