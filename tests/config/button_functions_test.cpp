@@ -311,6 +311,8 @@ TEST_F(ButtonFunctionsTest, MacroAssignedWithItsCopyAndACutName) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
   TSkinButton* marker = f.Window->FConfigButtonSet[4];
   ASSERT_TRUE(marker->isVisible());
+  // From outside the marker, so that it is entered even where the pointer was left on it.
+  QTest::mouseMove(f.Window.get(), QPoint(1, 1));
   QTest::mouseMove(marker, marker->rect().center());
   QCoreApplication::processEvents();
   EXPECT_EQ(marker->toolTip(), QString::fromStdU16String(u"MACRO #3 <" + longName + u">"));

@@ -474,6 +474,8 @@ TEST(RealInput, MarkerCaptionsFitBesideTheirBadge) {
   // A caption that had to be cut is read whole in the marker's hint.
   marker->setText(longMacro);
   ASSERT_GT(fitsIn(longMacro), 0);
+  // From outside the marker, so that it is entered even where the pointer was left on it.
+  QTest::mouseMove(f.Window.get(), QPoint(1, 1));
   QTest::mouseMove(marker, marker->rect().center());
   QCoreApplication::processEvents();
   EXPECT_EQ(marker->toolTip(), longMacro);
