@@ -18,6 +18,11 @@
 
 namespace quorv {
 
+// A popup opened from a control (a skinned menu level) is no child of the application for
+// a screen reader; the control names it in this property (a QObject*) while it is open, and
+// the control's accessible interface then counts it among its children.
+inline constexpr const char* kOpenMenuProperty = "quorvOpenMenu";
+
 class TSkinButton : public QAbstractButton {
   Q_OBJECT
   // Colours of the built-in look; a style sheet may set them with qproperty-faceColor etc.
