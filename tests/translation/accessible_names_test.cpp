@@ -60,12 +60,16 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
   };
   for (const auto& c : named) EXPECT_EQ(Heard(c.control), c.name) << c.control->objectName().toStdString();
 
-  // The colour swatches by the caption above their row, each with its colour as its hint.
-  std::set<QString> hints;
-  for (TSkinSwatch* swatch : main.findChildren<TSkinSwatch*>()) {
-    EXPECT_EQ(Heard(swatch), german("LIGHT COLOR")) << swatch->objectName().toStdString();
+  // The colour swatches each by the name of its colour, in the language, with its colour's
+  // value as its hint: seven names a person tells apart.
+  std::set<QString> names, hints;
+  for (TSkinSwatch* swatch : main.LightSwatches) {
+    names.insert(Heard(swatch));
     hints.insert(Heard(swatch, QAccessible::Description));
   }
+  EXPECT_EQ(names, (std::set<QString>{german("RED"), german("ORANGE"), german("YELLOW"), german("GREEN"),
+                                      german("INDIGO"), german("SKY BLUE"), german("PURPLE")}));
+  EXPECT_EQ(Heard(main.LightSwatches[0]), QStringLiteral("ROT"));
   EXPECT_EQ(hints.size(), 7u);
 }
 

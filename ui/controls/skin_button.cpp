@@ -22,6 +22,9 @@ class TSkinButtonAccessible : public QAccessibleWidget {
   explicit TSkinButtonAccessible(TSkinButton* button) : QAccessibleWidget(button, QAccessible::Button) {
     addControllingSignal(QStringLiteral("clicked(bool)"));
   }
+  QAccessible::Role role() const override {
+    return Button()->ReadAsCheckBox() ? QAccessible::CheckBox : QAccessible::Button;
+  }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     const QString name = widget()->accessibleName();
