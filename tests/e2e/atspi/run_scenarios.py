@@ -363,9 +363,34 @@ def a_function_is_chosen_through_the_menu_alone(window, env):
     wait_for("the menu closed", lambda: not has_state(copy, pyatspi.STATE_SHOWING), timeout=5)
 
 
+def colours_and_the_current_level_are_told_apart(window, env):
+    """Each light colour swatch is named by its colour; the CPI level the mouse is on is told
+    on its visible level button and follows the mouse's CPI key."""
+    import pyatspi
+
+    press(find_control(window, "LIGHT"))
+    for colour in ("RED", "ORANGE", "YELLOW", "GREEN", "INDIGO", "SKY BLUE", "PURPLE"):
+        swatch = find_control(window, colour)
+        wait_for(f'the swatch "{colour}" shown', lambda: has_state(swatch, pyatspi.STATE_SHOWING), timeout=3)
+    press(find_control(window, "DPI"))
+    levels = [find_control(window, f"DPI{n}") for n in range(1, 6)]
+
+    def current():
+        told = []
+        for level in levels:
+            level.clearCache()
+            if level.description == "CURRENT LEVEL":
+                told.append(level.name)
+        return told
+
+    for key, level in ((2, "DPI3"), (0, "DPI1")):
+        virtual_mouse(env, "event", "2", str(key))  # the CPI key on the mouse
+        wait_for(f"{level} told as the current level", lambda: current() == [level], timeout=5)
+
+
 SCENARIOS = (profile_button_switches_the_mouse, apply_on_the_dpi_page_reaches_mouse_and_driver,
              mouse_profile_switch_during_apply_wins, mouse_profile_key_presses_the_profile_button,
-             a_function_is_chosen_through_the_menu_alone)
+             a_function_is_chosen_through_the_menu_alone, colours_and_the_current_level_are_told_apart)
 
 
 def run(processes):
