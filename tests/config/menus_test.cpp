@@ -570,6 +570,9 @@ TEST_F(MenuFixture, AScreenReaderFindsTheLevelsUnderTheirOpenerAndChoosesByPress
   auto* marker = new TSkinButton(QStringLiteral("MARKER"), &Window);
   marker->setGeometry(20, 20, 173, 23);
   marker->show();
+  // The pointer rests on the marker, clear of the menu below it.
+  const QPoint pointerBefore = QCursor::pos();
+  QCursor::setPos(Center(marker));
   const auto iface = [](QObject* o) { return QAccessible::queryAccessibleInterface(o); };
   const auto press = [&](QObject* o) {
     QAccessibleActionInterface* action = iface(o)->actionInterface();
@@ -579,7 +582,7 @@ TEST_F(MenuFixture, AScreenReaderFindsTheLevelsUnderTheirOpenerAndChoosesByPress
     QCoreApplication::processEvents();  // the press is deferred, as a button's is
   };
   const int ownChildren = iface(marker)->childCount();
-  Menu->ShowMainMenu(2, marker, TvgPlacement::vgPlacementMouse);  // the current function: RIGHT CLICK
+  Menu->ShowMainMenu(2, marker, TvgPlacement::vgPlacementBottom);  // the current function: RIGHT CLICK
   TuiMenuItemsEx& top = Menu->Items();
   QAccessibleInterface* menu = iface(top.MenuBox());
   ASSERT_EQ(iface(marker)->childCount(), ownChildren + 1);
@@ -631,6 +634,7 @@ TEST_F(MenuFixture, AScreenReaderFindsTheLevelsUnderTheirOpenerAndChoosesByPress
   EXPECT_EQ(iface(marker)->childCount(), ownChildren) << "a closed menu is no child of its opener";
   EXPECT_EQ(basicRow->childCount(), 0);
   delete marker;
+  QCursor::setPos(pointerBefore);
 }
 
 TEST_F(MenuFixture, LevelsOpenBesideTheirTargetAndStayOnTheScreen) {
