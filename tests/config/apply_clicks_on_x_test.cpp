@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,11 +83,17 @@ std::string ClickCommand(const QWidget* w) {
          std::to_string(at.y()) + " click 1";
 }
 
-// Clicks `first` now and `second` a tenth of a second later, both through the X server,
-// without waiting for the window to handle either.
-void ClickThenClickLater(const QWidget* first, const QWidget* second) {
+// Clicks `first` with the X server's pointer and, a tenth of a second after the window took
+// the press, `second`. The second click is sent from a timer of the window's own queue, so it
+// leaves while what the first click started (an apply, whose pauses let the queue run) is
+// still running, however busy the machine is.
+void ClickThenClickLater(QAbstractButton* first, const QWidget* second) {
+  auto* once = new QObject(first);
+  QObject::connect(first, &QAbstractButton::pressed, once, [once, second] {
+    QTimer::singleShot(100ms, [command = ClickCommand(second)] { EXPECT_EQ(test::RunShell(command), 0); });
+    once->deleteLater();
+  });
   ASSERT_EQ(test::RunShell(ClickCommand(first)), 0);
-  ASSERT_EQ(test::RunShell("(sleep 0.1; " + ClickCommand(second) + ") >/dev/null 2>&1 &"), 0);
 }
 
 class ScriptedChooser : public TProfileFileChooser {
