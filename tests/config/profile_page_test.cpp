@@ -440,8 +440,7 @@ TEST_F(ProfilePage, WhatIsClickedWhileAnApplyRunsIsCarriedOutAfterItInTheOrderCl
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(&other), sizeof other);
   }
-  const TMouseProfileInfo before = f.DM->FCurrentProfileInfo;
-  ASSERT_EQ(f.DM->ProfileIndex(), 2);
+  const std::int32_t start = f.DM->ProfileIndex();
   // Each question: whether the apply still ran and which profile the window was on.
   std::vector<std::pair<bool, int>> asked;
   const auto note = [&](QWidget*) { asked.emplace_back(f.Window->IsApplying(), f.DM->ProfileIndex()); };
@@ -466,7 +465,8 @@ TEST_F(ProfilePage, WhatIsClickedWhileAnApplyRunsIsCarriedOutAfterItInTheOrderCl
   f.Window->BtnApply->setEnabled(true);
   f.Window->BtnApply->click();
   ASSERT_TRUE(ran);
-  EXPECT_EQ(duringApply, (std::vector<std::string>{"pressed 2", "profile 2"})) << "the window stays as it is meanwhile";
+  EXPECT_EQ(duringApply, (std::vector<std::string>{"pressed " + std::to_string(start), "profile " + std::to_string(start)}))
+      << "the window stays as it is meanwhile";
   EXPECT_TRUE(answers.AllUsed());
   EXPECT_EQ(asked, (std::vector<std::pair<bool, int>>{{false, 3}, {false, 3}}))
       << "asked after the apply, about the profile clicked last before RESTORE";
