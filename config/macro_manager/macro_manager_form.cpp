@@ -135,6 +135,7 @@ TSkinButton* AddCheckButton(QWidget* parent, TImageDataBase& store, const QStrin
   auto* button = AddStateButton(parent, name, QString(), QRect(at, QSize(16, 16)), QStringLiteral("mycheckbtn"));
   button->setAccessibleName(Translate(labelText));
   button->SetStaysPressed(true);
+  button->SetReadAsCheckBox(true);
   AssignStateImages(store, *button, QStringLiteral("checkbox-1.png"), QStringLiteral("checkbox-1.png"),
                     QStringLiteral("checkbox-2.png"), QStringLiteral("controls"));
   AddLabel(parent, labelText, QRect(at.x() + 22, at.y() - (wrap ? 7 : 2), 150, wrap ? 30 : 20), 11,

@@ -281,12 +281,18 @@ class TQUORVCFGMAIN : public QWidget {
   // The profile switch: sender is one of BtnProfile, its Tag the profile 0..4.
   void BtnProfile1Click(TSkinButton* sender);
   void SwitchToProfileNow(std::int32_t p);
-  // Runs the switch that was asked for while an apply ran, once no apply runs any more.
-  void RunSwitchAskedForDuringApply();
+  // What a click or the monitor asks of the profile page while an apply runs waits for the
+  // apply's end, in the order it was asked; of several profiles the last one counts.
+  enum class TAskedDuringApply { Profile, Restore, RestoreAll, Load };
+  void AskAfterApply(TAskedDuringApply what, std::int32_t profile = -1);
+  // Carries out what was asked for while an apply ran, once neither an apply nor a switch
+  // runs any more; true when a reset or a load changed the profiles.
+  bool RunWhatWasAskedForDuringApply();
   // ---- profile page (main_form_profile_page.cpp): resets, profile files, macro copies
-  void BtnRestorClick();
-  void BtnRestoreallClick();
-  void BtnLoadMouseUp();
+  // Each true when it changed the profiles (not when refused, cancelled or put off).
+  bool BtnRestorClick();
+  bool BtnRestoreallClick();
+  bool BtnLoadMouseUp();
   void BtnSaveMouseUp();
   void SendProfileCPIBlock(const TMouseProfileInfo& record, std::int32_t profile);
   void RefreshMacroAssignments();
@@ -385,6 +391,8 @@ class TQUORVCFGMAIN : public QWidget {
   // True when the device part ran through; false without a mouse, when the settings
   // cannot be encoded, when the mouse did not take every write, or inside another apply.
   bool ApplySettings();
+  // The same; `editedAfter` tells whether what was asked for during it changed the profiles.
+  bool ApplySettings(bool& editedAfter);
   void BtnApplyClick();
   void BtnOKClick();
   void Timer2Timer();
@@ -471,6 +479,12 @@ class TQUORVCFGMAIN : public QWidget {
   std::string FLastQueuedSaveReport;  // a drag reports a lasting failure once
   bool FSaveReportQueued = false;
   std::int32_t FPendingProfile = -1;  // a switch asked for while another one ran
+  struct TAskedStep {
+    TAskedDuringApply What;
+    std::int32_t Profile;
+  };
+  std::vector<TAskedStep> FAskedDuringApply;  // in the order asked
+  bool FRunningAskedSteps = false;
   bool FCPISyncsHeld = false;          // a CPI drag or burst is running
   // While the start's refresh moves the CPI controls one by one, their edits are finished
   // once, when it ends, with the table it ends on.

@@ -77,16 +77,22 @@ TApplyToMouse& TQUORVCFGMAIN::ApplyUnit() {
 }
 
 bool TQUORVCFGMAIN::ApplySettings() {
+  bool editedAfter = false;
+  return ApplySettings(editedAfter);
+}
+
+bool TQUORVCFGMAIN::ApplySettings(bool& editedAfter) {
   FinishCPISyncs();  // a burst of CPI steps ends before the apply saves
   bool applied = false;
   try {
     applied = ApplyUnit().ApplySettings();
   } catch (...) {
-    // The mouse has switched all the same: the window and the monitor follow it.
-    RunSwitchAskedForDuringApply();
+    // The mouse has switched all the same when the monitor chose: the window and the
+    // monitor follow it, and what the user asked for meanwhile is not lost.
+    editedAfter = RunWhatWasAskedForDuringApply();
     throw;
   }
-  RunSwitchAskedForDuringApply();
+  editedAfter = RunWhatWasAskedForDuringApply();
   return applied;
 }
 
@@ -97,7 +103,10 @@ void TQUORVCFGMAIN::BtnApplyClick() {
 
 void TQUORVCFGMAIN::BtnOKClick() {
   TDisabledWhile disabled(BtnOK);
-  if (ApplySettings()) Timer2->start();
+  // A reset or a file loaded after the apply (asked for while it ran) has not reached the
+  // mouse or the stored profiles: the window stays open with it rather than drop it.
+  bool editedAfter = false;
+  if (ApplySettings(editedAfter) && !editedAfter) Timer2->start();
 }
 
 void TQUORVCFGMAIN::Timer2Timer() {

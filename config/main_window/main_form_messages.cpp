@@ -56,13 +56,9 @@ void TQUORVCFGMAIN::WMQuitRequest() {
 
 void TQUORVCFGMAIN::WMSelectProfile(platform::WPARAM wParam) {
   if (wParam > 4) throw ERangeError("Range check error: profile " + std::to_string(wParam) + " outside 0..4");
-  // The mouse has already switched when the monitor asks: refused inside an apply, the
-  // choice would be lost and the apply would put the mouse back on the old profile. It
-  // waits for the apply's end instead, as a switch asked for during a switch does.
-  if (IsApplying()) {
-    FPendingProfile = static_cast<std::int32_t>(wParam);
-    return;
-  }
+  // The mouse has already switched when the monitor asks: inside an apply the choice waits
+  // for the apply's end (refused, it would be lost and the apply would put the mouse back
+  // on the old profile), as a click of a profile button does.
   BtnProfile1Click(BtnProfile[static_cast<std::size_t>(wParam)]);
 }
 

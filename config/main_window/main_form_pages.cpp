@@ -410,12 +410,13 @@ void TQUORVCFGMAIN::BuildLightPage(QWidget* page) {
                                            0xFF6513FFu, 0xFF00ACFDu, 0xFFAC00CBu};
   const std::array<const char*, 7> names{"Rectangle36", "Rectangle42", "Rectangle41", "Rectangle40",
                                          "Rectangle38", "Rectangle37", "Rectangle39"};
+  const std::array<const char*, 7> colourNames{"RED", "ORANGE", "YELLOW", "GREEN", "INDIGO", "SKY BLUE", "PURPLE"};
   for (int i = 0; i < 7; ++i) {
     LightSwatches[i] = new TSkinSwatch(fills[i], page);
     LightSwatches[i]->setObjectName(QString::fromLatin1(names[i]));
     LightSwatches[i]->setGeometry(360 + 26 * i, 210, 23, 23);
-    // Named by the caption above the row; the colour itself is its hint.
-    LightSwatches[i]->setAccessibleName(QStringLiteral("LIGHT COLOR"));
+    // Named by its colour, so a screen reader tells the seven apart; the value is its hint.
+    LightSwatches[i]->setAccessibleName(QString::fromLatin1(colourNames[i]));
     LightSwatches[i]->setAccessibleDescription(LightSwatches[i]->text());
   }
 

@@ -116,31 +116,39 @@ void TQUORVCFGMAIN::ConnectProfilePageHandlers() {
   ConnectMouseUp(this, BtnSave, [this] { BtnSaveMouseUp(); });
 }
 
-void TQUORVCFGMAIN::BtnRestorClick() {
+bool TQUORVCFGMAIN::BtnRestorClick() {
   // An apply running further up the stack is writing the profiles and clears their
   // changed flags as it goes: a reset in between could be marked sent without being sent.
-  if (IsApplying()) return;
+  // It is asked for (and carried out) once the apply has ended.
+  if (IsApplying()) {
+    AskAfterApply(TAskedDuringApply::Restore);
+    return false;
+  }
   const std::int32_t asked = FDM.ProfileIndex();
   if (ShowConfirmDialog(Translate(QStringLiteral("RESET THIS PROFILE")),
                         Translate(QStringLiteral("ARE YOU SURE YOU WANT TO RESET THIS PROFILE ?")),
                         Translate(QStringLiteral("RESET THE CURRENT PROFILE BACK TO FACTORY SETTING."))) != 1)
-    return;
+    return false;
   // The question is modal, but the monitor's profile choice still comes in while it is
   // open: the answer was about the profile shown then, never about the one switched to.
-  if (FDM.ProfileIndex() != asked) return;
+  if (FDM.ProfileIndex() != asked) return false;
   FDM.RestoreCurrentProfileInfoToDefault();
   RebuildMacroMenu();
   SendProfileCPIBlock(FDM.FCurrentProfileInfo, FDM.ProfileIndex());
   RefreshAllFromAllSettings();
   SettingsChanged = true;
+  return true;
 }
 
-void TQUORVCFGMAIN::BtnRestoreallClick() {
-  if (IsApplying()) return;
+bool TQUORVCFGMAIN::BtnRestoreallClick() {
+  if (IsApplying()) {
+    AskAfterApply(TAskedDuringApply::RestoreAll);
+    return false;
+  }
   if (ShowConfirmDialog(Translate(QStringLiteral("RESET ALL PROFILES")),
                         Translate(QStringLiteral("ARE YOU SURE YOU WANT TO RESET ALL PROFILES BACK TO FACTORY SETTINGS  ?")),
                         Translate(QStringLiteral("RESET THE CURRENT PROFILE BACK TO FACTORY SETTING."))) != 1)
-    return;
+    return false;
   FDM.RestoreAllProfileInfoToDefault();
   // A full switch to the fifth profile: it is written to the mouse and the monitor told.
   BtnProfile1Click(BtnProfile[4]);
@@ -148,12 +156,16 @@ void TQUORVCFGMAIN::BtnRestoreallClick() {
   // The five reset profiles exist only in memory until the next Apply: closing the window
   // must offer to save them, as it does after a reset of one profile.
   SettingsChanged = true;
+  return true;
 }
 
-void TQUORVCFGMAIN::BtnLoadMouseUp() {
+bool TQUORVCFGMAIN::BtnLoadMouseUp() {
   // The loaded file replaces the current profile; inside an apply that would change the
-  // profile being written.
-  if (IsApplying()) return;
+  // profile being written: the file is chosen once the apply has ended.
+  if (IsApplying()) {
+    AskAfterApply(TAskedDuringApply::Load);
+    return false;
+  }
   TCheckedLoadHost host(FDM);
   int result = LoadProfileFromFile(host, FProfilePath);
   if (result == kProfileLoaded && host.Refused()) result = kProfileNotAProfile;
@@ -175,6 +187,7 @@ void TQUORVCFGMAIN::BtnLoadMouseUp() {
     default:  // cancelled: nothing
       break;
   }
+  return result == kProfileLoaded;
 }
 
 void TQUORVCFGMAIN::BtnSaveMouseUp() { SaveProfileToFile(FDM, FProfilePath); }

@@ -24,17 +24,17 @@ void TakeWindowsMouseSettingsFrom(const TMOUSECONFIGINFO& config) {
 }  // namespace
 
 void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
-  // Inside an apply (its message queue runs) the switch would change the profile the apply
-  // is writing; a click is refused until the apply ends (the monitor's choice waits for it,
-  // see WMSelectProfile). The click has already toggled the button, so the buttons are
-  // shown as they stand again.
-  if (IsApplying()) {
-    uiCommandSetting1Commands3Execute();
-    return;
-  }
   // The Tag is the profile; one outside 0..4 would write a profile number the mouse does
   // not have.
   const auto p = static_cast<std::int32_t>(CheckedIndex(sender->Tag(), kProfileCount, "profile index"));
+  // Inside an apply (its message queue runs) the switch would change the profile the apply
+  // is writing: it waits for the apply's end, as the monitor's choice does. Until then the
+  // buttons show the profile the window still holds (the click has toggled one).
+  if (IsApplying()) {
+    AskAfterApply(TAskedDuringApply::Profile, p);
+    uiCommandSetting1Commands3Execute();
+    return;
+  }
   // The switch lets queued events run while it talks to the mouse. A switch asked for in
   // between (a quick second click, the monitor's choice) waits for it: run inside it, it
   // would be overtaken by the rest of the first one, which then tells the mouse and the
@@ -44,25 +44,59 @@ void TQUORVCFGMAIN::BtnProfile1Click(TSkinButton* sender) {
     uiCommandSetting1Commands3Execute();
     return;
   }
-  struct TSwitching {
-    TQUORVCFGMAIN& form;
-    explicit TSwitching(TQUORVCFGMAIN& f) : form(f) { form.FSwitchingProfile = true; }
-    ~TSwitching() {
-      form.FSwitchingProfile = false;
-      form.FPendingProfile = -1;
+  {
+    struct TSwitching {
+      TQUORVCFGMAIN& form;
+      explicit TSwitching(TQUORVCFGMAIN& f) : form(f) { form.FSwitchingProfile = true; }
+      ~TSwitching() {
+        form.FSwitchingProfile = false;
+        form.FPendingProfile = -1;
+      }
+    } switching(*this);
+    SwitchToProfileNow(p);
+    while (FPendingProfile >= 0) {
+      const std::int32_t next = std::exchange(FPendingProfile, -1);
+      SwitchToProfileNow(next);
     }
-  } switching(*this);
-  SwitchToProfileNow(p);
-  while (FPendingProfile >= 0) {
-    const std::int32_t next = std::exchange(FPendingProfile, -1);
-    SwitchToProfileNow(next);
   }
+  // An apply started from inside the switch (OK clicked meanwhile) left what was asked
+  // during it to this switch's end.
+  RunWhatWasAskedForDuringApply();
 }
 
-void TQUORVCFGMAIN::RunSwitchAskedForDuringApply() {
-  if (FSwitchingProfile || IsApplying() || FPendingProfile < 0) return;
-  const std::int32_t p = std::exchange(FPendingProfile, -1);
-  BtnProfile1Click(BtnProfile[static_cast<std::size_t>(p)]);
+void TQUORVCFGMAIN::AskAfterApply(TAskedDuringApply what, std::int32_t profile) {
+  // Only the last profile chosen counts; a reset or load asked for in between keeps its
+  // place, so it meets the profile that was shown when it was asked.
+  if (what == TAskedDuringApply::Profile && !FAskedDuringApply.empty() &&
+      FAskedDuringApply.back().What == TAskedDuringApply::Profile) {
+    FAskedDuringApply.back().Profile = profile;
+    return;
+  }
+  FAskedDuringApply.push_back({what, profile});
+}
+
+bool TQUORVCFGMAIN::RunWhatWasAskedForDuringApply() {
+  // A switch among the steps ends by calling this again: the steps keep being run here.
+  if (FRunningAskedSteps) return false;
+  FRunningAskedSteps = true;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{FRunningAskedSteps};
+  bool edited = false;
+  // Each step is taken off before it runs: a step lets events run (a switch talks to the
+  // mouse, a reset asks first), and what is asked meanwhile goes behind the rest.
+  while (!FSwitchingProfile && !IsApplying() && !FAskedDuringApply.empty()) {
+    const TAskedStep step = FAskedDuringApply.front();
+    FAskedDuringApply.erase(FAskedDuringApply.begin());
+    switch (step.What) {
+      case TAskedDuringApply::Profile: BtnProfile1Click(BtnProfile[static_cast<std::size_t>(step.Profile)]); break;
+      case TAskedDuringApply::Restore: edited = BtnRestorClick() || edited; break;
+      case TAskedDuringApply::RestoreAll: edited = BtnRestoreallClick() || edited; break;
+      case TAskedDuringApply::Load: edited = BtnLoadMouseUp() || edited; break;
+    }
+  }
+  return edited;
 }
 
 void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {

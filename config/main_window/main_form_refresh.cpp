@@ -13,6 +13,7 @@
 #include "ui/controls/skin_track_bar.h"
 #include "ui/event_guard.h"
 #include "config/main_window/main_form.h"
+#include "ui/language/translate.h"
 #include "platform/system_mouse_settings.h"
 #include "core/range_error.h"
 #include "core/tdm.h"
@@ -102,6 +103,9 @@ void TQUORVCFGMAIN::RefreshCPILevelButtons() {
                                    : inUse ? QStringLiteral("MYDPIBTNA")
                                            : QStringLiteral("MYDPIBTN"));
     BtnCPILevel[i]->setProperty("CurrentLevel", current);
+    // The level's button tells a screen reader what its colour shows: the level the mouse
+    // is on (the radios that hold it are hidden).
+    BtnCPILevel[i]->setAccessibleDescription(current ? Translate(QStringLiteral("CURRENT LEVEL")) : QString());
     BtnCPILevel[i]->update();
     DPIL[i]->setChecked(i == config.CurrentCPIIndex);
   }

@@ -1,7 +1,9 @@
 #include "config/menus/menu_box.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/controls/skin_button.h"
 #include "ui/event_guard.h"
 #include "ui/image_data_base.h"
 #include "config/menus/ui_menu_ex.h"
@@ -86,6 +89,100 @@ QPainterPath ExtenderMarkPath(const QRectF& r) {
   return path;
 }
 
+QObject* OpenMenuOf(const QWidget* opener) { return opener->property(kOpenMenuProperty).value<QObject*>(); }
+
+// ---- what a screen reader is told of a level: a menu whose children are its rows, each a
+// menu item named by its caption as shown (translated), checked on the function the menu
+// was opened for, with a press that does what a click does. The keys stay as they are:
+// they move the highlight, which is told as the focused row.
+
+class TMenuRowAccessible : public QAccessibleWidget {
+ public:
+  explicit TMenuRowAccessible(TuiMenuBoxItem* row) : QAccessibleWidget(row, QAccessible::MenuItem) {}
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? Row()->Text() : QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.focusable = true;
+    s.focused = Row()->IsSelected();
+    s.selectable = true;
+    s.selected = Row()->IsSelected();
+    s.hasPopup = Row()->IsExtender();
+    s.checkable = !Row()->IsExtender();
+    s.checked = Row()->IsChecked() || Row()->IsCurrent();
+    return s;
+  }
+  QAccessibleInterface* parent() const override {
+    TuiMenuBox* box = Row()->MenuBox();
+    return box ? QAccessible::queryAccessibleInterface(box) : QAccessibleWidget::parent();
+  }
+  // The next level, while it is open.
+  int childCount() const override { return OpenMenuOf(Row()) ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    QObject* menu = OpenMenuOf(Row());
+    return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() && child->object() == OpenMenuOf(Row()) ? 0 : -1;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action != pressAction()) return;
+    // Deferred as a button's press is: what the choice does (a dialog) must not hold up
+    // the screen reader's call.
+    QPointer<TuiMenuBoxItem> row(Row());
+    QTimer::singleShot(0, row, Guarded([row] {
+                         if (TuiMenuBox* box = row ? row->MenuBox() : nullptr) box->ChooseRow(row);
+                       }));
+  }
+
+ private:
+  TuiMenuBoxItem* Row() const { return static_cast<TuiMenuBoxItem*>(widget()); }
+};
+
+class TMenuLevelAccessible : public QAccessibleWidget {
+ public:
+  explicit TMenuLevelAccessible(TuiMenuBox* box) : QAccessibleWidget(box, QAccessible::PopupMenu) {}
+  QAccessibleInterface* parent() const override {
+    if (QWidget* opener = Box()->Opener()) return QAccessible::queryAccessibleInterface(opener);
+    return QAccessibleWidget::parent();
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    // A next level is named as the row that opens it.
+    const TuiMenuItemsEx* level = Box()->Level();
+    const TuiMenuItemEx* owner = level ? level->OwnerItem() : nullptr;
+    const TuiMenuBox* above = owner ? owner->GetOwner().MenuBox() : nullptr;
+    if (!above) return QString();
+    const TuiMenuBoxItem* row = above->ItemByIndex(owner->Index());
+    return row ? row->Text() : QString();
+  }
+  int childCount() const override { return Box()->Count(); }
+  QAccessibleInterface* child(int index) const override {
+    TuiMenuBoxItem* row = Box()->ItemByIndex(index);
+    return row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child ? Box()->IndexOf(qobject_cast<const TuiMenuBoxItem*>(child->object())) : -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    TuiMenuBoxItem* row = Box()->ItemByPoint(Box()->mapFromGlobal(QPoint(x, y)));
+    return row ? QAccessible::queryAccessibleInterface(row) : nullptr;
+  }
+
+ private:
+  TuiMenuBox* Box() const { return static_cast<TuiMenuBox*>(widget()); }
+};
+
+QAccessibleInterface* MenuAccessibleFactory(const QString& className, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  if (className == QLatin1String("quorv::TuiMenuBoxItem"))
+    return new TMenuRowAccessible(static_cast<TuiMenuBoxItem*>(object));
+  if (className == QLatin1String("quorv::TuiMenuBox")) return new TMenuLevelAccessible(static_cast<TuiMenuBox*>(object));
+  return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TuiMenuBoxItem
@@ -110,6 +207,10 @@ void TuiMenuBoxItem::SetIsSelected(bool selected) {
   if (FIsSelected == selected) return;
   FIsSelected = selected;
   update();
+  if (selected && isVisible() && QAccessible::isActive()) {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  }
   TuiMenuBox* box = MenuBox();
   if (!box) return;
   const int index = box->IndexOf(this);
@@ -241,6 +342,11 @@ void TuiMenuBoxItem::paintEvent(QPaintEvent*) {
 
 TuiMenuBox::TuiMenuBox(TuiMenuItemsEx* level, QWidget* parent)
     : QWidget(parent), FLevel(level), FContent(new QWidget(this)) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(MenuAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleInstalled;
   setObjectName(QStringLiteral("menubox"));
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -410,6 +516,18 @@ void TuiMenuBox::paintEvent(QPaintEvent*) {
 
 void TuiMenuBox::resizeEvent(QResizeEvent*) { Realign(); }
 
+void TuiMenuBox::SetOpener(QWidget* opener) {
+  if (FOpener == opener) return;
+  ForgetOpener();
+  FOpener = opener;
+  if (opener) opener->setProperty(kOpenMenuProperty, QVariant::fromValue<QObject*>(this));
+}
+
+void TuiMenuBox::ForgetOpener() {
+  if (FOpener && OpenMenuOf(FOpener) == this) FOpener->setProperty(kOpenMenuProperty, QVariant());
+  FOpener = nullptr;
+}
+
 void TuiMenuBox::ResetPointerState() {
   FMoveOverItem = nullptr;
   FMouseDownItem = nullptr;
@@ -432,15 +550,39 @@ void TuiMenuBox::BoxMouseMove(QPointF pos) {
   if (!row || row == FMoveOverItem) return;
   FMoveOverItem = row;
   UpdateRowShows();
+  ShowNextLevelOf(row);
+}
+
+void TuiMenuBox::ShowNextLevelOf(TuiMenuBoxItem* row) {
   if (!FLevel) return;
   // Only one path of levels stays open: whatever hangs below this level closes.
   for (int i = 0; i < FLevel->Count(); ++i)
     if (FLevel->GetItem(i).SubItems().Count() > 0) FLevel->GetItem(i).SubItems().CloseLevelTree();
   const int index = IndexOf(row);
-  if (row->IsExtender() && index < FLevel->Count())
+  if (row->IsExtender() && index >= 0 && index < FLevel->Count())
     FLevel->GetItem(index).SubItems().PopupLevel(row, TvgPlacement::vgPlacementRight);
   else if (window()->isVisible())
     window()->activateWindow();
+}
+
+void TuiMenuBox::ChooseRow(TuiMenuBoxItem* row) {
+  const int index = IndexOf(row);
+  if (index < 0 || !FLevel || index >= FLevel->Count() || !window()->isVisible()) return;
+  if (row->IsExtender()) {
+    ShowNextLevelOf(row);
+    return;
+  }
+  // As a release on the row: the menu closes, then the choice is raised; closing may
+  // rebuild or destroy the menu, so it is looked at again.
+  QPointer<TuiMenuBox> self(this);
+  const std::weak_ptr<bool> alive = FLevel->GetRootMenu().AliveToken();
+  auto gone = [&] { return !self || alive.expired() || !FLevel; };
+  SetItemIndex(index);
+  FLevel->CloseWholeMenu();
+  if (gone()) return;
+  FLevel->ResetOtherLevels();
+  if (gone() || index >= FLevel->Count()) return;
+  FLevel->ExecuteItem(index);
 }
 
 void TuiMenuBox::BoxMouseLeave() {
@@ -635,7 +777,10 @@ void TuiMenuPopup::keyPressEvent(QKeyEvent* event) {
 
 void TuiMenuPopup::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  if (FBox) FBox->ResetPointerState();
+  if (FBox) {
+    FBox->ResetPointerState();
+    FBox->ForgetOpener();
+  }
   if (FLevel) RunGuarded([this] { FLevel->DoLevelClosed(); });
 }
 

@@ -32,6 +32,9 @@ class TuiMenuBoxItem : public QWidget {
   void SetIsSelected(bool selected);
   bool IsExtender() const { return FIsExtender; }
   void SetIsExtender(bool extender);
+  // The row of the function the menu was opened for (its id is the shared selected id).
+  bool IsCurrent() const { return FIsCurrent; }
+  void SetIsCurrent(bool current) { FIsCurrent = current; }
   std::uint32_t ItemID() const { return FItemID; }
   void SetItemID(std::uint32_t id) { FItemID = id; }
   QString Text() const { return FText; }
@@ -56,7 +59,7 @@ class TuiMenuBoxItem : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  bool FIsChecked = false, FIsSelected = false, FIsExtender = false;
+  bool FIsChecked = false, FIsSelected = false, FIsExtender = false, FIsCurrent = false;
   std::uint32_t FItemID = 0;
   QString FText;
   QFont FFont;
@@ -120,6 +123,15 @@ class TuiMenuBox : public QWidget {
   bool BoxKeyPress(int key, const QString& text);
   // Forgets the pointer and the pressed row (the popup closed).
   void ResetPointerState();
+  // The control the level was opened from (a button, or the row of the level above). A
+  // popup window is no child of the application for a screen reader: the open level is
+  // told as a child of its opener instead (the property kOpenMenuProperty on the opener).
+  void SetOpener(QWidget* opener);
+  QWidget* Opener() const { return FOpener; }
+  void ForgetOpener();
+  // What a click on `row` does, for a screen reader's press: a row with a next level opens
+  // it, as the pointer moving onto it does; any other row is chosen and the menu closes.
+  void ChooseRow(TuiMenuBoxItem* row);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -128,9 +140,12 @@ class TuiMenuBox : public QWidget {
  private:
   void ScrollIntoView(const TuiMenuBoxItem* row);
   void SetScrollY(int y);
+  // Closes whatever hangs below this level and opens `row`'s next level when it has one.
+  void ShowNextLevelOf(TuiMenuBoxItem* row);
   int ContentHeight() const;
 
   TuiMenuItemsEx* FLevel;
+  QPointer<QWidget> FOpener;
   QWidget* FContent;
   std::vector<TuiMenuBoxItem*> FRows;
   int FItemIndex = -1;

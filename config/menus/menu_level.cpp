@@ -103,6 +103,7 @@ void TuiMenuItemsEx::BuildMenuBox(QWidget* target) {
     row.setVisible(true);
     row.SetIsChecked(item.Checked);
     row.SetIsSelected(item.IsSelected);
+    row.SetIsCurrent(selectedId != 0 && static_cast<std::int64_t>(item.ItemID()) == selectedId);
     row.ApplyRowStyle();
     if (static_cast<std::int64_t>(item.ItemID()) == selectedId) preselected = i;
     total += row.height();
@@ -196,6 +197,7 @@ void TuiMenuItemsEx::OpenPopup(QWidget* target, TvgPlacement placement, const Tv
   at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
   at.setY(std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
   popup.move(at);
+  FuiMenuBox->SetOpener(target);
   popup.show();
 }
 

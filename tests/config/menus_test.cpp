@@ -1,5 +1,6 @@
 // The skinned popup menus: ids of the item tree, the shared selected id, the choice event,
 // building, placing and working a level with the mouse and the keys.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "ui/controls/skin_button.h"
 #include "ui/image_data_base.h"
 #include "config/macro_manager/macro_manager_form.h"
 #include "config/menus/menu_box.h"
@@ -556,6 +558,83 @@ TEST_F(MenuFixture, KeysMoveTheSelectionAndEscapeClosesOneLevel) {
   EXPECT_EQ(Closed[0], &basic);
   Key(Qt::Key_Escape);
   EXPECT_FALSE(Menu->IsMenuOpen());
+}
+
+// What a screen reader finds of an open menu: a menu below the button that opened it, each
+// level's rows menu items named by their captions, the current function's row checked, the
+// highlight moved by the keys told as the focused row, and a press that does what a click
+// does (a folder row opens its level, any other row is chosen and the menu closes).
+TEST_F(MenuFixture, AScreenReaderFindsTheLevelsUnderTheirOpenerAndChoosesByPress) {
+  SetUpButtonFunctionMenu(*Menu);
+  FillButtonMenu(*Menu);
+  auto* marker = new TSkinButton(QStringLiteral("MARKER"), &Window);
+  marker->setGeometry(20, 20, 173, 23);
+  marker->show();
+  // The pointer rests on the marker, clear of the menu below it.
+  const QPoint pointerBefore = QCursor::pos();
+  QCursor::setPos(Center(marker));
+  const auto iface = [](QObject* o) { return QAccessible::queryAccessibleInterface(o); };
+  const auto press = [&](QObject* o) {
+    QAccessibleActionInterface* action = iface(o)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    action->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();  // the press is deferred, as a button's is
+  };
+  const int ownChildren = iface(marker)->childCount();
+  Menu->ShowMainMenu(2, marker, TvgPlacement::vgPlacementBottom);  // the current function: RIGHT CLICK
+  TuiMenuItemsEx& top = Menu->Items();
+  QAccessibleInterface* menu = iface(top.MenuBox());
+  ASSERT_EQ(iface(marker)->childCount(), ownChildren + 1);
+  EXPECT_EQ(iface(marker)->child(ownChildren)->object(), top.MenuBox());
+  EXPECT_EQ(iface(marker)->indexOfChild(menu), ownChildren);
+  EXPECT_EQ(menu->parent()->object(), marker);
+  EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+  ASSERT_EQ(menu->childCount(), top.Count());
+  for (int i = 0; i < top.Count(); ++i) {
+    QAccessibleInterface* row = menu->child(i);
+    EXPECT_EQ(row->role(), QAccessible::MenuItem) << i;
+    EXPECT_EQ(row->text(QAccessible::Name), Translate(top.GetItem(i).Caption)) << i;
+    EXPECT_EQ(row->parent()->object(), top.MenuBox()) << i;
+    EXPECT_EQ(menu->indexOfChild(row), i);
+    EXPECT_EQ(row->state().checked, i == 1) << "only the current function is checked: " << i;
+    EXPECT_EQ(row->state().hasPopup, top.GetItem(i).SubItems().Count() > 0) << i;
+  }
+  EXPECT_EQ(menu->child(0)->text(QAccessible::Name), QStringLiteral("LEFT CLICK"));
+
+  // The keys move the highlight, told as the focused row; they choose nothing.
+  Key(Qt::Key_Home);
+  EXPECT_TRUE(menu->child(0)->state().focused);
+  Key(Qt::Key_Down);
+  EXPECT_FALSE(menu->child(0)->state().focused);
+  EXPECT_TRUE(menu->child(1)->state().focused);
+  EXPECT_TRUE(Choices.empty());
+
+  // A press on a folder row opens its level, under that row and named by it.
+  press(Row(top, 7));
+  TuiMenuItemsEx& basic = top.GetItem(7).SubItems();
+  ASSERT_TRUE(basic.GetIsMenuOpened());
+  EXPECT_TRUE(Menu->IsMenuOpen());
+  QAccessibleInterface* basicRow = iface(Row(top, 7));
+  ASSERT_EQ(basicRow->childCount(), 1);
+  EXPECT_EQ(basicRow->child(0)->object(), basic.MenuBox());
+  EXPECT_EQ(iface(basic.MenuBox())->parent()->object(), Row(top, 7));
+  EXPECT_EQ(iface(basic.MenuBox())->text(QAccessible::Name), QStringLiteral("BASIC"));
+  EXPECT_TRUE(Choices.empty());
+
+  // A press on a row chooses it as a click does: every level closed, then the choice.
+  Menu->OnItemsClick = [this](TuiMenuItemEx&, const QString& name, std::uint32_t id, void*, std::int32_t) {
+    EXPECT_FALSE(Menu->IsMenuOpen());
+    Choices.push_back({name, id});
+  };
+  press(Row(basic, 1));
+  ASSERT_EQ(Choices.size(), 1u);
+  EXPECT_EQ(Choices[0].ID, 802u);
+  EXPECT_FALSE(Menu->IsMenuOpen());
+  EXPECT_EQ(iface(marker)->childCount(), ownChildren) << "a closed menu is no child of its opener";
+  EXPECT_EQ(basicRow->childCount(), 0);
+  delete marker;
+  QCursor::setPos(pointerBefore);
 }
 
 TEST_F(MenuFixture, LevelsOpenBesideTheirTargetAndStayOnTheScreen) {

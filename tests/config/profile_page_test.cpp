@@ -423,8 +423,13 @@ TEST_F(ProfilePage, LoadAndSaveAnswerTheOtherMouseButtonsToo) {
   EXPECT_TRUE(f.Reports.empty());
 }
 
-TEST_F(ProfilePage, NothingChangesTheProfileWhileAnApplyRuns) {
+// A click in the middle of an apply (its message queue runs) waits for its end: nothing
+// changes the profile the apply is writing, and once it has ended the profile buttons,
+// RESTORE, LOAD FILE and RESET ALL are carried out in the order they were clicked, the last
+// of several profiles counting.
+TEST_F(ProfilePage, WhatIsClickedWhileAnApplyRunsIsCarriedOutAfterItInTheOrderClicked) {
   test::VirtualMouseProcess mouse;
+  RecordingMonitor monitor;
   MainFormFixture f;
   f.Window->show();
   chooser->answer = ProfileFile(f, "other.pfd");
@@ -435,31 +440,81 @@ TEST_F(ProfilePage, NothingChangesTheProfileWhileAnApplyRuns) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(reinterpret_cast<const char*>(&other), sizeof other);
   }
-  const TMouseProfileInfo before = f.DM->FCurrentProfileInfo;
-  test::ModalAnswers answers;  // a confirmation would be answered OK: none may open
-  answers.Then(test::ClickButton("OK"));
+  const std::int32_t start = f.DM->ProfileIndex();
+  // Each question: whether the apply still ran and which profile the window was on.
+  std::vector<std::pair<bool, int>> asked;
+  const auto note = [&](QWidget*) { asked.emplace_back(f.Window->IsApplying(), f.DM->ProfileIndex()); };
+  test::ModalAnswers answers;
+  answers.Then(test::Inspect(note, test::ClickButton("OK")));  // RESTORE
+  answers.Then(test::Inspect(note, test::ClickButton("OK")));  // RESET ALL
   bool ran = false;
+  std::vector<std::string> duringApply;
   QTimer::singleShot(0, f.Window.get(), [&] {  // runs while the apply lets the queue run
     ASSERT_TRUE(f.Window->IsApplying());
-    f.Window->BtnProfile[4]->click();
-    f.Window->BtnRestor->click();
-    f.Window->BtnRestoreall->click();
-    f.Window->BtnLoad->click();
+    test::SendMouseClick(f.Window->BtnProfile[4], f.Window->BtnProfile[4]->rect().center());
+    test::SendMouseClick(f.Window->BtnProfile[3], f.Window->BtnProfile[3]->rect().center());
+    test::SendMouseClick(f.Window->BtnRestor, f.Window->BtnRestor->rect().center());
+    f.Window->BtnRestoreall->click();  // laid out hidden: no pointer reaches it
+    test::SendMouseClick(f.Window->BtnLoad, f.Window->BtnLoad->rect().center());
+    for (int i = 0; i < 5; ++i)
+      if (f.Window->BtnProfile[i]->IsPressed()) duringApply.push_back("pressed " + std::to_string(i));
+    duringApply.push_back("profile " + std::to_string(f.DM->ProfileIndex()));
     ran = true;
   });
   mouse.Log(true);
   f.Window->BtnApply->setEnabled(true);
   f.Window->BtnApply->click();
   ASSERT_TRUE(ran);
-  EXPECT_FALSE(answers.AllUsed()) << "no confirmation was asked";
-  EXPECT_EQ(f.DM->ProfileIndex(), 2);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Window->BtnProfile[i]->IsPressed(), i == 2) << "the refused click is undone";
-  EXPECT_TRUE(SameBytes(f.DM->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo, before.ConfigInfo.ButtonFuncInfo));
-  EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate, before.ConfigInfo.ReportRate);
+  EXPECT_EQ(duringApply, (std::vector<std::string>{"pressed " + std::to_string(start), "profile " + std::to_string(start)}))
+      << "the window stays as it is meanwhile";
+  EXPECT_TRUE(answers.AllUsed());
+  EXPECT_EQ(asked, (std::vector<std::pair<bool, int>>{{false, 3}, {false, 3}}))
+      << "asked after the apply, about the profile clicked last before RESTORE";
+  // RESET ALL ends on the fifth profile, as it always does, and the file came into it.
+  EXPECT_EQ(f.DM->ProfileIndex(), 4);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Window->BtnProfile[i]->IsPressed(), i == 4) << i;
+  EXPECT_EQ(mouse.Memory(44, 1), std::vector<std::uint8_t>{4});
+  EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate, 125);
+  TMouseProfileInfo fourth;
+  ASSERT_TRUE(f.DM->ReadProfileInfo(fourth, 3));
+  EXPECT_NE(fourth.ConfigInfo.ReportRate, 125);
   const auto steps = Steps(SetReports(mouse.Log()));
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@44"), 1) << "only the apply's own profile number";
-  EXPECT_EQ(std::count(steps.begin(), steps.end(), "6@258"), 0);
+  // The apply's own profile number, then the switch to the fourth profile, then RESET ALL's
+  // switch to the fifth: both after the apply's take-over.
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@44"), 3);
+  EXPECT_EQ(std::count(steps.begin(), steps.end(), "6@258"), 2);
+  const auto firstSwitch = std::find(steps.begin(), steps.end(), "6@258");
+  EXPECT_NE(std::find(steps.begin(), firstSwitch, "6@32770"), firstSwitch) << "the apply took its settings over first";
+  ASSERT_GE(monitor.Received.size(), 3u);
+  const auto& last = monitor.Received.back();
+  EXPECT_EQ(last, (std::array<std::int64_t, 3>{platform::WM_PROFILE_CHANGED, 1, 4}));
   EXPECT_TRUE(f.Reports.empty());
+}
+
+// What was asked for during OK's apply comes after it too: a profile switch reaches the mouse
+// and the store at once, so the window closes as OK says; a reset or a loaded file has not
+// reached the mouse, so the window stays open with it instead of dropping it.
+TEST_F(ProfilePage, OKClosesAfterASwitchAskedDuringItButStaysOpenWithAReset) {
+  test::VirtualMouseProcess mouse;
+  for (const bool reset : {false, true}) {
+    MainFormFixture f;
+    f.Window->show();
+    test::ModalAnswers answers;
+    if (reset) answers.Then(test::ClickButton("OK"));
+    QTimer::singleShot(0, f.Window.get(), [&] {
+      ASSERT_TRUE(f.Window->IsApplying());
+      test::SendMouseClick(f.Window->BtnProfile[0], f.Window->BtnProfile[0]->rect().center());
+      if (reset) test::SendMouseClick(f.Window->BtnRestor, f.Window->BtnRestor->rect().center());
+    });
+    f.Window->BtnOK->click();
+    EXPECT_TRUE(answers.AllUsed()) << reset;
+    EXPECT_EQ(f.DM->ProfileIndex(), 0) << reset;
+    EXPECT_EQ(mouse.Memory(44, 1), std::vector<std::uint8_t>{0}) << reset;
+    EXPECT_EQ(f.Window->Timer2->isActive(), !reset) << reset;
+    if (reset) EXPECT_TRUE(SettingsChanged) << "closing later offers to save the reset";
+    EXPECT_TRUE(f.Reports.empty()) << reset;
+    SettingsChanged = false;
+  }
 }
 
 // ---- the macro copies held by the buttons

@@ -60,12 +60,16 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
   };
   for (const auto& c : named) EXPECT_EQ(Heard(c.control), c.name) << c.control->objectName().toStdString();
 
-  // The colour swatches by the caption above their row, each with its colour as its hint.
-  std::set<QString> hints;
-  for (TSkinSwatch* swatch : main.findChildren<TSkinSwatch*>()) {
-    EXPECT_EQ(Heard(swatch), german("LIGHT COLOR")) << swatch->objectName().toStdString();
+  // The colour swatches each by the name of its colour, in the language, with its colour's
+  // value as its hint: seven names a person tells apart.
+  std::set<QString> names, hints;
+  for (TSkinSwatch* swatch : main.LightSwatches) {
+    names.insert(Heard(swatch));
     hints.insert(Heard(swatch, QAccessible::Description));
   }
+  EXPECT_EQ(names, (std::set<QString>{german("RED"), german("ORANGE"), german("YELLOW"), german("GREEN"),
+                                      german("INDIGO"), german("SKY BLUE"), german("PURPLE")}));
+  EXPECT_EQ(Heard(main.LightSwatches[0]), QStringLiteral("ROT"));
   EXPECT_EQ(hints.size(), 7u);
 }
 
@@ -144,6 +148,56 @@ TEST(ScreenReader, ACpiLevelButtonIsCheckedExactlyWhenItsLevelIsInUse) {
     EXPECT_TRUE(iface->state().checkable) << i;
     EXPECT_EQ(iface->state().checked, config.CPIState[i].Enabled != 0) << "level " << i + 1;
   }
+}
+
+// The level the mouse is on is told on the visible level buttons (the radios that hold it
+// are hidden), in the window's language, and follows the mouse's CPI key.
+TEST(ScreenReader, TheCurrentCpiLevelIsToldOnItsLevelButton) {
+  TWindowSet set(QStringLiteral("0407"));
+  TQUORVCFGMAIN& main = set.MainWindow();
+  const QString current = set.Translated(QStringLiteral("CURRENT LEVEL"));
+  ASSERT_NE(current, QStringLiteral("CURRENT LEVEL"));
+  TMOUSECONFIGINFO& config = main.DM().FCurrentProfileInfo.ConfigInfo;
+  config.CPILevel = 5;
+  for (int i = 0; i < 5; ++i) config.CPIState[i].Enabled = 1;
+  config.CurrentCPIIndex = 2;
+  main.RefreshAllFromAllSettings();
+  for (const int level : {2, 4, 0}) {
+    main.WMSetCurrentCPI(static_cast<platform::WPARAM>(level));  // the monitor tells of the mouse's key
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Heard(main.BtnCPILevel[i], QAccessible::Description), i == level ? current : QString())
+          << "level " << level << ", button " << i;
+  }
+}
+
+// The option boxes of the macro manager are check boxes named by their labels, checked as
+// they show.
+TEST(ScreenReader, TheMacroManagersOptionBoxesAreCheckBoxesWithTheirState) {
+  TWindowSet set(QStringLiteral("0407"));
+  TFrmMacro* macros = nullptr;
+  for (QWidget* window : set.Windows())
+    if (auto* form = qobject_cast<TFrmMacro*>(window)) macros = form;
+  ASSERT_NE(macros, nullptr);
+  const struct {
+    TSkinButton* box;
+    const char* label;
+  } boxes[] = {{macros->BtnAutoDelay, "RECORD DELAYS BETWEEN ACTION"},
+               {macros->BtnCustomDelay, "INSERT DEFAULT DELAY"},
+               {macros->BtnMacroLoop, "LOOPS TIMES(1-255)"},
+               {macros->BTNLOOPRUN, "REPEAT RUN WHEN KEY DOWN"}};
+  for (const auto& b : boxes) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b.box);
+    ASSERT_NE(iface, nullptr) << b.label;
+    EXPECT_EQ(iface->role(), QAccessible::CheckBox) << b.label;
+    EXPECT_EQ(iface->text(QAccessible::Name), set.Translated(QString::fromLatin1(b.label))) << b.label;
+    for (const bool pressed : {true, false}) {
+      b.box->SetIsPressed(pressed);
+      EXPECT_TRUE(iface->state().checkable) << b.label;
+      EXPECT_EQ(iface->state().checked, pressed) << b.label;
+    }
+  }
+  // Other picture buttons stay buttons.
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(macros->BtnMacroStart)->role(), QAccessible::Button);
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ class TSkinButtonAccessible : public QAccessibleWidget {
   explicit TSkinButtonAccessible(TSkinButton* button) : QAccessibleWidget(button, QAccessible::Button) {
     addControllingSignal(QStringLiteral("clicked(bool)"));
   }
+  QAccessible::Role role() const override {
+    return Button()->ReadAsCheckBox() ? QAccessible::CheckBox : QAccessible::Button;
+  }
   QString text(QAccessible::Text t) const override {
     if (t != QAccessible::Name) return QAccessibleWidget::text(t);
     const QString name = widget()->accessibleName();
@@ -44,8 +47,21 @@ class TSkinButtonAccessible : public QAccessibleWidget {
     if (action == pressAction() || action == toggleAction()) Button()->animateClick();
     else QAccessibleWidget::doAction(action);
   }
+  // The menu opened from the button, after its own children, while it is open.
+  int childCount() const override { return QAccessibleWidget::childCount() + (OpenMenu() ? 1 : 0); }
+  QAccessibleInterface* child(int index) const override {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own) return QAccessibleWidget::child(index);
+    QObject* menu = OpenMenu();
+    return index == own && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (child && child->object() && child->object() == OpenMenu()) return QAccessibleWidget::childCount();
+    return QAccessibleWidget::indexOfChild(child);
+  }
 
  private:
+  QObject* OpenMenu() const { return widget()->property(kOpenMenuProperty).value<QObject*>(); }
   TSkinButton* Button() const { return static_cast<TSkinButton*>(widget()); }
 };
 

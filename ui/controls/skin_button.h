@@ -18,6 +18,11 @@
 
 namespace quorv {
 
+// A popup opened from a control (a skinned menu level) is no child of the application for
+// a screen reader; the control names it in this property (a QObject*) while it is open, and
+// the control's accessible interface then counts it among its children.
+inline constexpr const char* kOpenMenuProperty = "quorvOpenMenu";
+
 class TSkinButton : public QAbstractButton {
   Q_OBJECT
   // Colours of the built-in look; a style sheet may set them with qproperty-faceColor etc.
@@ -45,6 +50,10 @@ class TSkinButton : public QAbstractButton {
   // accessibility layer then reports it checked while it is not pressed.
   bool PressedMeansOff() const { return FPressedMeansOff; }
   void SetPressedMeansOff(bool off) { FPressedMeansOff = off; }
+  // A picture button that stands for a check box (an option box beside its label) is told
+  // to a screen reader as a check box; any other as a button.
+  bool ReadAsCheckBox() const { return FReadAsCheckBox; }
+  void SetReadAsCheckBox(bool checkBox) { FReadAsCheckBox = checkBox; }
 
   int Tag() const { return FTag; }
   void SetTag(int tag) { FTag = tag; }
@@ -84,6 +93,7 @@ class TSkinButton : public QAbstractButton {
   int FModalResult = 0;
   bool FHot = false;
   bool FPressedMeansOff = false;
+  bool FReadAsCheckBox = false;
   QColor FFaceColor, FBorderColor, FAccentColor, FDownFaceColor;
   QMargins FTextMargins;
   TTextFit FTextFit;

@@ -326,8 +326,71 @@ def mouse_profile_key_presses_the_profile_button(window, env):
              timeout=3)
 
 
+def find_menu_item(application, name):
+    import pyatspi
+
+    return pyatspi.findDescendant(application, lambda a: a is not None and a.name == name
+                                  and a.getRoleName() in ("menu item", "check menu item"))
+
+
+def a_function_is_chosen_through_the_menu_alone(window, env):
+    """The button-function menu read and used as a screen reader does: its levels are menus,
+    its rows menu items named by their captions, the current function checked, and a press
+    on a row chooses it as a click does (a row with a next level opens it)."""
+    import pyatspi
+
+    press(find_control(window, "GENERAL"))
+    marker = find_control(window, "MIDDLE BUTTON")
+    wait_for("the GENERAL page shown", lambda: has_state(marker, pyatspi.STATE_SHOWING), timeout=3)
+    press(marker)
+    current = wait_for('the menu row "MIDDLE BUTTON"', lambda: find_menu_item(window, "MIDDLE BUTTON"), timeout=5)
+    if not has_state(current, pyatspi.STATE_CHECKED):
+        raise Failed('the row of the current function, "MIDDLE BUTTON", is not checked')
+    if has_state(find_menu_item(window, "RIGHT CLICK"), pyatspi.STATE_CHECKED):
+        raise Failed('"RIGHT CLICK" is checked although it is not the current function')
+    menu = current.parent
+    if menu.getRoleName() not in ("menu", "popup menu"):
+        raise Failed(f'the row is in a "{menu.getRoleName()}", not a menu')
+    # A next level: BASIC opens it, and its rows are there to be pressed.
+    press(find_menu_item(window, "BASIC"))
+    copy = wait_for('the row "COPY" of the BASIC level', lambda: (lambda row: row if row is not None and has_state(
+        row, pyatspi.STATE_SHOWING) else None)(find_menu_item(window, "COPY")), timeout=5)
+    if copy.parent.name != "BASIC":
+        raise Failed(f'the level that holds "COPY" is named "{copy.parent.name}", not "BASIC"')
+    press(copy)
+    wait_for('the marker reading "COPY"', lambda: pyatspi.findDescendant(
+        window, lambda a: a is not None and a.name == "COPY" and a.getRoleName() == "push button"), timeout=5)
+    wait_for("the menu closed", lambda: not has_state(copy, pyatspi.STATE_SHOWING), timeout=5)
+
+
+def colours_and_the_current_level_are_told_apart(window, env):
+    """Each light colour swatch is named by its colour; the CPI level the mouse is on is told
+    on its visible level button and follows the mouse's CPI key."""
+    import pyatspi
+
+    press(find_control(window, "LIGHT"))
+    for colour in ("RED", "ORANGE", "YELLOW", "GREEN", "INDIGO", "SKY BLUE", "PURPLE"):
+        swatch = find_control(window, colour)
+        wait_for(f'the swatch "{colour}" shown', lambda: has_state(swatch, pyatspi.STATE_SHOWING), timeout=3)
+    press(find_control(window, "DPI"))
+    levels = [find_control(window, f"DPI{n}") for n in range(1, 6)]
+
+    def current():
+        told = []
+        for level in levels:
+            level.clearCache()
+            if level.description == "CURRENT LEVEL":
+                told.append(level.name)
+        return told
+
+    for key, level in ((2, "DPI3"), (0, "DPI1")):
+        virtual_mouse(env, "event", "2", str(key))  # the CPI key on the mouse
+        wait_for(f"{level} told as the current level", lambda: current() == [level], timeout=5)
+
+
 SCENARIOS = (profile_button_switches_the_mouse, apply_on_the_dpi_page_reaches_mouse_and_driver,
-             mouse_profile_switch_during_apply_wins, mouse_profile_key_presses_the_profile_button)
+             mouse_profile_switch_during_apply_wins, mouse_profile_key_presses_the_profile_button,
+             a_function_is_chosen_through_the_menu_alone, colours_and_the_current_level_are_told_apart)
 
 
 def run(processes):
