@@ -17,7 +17,7 @@ namespace quorv::platform {
 namespace {
 
 struct Counters {
-  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0}, Nanoseconds{0};
+  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0}, Nanoseconds{0}, Bytes{0};
 };
 
 Counters& WriteCounters() {
@@ -93,6 +93,13 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 void SetBeforeRenameHookForTesting(std::function<bool()> hook) { BeforeRenameHook() = std::move(hook); }
 
+int RenameTemporaryCounted(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  if (BeforeRenameHook() && !BeforeRenameHook()()) return ECANCELED;
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
+  WriteCounters().Renames.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
 void SetWriteFaultForTesting(std::function<int(const std::filesystem::path&)> fault) { WriteFault() = std::move(fault); }
 
 namespace {
@@ -156,7 +163,9 @@ bool ReplaceFile(const std::filesystem::path& target, const std::filesystem::pat
     ~Closer() { ::close(fd); }
   } closer{fd};
   WriteCounters().Writes.fetch_add(1, std::memory_order_relaxed);
-  // In a burst of saves the file and its folder are synced when the burst ends.
+  WriteCounters().Bytes.fetch_add(bytes.size(), std::memory_order_relaxed);
+  // In a batch of saves the temporary waits, unflushed and unrenamed, for the batch's end:
+  // the disk is then waited for once for all of them.
   const bool deferred = FileSyncsDeferred();
   const bool written = WriteAll(fd, bytes) && (deferred || CountedFsync(fd) == 0);
   const int writeErrno = errno;
@@ -164,22 +173,21 @@ bool ReplaceFile(const std::filesystem::path& target, const std::filesystem::pat
     ::unlink(temp.c_str());
     return Fail(error, "cannot write " + target.string(), writeErrno);
   }
-  if (BeforeRenameHook() && !BeforeRenameHook()()) {
-    if (error) *error = "write of " + target.string() + " abandoned before the rename";
-    return false;
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    const int renameErrno = errno;
-    ::unlink(temp.c_str());
-    return Fail(error, "cannot replace " + target.string(), renameErrno);
-  }
-  WriteCounters().Renames.fetch_add(1, std::memory_order_relaxed);
   if (deferred) {
-    DeferFileSync(fd, file);
-  } else {
-    SyncFolder(folder);
-    ForgetFileSyncFailure(file);
+    HoldTemporary(fd, temp, file);
+    return true;
   }
+  if (const int err = RenameTemporaryCounted(temp, file); err != 0) {
+    if (err == ECANCELED) {
+      if (error) *error = "write of " + target.string() + " abandoned before the rename";
+      return false;
+    }
+    ::unlink(temp.c_str());
+    return Fail(error, "cannot replace " + target.string(), err);
+  }
+  NoteFileReplaced(file);
+  SyncFolder(folder);
+  ForgetFileSyncFailure(file);
   return true;
 }
 
@@ -233,8 +241,14 @@ bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std
   const TimedWrite timed;
   const auto file = FileBehindLinks(target, error);
   if (!file) return false;
-  // A file whose last sync failed may hold the bytes only in memory: it is written again.
-  if (!FileSyncFailedBefore(*file) && FileHoldsBytes(*file, bytes)) {
+  // In a batch, the bytes the file will hold are those of the temporary kept for it. A
+  // file that a batch is still to replace is written, whatever it holds now: the batch's
+  // older bytes must not land over these. A file whose last sync failed may hold its bytes
+  // only in memory: it is written again.
+  const std::filesystem::path held = HeldTemporaryOf(*file);
+  const bool unchanged = !held.empty() ? FileHoldsBytes(held, bytes)
+                                       : !RenamePending(*file) && !FileSyncFailedBefore(*file) && FileHoldsBytes(*file, bytes);
+  if (unchanged) {
     WriteCounters().Unchanged.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
@@ -247,12 +261,12 @@ FileWriteCounters GetFileWriteCounters() {
   const Counters& c = WriteCounters();
   return {c.Writes.load(std::memory_order_relaxed), c.Renames.load(std::memory_order_relaxed),
           c.Fsyncs.load(std::memory_order_relaxed), c.Unchanged.load(std::memory_order_relaxed),
-          c.Nanoseconds.load(std::memory_order_relaxed)};
+          c.Nanoseconds.load(std::memory_order_relaxed), c.Bytes.load(std::memory_order_relaxed)};
 }
 
 FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before) {
   return {after.Writes - before.Writes, after.Renames - before.Renames, after.Fsyncs - before.Fsyncs,
-          after.Unchanged - before.Unchanged, after.Nanoseconds - before.Nanoseconds};
+          after.Unchanged - before.Unchanged, after.Nanoseconds - before.Nanoseconds, after.Bytes - before.Bytes};
 }
 
 namespace {

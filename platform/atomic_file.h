@@ -44,12 +44,17 @@ struct FileWriteCounters {
   std::uint64_t Fsyncs = 0;     // fsync calls, of files and of folders
   std::uint64_t Unchanged = 0;  // saves that found the bytes already stored and wrote nothing
   std::uint64_t Nanoseconds = 0;  // wall time spent in these writes and comparisons
+  std::uint64_t Bytes = 0;      // bytes written into temporaries
 };
 FileWriteCounters GetFileWriteCounters();
 // The counters after minus before: what happened in between.
 FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before);
 // fsync of `fd`, counted among the fsyncs above (for syncs made after the write).
 int SyncFileCounted(int fd);
+// For batched writes: renames the flushed temporary over `target` as a write's own rename
+// is (counted, after the test seam below). 0, ECANCELED when the seam abandoned it (the
+// temporary is left, as a crash would leave it), or the system's errno.
+int RenameTemporaryCounted(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 // Reads never take more than this unless the caller allows it: a stored file is never
 // read into memory without bound.

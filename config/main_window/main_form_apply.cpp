@@ -77,7 +77,7 @@ TApplyToMouse& TQUORVCFGMAIN::ApplyUnit() {
 }
 
 bool TQUORVCFGMAIN::ApplySettings() {
-  FinishCPISyncs();  // a burst of CPI steps ends before the apply saves
+  FinishCPISaves();  // a burst of CPI steps is stored before the apply saves (which report a failure)
   bool applied = false;
   try {
     applied = ApplyUnit().ApplySettings();
