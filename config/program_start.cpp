@@ -73,10 +73,10 @@ int StartConfigProgram(int argc, char** argv) {
     std::unique_ptr<TDM> dm = std::move(read.DM);
     auto window = std::make_unique<TQUORVCFGMAIN>(*dm, std::move(read.Macros));
     // A logout (SIGTERM, or the session manager asking the program to keep its data) ends
-    // the program as the monitor's quit request does: what a drag holds reaches the disk
-    // first, and a save that fails then is told.
+    // the program as the monitor's quit request does, without asking to save: what a drag
+    // holds reaches the disk first, and a save that fails then is told.
     const auto signalWatch = InstallTerminationSignals([&window] {
-      RunGuarded([&window] { window->FinishCPISavesBeforeExit(); });
+      RunGuarded([&window] { window->WMQuitRequest(); });
       QCoreApplication::quit();
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&window](QSessionManager& manager) {
