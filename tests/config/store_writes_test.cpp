@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTest>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -103,6 +104,8 @@ class StoreWrites : public ::testing::Test {
   }
 
  private:
+  // A store of the test's own: the drags below leave their table in it.
+  test::TestHome home_;
   std::shared_ptr<platform::SystemMouseSettings> previous_;
 };
 
@@ -296,6 +299,26 @@ TEST_F(StoreWrites, ADragEndedByAModalReportStoresItsFilesAndASaveAsAfterItSyncs
   EXPECT_EQ(saveAs.Fsyncs, 2u);  // the file before its rename, then its folder
   EXPECT_EQ(platform::ReadWholeFile(chooser->Answer.toStdString()), f.DM->ProfileGroup(f.DM->ProfileIndex()).Stream());
   EXPECT_TRUE(f.Reports.empty());
+}
+
+// A window that loses the focus in the middle of a drag (another window is activated) may
+// never see the release: the drag ends there, its files stored, and the bar lets go.
+TEST_F(StoreWrites, ADragEndsWhenTheWindowLosesTheFocus) {
+  MainFormFixture f;
+  f.Window->show();
+  f.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
+  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const FileWriteCounters before = GetFileWriteCounters();
+  ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+  EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
+  EXPECT_FALSE(f.Window->TrackCPIX[0]->isSliderDown());
 }
 
 // The window closed in the middle of a drag (by the desktop: the drag holds the mouse)
