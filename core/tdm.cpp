@@ -631,13 +631,19 @@ bool TDM::NoteStoreSyncFailures(const std::vector<platform::FileSyncFailure>& fa
 // A stored file named as a failed save of its record names it: "<name> (registry)" or
 // "<name> (file)"; a file of no record by its own name.
 std::string TDM::NameOfStoredFile(const fs::path& file) const {
-  const fs::path wanted = file.lexically_normal();
+  // Compared as the system resolves them: a stored file may be a link, and the file that
+  // failed is then the one it names.
+  const auto resolved = [](const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : real;
+  };
+  const fs::path wanted = resolved(file);
   for (const TuiProfile* profile : {&uiProfileAllSettingInfo, &uiProfileGame1, &uiProfileGame2, &uiProfileGame3,
                                     &uiProfileGame4, &uiProfileGame5, &uiProfileSettingGroup, &uiProfileDefaultGame,
                                     &uiProfileTest, &uiProfileRecordMacroInfo}) {
-    if (profile->RegistryValuePath().lexically_normal() == wanted) return profile->FileName() + " (registry)";
-    if (!profile->FilePath().empty() &&
-        (fs::path(profile->FilePath()) / profile->FileName()).lexically_normal() == wanted)
+    if (resolved(profile->RegistryValuePath()) == wanted) return profile->FileName() + " (registry)";
+    if (!profile->FilePath().empty() && resolved(fs::path(profile->FilePath()) / profile->FileName()) == wanted)
       return profile->FileName() + " (file)";
   }
   return file.filename().string() + " (file)";
