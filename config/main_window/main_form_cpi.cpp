@@ -90,10 +90,10 @@ void TQUORVCFGMAIN::FinishCPIEdit() {
 // monitor reads it when it is told of a change, and it is told after the hold ends). When
 // the drag ends, each file the steps changed is written once, with the last step's bytes.
 void TQUORVCFGMAIN::HoldCPISaves() {
-  if (!FCPISavesHeld) {
-    FDM.HoldProfileSaves();
-    FCPISavesHeld = true;
-  }
+  // Held anew also when another save of a profile (a LOAD FILE, a RESTORE) ended the hold
+  // in the middle of the burst.
+  if (!FDM.ProfileSavesHeld()) FDM.HoldProfileSaves();
+  FCPISavesHeld = true;
   const auto down = [](const std::array<TSkinTrackBar*, 5>& tracks) {
     return std::any_of(tracks.begin(), tracks.end(), [](const TSkinTrackBar* t) { return t && t->isSliderDown(); });
   };

@@ -22,6 +22,7 @@
 #include "ui/controls/skin_track_bar.h"
 #include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/profile_file_dialogs.h"
+#include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
 #include "platform/atomic_file.h"
@@ -29,6 +30,7 @@
 #include "platform/hid_backends_setup.h"
 #include "platform/registry.h"
 #include "platform/system_mouse_settings.h"
+#include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
@@ -319,6 +321,29 @@ TEST_F(StoreWrites, ADragEndsWhenTheWindowLosesTheFocus) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
   EXPECT_FALSE(f.Window->TrackCPIX[0]->isSliderDown());
+}
+
+// A profile key pressed on the mouse in the middle of a drag reaches the window as the
+// monitor's choice; the monitor then reads the chosen profile from the store. The drag's
+// table is stored before the switch is told, so the monitor reads it.
+TEST_F(StoreWrites, AProfileChosenOnTheMouseInTheMiddleOfADragFindsTheDragsTableStored) {
+  MainFormFixture f;
+  f.Window->show();
+  ASSERT_TRUE(f.Window->IsRegisteredOnMessageBus());
+  ASSERT_NE(f.DM->ProfileIndex(), 0);
+  ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+  const std::uint16_t dragged = f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIX;
+
+  platform::SendMessageTo(ConfigWindowClassName, platform::WM_SELECT_PROFILE, 0, 0);
+  ASSERT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 0; }));
+  for (const fs::path& place : {RegistryValueOf(*f.DM, 0), FileOf(*f.DM, 0)}) {
+    const auto bytes = platform::ReadWholeFile(place);
+    ASSERT_TRUE(bytes && bytes->size() == sizeof(TMouseProfileInfo)) << place;
+    auto record = std::make_unique<TMouseProfileInfo>();
+    std::memcpy(record.get(), bytes->data(), sizeof *record);
+    EXPECT_EQ(record->ConfigInfo.CPIState[0].CPIX, dragged) << place;
+  }
+  EXPECT_TRUE(f.Reports.empty());
 }
 
 // The window closed in the middle of a drag (by the desktop: the drag holds the mouse)
