@@ -124,8 +124,8 @@ TEST(DeferredFileSyncs, OnlyTheThreadThatOpenedTheBurstWaits) {
   EXPECT_EQ((GetFileWriteCounters() - before).Fsyncs, 2u);
 }
 
-// A program killed in the middle of a burst leaves every file as it was or as one of the
-// steps wrote it, whole: never empty, short or mixed.
+// A program killed anywhere in its batches (while they write, flush or rename) leaves
+// every file as it was or as one of the steps wrote it, whole: never empty, short or mixed.
 TEST(DeferredFileSyncs, AKillInTheMiddleOfABurstLeavesEveryFileOldOrNewAndWhole) {
   test::TestHome home;
   constexpr std::size_t kSize = 92440;  // a profile record
@@ -138,11 +138,14 @@ TEST(DeferredFileSyncs, AKillInTheMiddleOfABurstLeavesEveryFileOldOrNewAndWhole)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      BeginDeferredFileSyncs();  // never ended: the kill comes first
-      for (std::uint8_t step = 1;; step = static_cast<std::uint8_t>(step % 250 + 1)) {
+      // Batches of three steps each, until the kill comes.
+      for (unsigned n = 0;; ++n) {
+        const auto step = static_cast<std::uint8_t>(n % 250 + 1);
+        if (n % 3 == 0) BeginDeferredFileSyncs();
         for (const fs::path& file : files) {
           if (!WriteFileIfChanged(file, Filled(kSize, step))) ::_exit(2);
         }
+        if (n % 3 == 2 && !EndDeferredFileSyncs().empty()) ::_exit(3);
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
