@@ -1,10 +1,11 @@
-// A 100-pixel mouse drag along a linked CPI track bar of the main window. Every step of the
-// bar (each change of its value) copies the CPI table into the four other profiles and
-// saves them; what that costs the disk per step comes from the platform's own counters:
-// files written, renames, fsyncs, saves that found their bytes already stored, and the time
-// spent in them, beside the time of a whole step; and per drag, the files of the store it
-// replaced beside the fsyncs it made (each changed file is synced once, when the drag ends). Each drag goes the other way from the
-// last, so every step really changes the table.
+// A 20-step mouse drag along a linked CPI track bar of the main window. Every step of the
+// bar (each change of its value) copies the CPI table into the four other profiles; the
+// steps are kept in memory and each file they changed is written once when the drag ends.
+// What a drag costs the disk comes from the platform's own counters and from the files
+// themselves: files written beside the files changed (both 8: the registry value and the
+// file of each other profile), fsyncs beside the files and folders changed (at most one
+// each), the bytes written, and the time spent in the store beside the time of a step.
+// Each drag goes the other way from the last, so every step really changes the table.
 //
 // Runs offscreen in a private home:
 //   build/bench/bench_dpi_drag
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 
 #include "ui/controls/skin_button.h"
@@ -64,14 +66,16 @@ std::map<fs::path, std::pair<ino_t, std::int64_t>> StoreFiles() {
   return files;
 }
 
-int ReplacedSince(const std::map<fs::path, std::pair<ino_t, std::int64_t>>& before) {
-  int replaced = 0;
+std::set<fs::path> ReplacedSince(const std::map<fs::path, std::pair<ino_t, std::int64_t>>& before) {
+  std::set<fs::path> replaced;
   for (const auto& [path, identity] : StoreFiles()) {
     const auto old = before.find(path);
-    replaced += old == before.end() || old->second != identity ? 1 : 0;
+    if (old == before.end() || old->second != identity) replaced.insert(path);
   }
   return replaced;
 }
+
+constexpr int kStepsPerDrag = 20;
 
 void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
   TDM dm(QUORV_PROGRAM_DIR);
@@ -87,24 +91,24 @@ void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
   int steps = 0;
   QObject::connect(track, &QAbstractSlider::valueChanged, [&steps] { ++steps; });
   const int x = track->width() / 2;
-  const int low = track->height() - 40, high = low - 100;
+  int y = track->height() - 40;
   bool up = true;
   double seconds = 0;
-  int replaced = 0;
+  double replaced = 0, folders = 0;
   platform::FileWriteCounters disk;
   for (auto _ : state) {
-    const int from = up ? low : high, to = up ? high : low;
     state.PauseTiming();
     const auto files = StoreFiles();
     state.ResumeTiming();
     const platform::FileWriteCounters before = platform::GetFileWriteCounters();
     const auto start = Clock::now();
-    SendMouse(track, QEvent::MouseButtonPress, {x, from}, Qt::LeftButton, Qt::LeftButton);
-    for (int y = from; y != to;) {
+    SendMouse(track, QEvent::MouseButtonPress, {x, y}, Qt::LeftButton, Qt::LeftButton);
+    // Pixel by pixel until the bar has taken its steps (a step is 50 CPI, a few pixels).
+    for (const int first = steps; steps - first < kStepsPerDrag && y > 0 && y < track->height();) {
       y += up ? -1 : 1;
       SendMouse(track, QEvent::MouseMove, {x, y}, Qt::NoButton, Qt::LeftButton);
     }
-    SendMouse(track, QEvent::MouseButtonRelease, {x, to}, Qt::LeftButton, Qt::NoButton);
+    SendMouse(track, QEvent::MouseButtonRelease, {x, y}, Qt::LeftButton, Qt::NoButton);
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const platform::FileWriteCounters cost = platform::GetFileWriteCounters() - before;
     state.SetIterationTime(elapsed);
@@ -114,21 +118,30 @@ void BM_LinkedCPITrackBarDrag(benchmark::State& state) {
     disk.Fsyncs += cost.Fsyncs;
     disk.Unchanged += cost.Unchanged;
     disk.Nanoseconds += cost.Nanoseconds;
+    disk.Bytes += cost.Bytes;
     state.PauseTiming();
-    replaced += ReplacedSince(files);
+    const std::set<fs::path> changed = ReplacedSince(files);
+    std::set<fs::path> changedFolders;
+    for (const fs::path& file : changed) changedFolders.insert(file.parent_path());
+    replaced += static_cast<double>(changed.size());
+    folders += static_cast<double>(changedFolders.size());
     state.ResumeTiming();
     up = !up;
   }
   const double drags = static_cast<double>(state.iterations());
   const double perStep = steps > 0 ? 1.0 / steps : 0;
   state.counters["steps_per_drag"] = steps / drags;
-  state.counters["renames_per_drag"] = static_cast<double>(disk.Renames) / drags;
-  state.counters["writes_per_step"] = static_cast<double>(disk.Writes) * perStep;
-  state.counters["fsyncs_per_step"] = static_cast<double>(disk.Fsyncs) * perStep;
-  // A drag waits for the disk once per file it changed, and once per folder of them.
+  // Written once when the drag ends: as many files as it changed, no more.
+  state.counters["files_written_per_drag"] = static_cast<double>(disk.Writes) / drags;
   state.counters["files_changed_per_drag"] = replaced / drags;
+  state.counters["renames_per_drag"] = static_cast<double>(disk.Renames) / drags;
+  state.counters["unchanged_saves_per_drag"] = static_cast<double>(disk.Unchanged) / drags;
+  state.counters["bytes_written_per_drag"] = static_cast<double>(disk.Bytes) / drags;
+  // The disk is waited for at most once per file and once per folder the drag changed.
   state.counters["fsyncs_per_drag"] = static_cast<double>(disk.Fsyncs) / drags;
-  state.counters["unchanged_saves_per_step"] = static_cast<double>(disk.Unchanged) * perStep;
+  state.counters["folders_changed_per_drag"] = folders / drags;
+  state.counters["fsyncs_per_file_and_folder"] =
+      replaced + folders > 0 ? static_cast<double>(disk.Fsyncs) / (replaced + folders) : 0;
   state.counters["store_ms_per_step"] = static_cast<double>(disk.Nanoseconds) / 1e6 * perStep;
   state.counters["ms_per_step"] = 1000 * seconds * perStep;
 }

@@ -196,8 +196,9 @@ TApplyResult TApplyToMouse::Apply() {
   } reset{applying_};
   statistics_ = {};
 
-  // Every save is in place before the session opens; the disk is waited for once for all
-  // of them, inside the first pause of the sequence (or here, when no sequence follows).
+  // Every save is written before the session opens; the disk is waited for once for all
+  // of them, inside the first pause of the sequence (or here, when no sequence follows),
+  // and only then do they replace the stored files, before the monitor is told.
   THeldSyncs syncs(*this);
   // A save that failed stops the apply before the mouse hears of it: the mouse and the
   // store must not disagree, and the edits stay marked for the next try.
@@ -360,19 +361,22 @@ bool TApplyToMouse::THeldSyncs::Finish() {
   return synced_;
 }
 
-// Makes the syncs on another thread while `wait` runs, and waits for them after it.
+// Flushes the saved files on another thread while `wait` runs; after it, and back on
+// this thread (so no save made meanwhile is overtaken), renames them into place.
 void TApplyToMouse::THeldSyncs::FinishDuring(const std::function<void()>& wait) {
   if (owner_.syncs_ != this) return wait();
   owner_.syncs_ = nullptr;
   platform::HeldFileSyncs held = owner_.dm_.EndStoreSyncBatchLater();
-  auto failures = std::async(std::launch::async, [&held] { return held.Sync(); });
+  auto flushed = std::async(std::launch::async, [&held] { held.FlushFiles(); });
   try {
     wait();
   } catch (...) {
-    synced_ = owner_.dm_.NoteStoreSyncFailures(failures.get());
+    flushed.get();
+    synced_ = owner_.dm_.NoteStoreSyncFailures(held.Sync());
     throw;
   }
-  synced_ = owner_.dm_.NoteStoreSyncFailures(failures.get());
+  flushed.get();
+  synced_ = owner_.dm_.NoteStoreSyncFailures(held.Sync());
 }
 
 // ---------------------------------------------------------------- device routines

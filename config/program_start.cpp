@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QSessionManager>
 #include <clocale>
 #include <future>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "ui/font_list_reader.h"
 #include "config/main_window/main_form.h"
 #include "ui/platform_reports.h"
+#include "ui/termination_signals.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_macro_set_class.h"
@@ -70,6 +72,20 @@ int StartConfigProgram(int argc, char** argv) {
     TStore read = store.get();
     std::unique_ptr<TDM> dm = std::move(read.DM);
     auto window = std::make_unique<TQUORVCFGMAIN>(*dm, std::move(read.Macros));
+    // A logout (SIGTERM, or the session manager asking the program to keep its data) ends
+    // the program as the monitor's quit request does, without asking to save: what a drag
+    // holds reaches the disk first, and a save that fails then is told.
+    const auto signalWatch = InstallTerminationSignals([&window] {
+      RunGuarded([&window] { window->WMQuitRequest(); });
+      QCoreApplication::quit();
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&window](QSessionManager& manager) {
+      RunGuarded([&window, &manager] {
+        const bool mayAsk = manager.allowsInteraction();
+        window->FinishCPISavesBeforeExit(mayAsk);
+        if (mayAsk) manager.release();
+      });
+    });
     window->show();
     fontList.Join();
     result = app.exec();

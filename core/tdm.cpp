@@ -395,25 +395,32 @@ void TDM::SaveBackToProfileGroupSettingInfo() { uiProfileSettingGroup.WriteRecor
 // ---------------------------------------------------------------- saving
 
 bool TDM::SaveCurrentProfileInfoToRegistry() {
+  EndProfileSaveHold();
   SaveBackToCurrentProfileInfo();
   TuiProfile& stream = *FProfileGroup[FProfileIndex];
   return Saved(stream, stream.SaveStreamToRegistry(), "registry");
 }
 
 bool TDM::SaveCurrentProfileInfoToFile(const std::string& AFile) {
+  EndProfileSaveHold();
   TuiProfile& stream = *FProfileGroup[FProfileIndex];
   return Saved(stream, stream.SaveStreamToFile(AFile), "file");
 }
 
-bool TDM::SaveCurrentProfileInfoToFile() { return SaveToBoundFile(FProfileIndex); }
+bool TDM::SaveCurrentProfileInfoToFile() {
+  EndProfileSaveHold();
+  return SaveToBoundFile(FProfileIndex);
+}
 
 bool TDM::SaveProfileInfoToRegistry(std::int32_t AProfileIndex) {
   if (!IsProfileIndexInRange(AProfileIndex)) return false;
+  EndProfileSaveHold();
   TuiProfile& stream = *FProfileGroup[AProfileIndex];
   return Saved(stream, stream.SaveStreamToRegistry(), "registry");
 }
 
 bool TDM::SaveBackAllProfileInfo() {
+  EndProfileSaveHold();
   bool all = true;
   for (std::int32_t i = 0; i < kProfileCount; ++i) all = Saved(*FProfileGroup[i], FProfileGroup[i]->SaveStreamToRegistry(), "registry") && all;
   return all;
@@ -422,6 +429,7 @@ bool TDM::SaveBackAllProfileInfo() {
 bool TDM::SaveBackAllProfileInfoToRegistry() { return SaveBackAllProfileInfo(); }
 
 bool TDM::SaveBackAllProfileInfoToFile() {
+  EndProfileSaveHold();
   bool all = true;
   for (std::int32_t i = 0; i < kProfileCount; ++i) all = SaveToBoundFile(i) && all;
   return all;
@@ -471,16 +479,19 @@ void TDM::LoadProfileGroupSettingInfoFromRegistry() {
 }
 
 bool TDM::LoadCurrentProfileInfoFromRegistry() {
+  EndProfileSaveHold();
   const bool loaded = LoadWholeFromRegistry(*FProfileGroup[FProfileIndex], kProfileBytes);
   ReadStreamInto(*FProfileGroup[FProfileIndex], FCurrentProfileInfo);
   return loaded;
 }
 
 bool TDM::LoadProfileInfoFromRegistry(std::int32_t AProfileIndex) {
+  EndProfileSaveHold();
   return LoadWholeFromRegistry(ProfileGroup(AProfileIndex), kProfileBytes);
 }
 
 bool TDM::LoadCurrentProfileInfoFromFile(const std::string& AFile) {
+  EndProfileSaveHold();
   const bool loaded = LoadWholeFromFile(*FProfileGroup[FProfileIndex], kProfileBytes, AFile, /*storedProfile=*/false);
   ReadStreamInto(*FProfileGroup[FProfileIndex], FCurrentProfileInfo);
   return loaded;
@@ -543,7 +554,7 @@ void TDM::InitTestDefaultValue() {
 // ---------------------------------------------------------------- the shared CPI table
 
 bool TDM::SaveProfileBothWays(std::int32_t index) {
-  if (FSaveBatchDepth > 0) {
+  if (FSaveBatchDepth > 0 || FSavesHeld) {
     FHeldSaves[index] = FProfileGroup[index]->Stream();
     return true;
   }
@@ -556,15 +567,35 @@ bool TDM::SaveProfileBothWays(std::int32_t index) {
 void TDM::BeginProfileSaveBatch() { ++FSaveBatchDepth; }
 
 bool TDM::EndProfileSaveBatch() {
-  if (FSaveBatchDepth == 0 || --FSaveBatchDepth > 0) return true;
+  if (FSaveBatchDepth == 0 || --FSaveBatchDepth > 0 || FSavesHeld) return true;
+  return WriteHeldSaves();
+}
+
+void TDM::HoldProfileSaves() { FSavesHeld = true; }
+
+bool TDM::EndProfileSaveHold() {
+  if (!FSavesHeld) return true;
+  FSavesHeld = false;
+  return FSaveBatchDepth > 0 || WriteHeldSaves();
+}
+
+// Every held save in one batch: the files are flushed together, then replace the stored
+// ones, then their folders are synced.
+bool TDM::WriteHeldSaves() {
+  BeginStoreSyncBatch();
   bool all = true;
-  for (std::int32_t i = 0; i < kProfileCount; ++i) {
-    if (!FHeldSaves[i]) continue;
-    TMemoryStream bytes = std::move(*FHeldSaves[i]);
-    FHeldSaves[i].reset();
-    all = SaveHeldProfile(i, bytes) && all;
+  try {
+    for (std::int32_t i = 0; i < kProfileCount; ++i) {
+      if (!FHeldSaves[i]) continue;
+      TMemoryStream bytes = std::move(*FHeldSaves[i]);
+      FHeldSaves[i].reset();
+      all = SaveHeldProfile(i, bytes) && all;
+    }
+  } catch (...) {
+    EndStoreSyncBatch();
+    throw;
   }
-  return all;
+  return EndStoreSyncBatch() && all;
 }
 
 // Stores what the held save would have stored. Normally the stream still holds those
@@ -600,13 +631,19 @@ bool TDM::NoteStoreSyncFailures(const std::vector<platform::FileSyncFailure>& fa
 // A stored file named as a failed save of its record names it: "<name> (registry)" or
 // "<name> (file)"; a file of no record by its own name.
 std::string TDM::NameOfStoredFile(const fs::path& file) const {
-  const fs::path wanted = file.lexically_normal();
+  // Compared as the system resolves them: a stored file may be a link, and the file that
+  // failed is then the one it names.
+  const auto resolved = [](const fs::path& path) {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : real;
+  };
+  const fs::path wanted = resolved(file);
   for (const TuiProfile* profile : {&uiProfileAllSettingInfo, &uiProfileGame1, &uiProfileGame2, &uiProfileGame3,
                                     &uiProfileGame4, &uiProfileGame5, &uiProfileSettingGroup, &uiProfileDefaultGame,
                                     &uiProfileTest, &uiProfileRecordMacroInfo}) {
-    if (profile->RegistryValuePath().lexically_normal() == wanted) return profile->FileName() + " (registry)";
-    if (!profile->FilePath().empty() &&
-        (fs::path(profile->FilePath()) / profile->FileName()).lexically_normal() == wanted)
+    if (resolved(profile->RegistryValuePath()) == wanted) return profile->FileName() + " (registry)";
+    if (!profile->FilePath().empty() && resolved(fs::path(profile->FilePath()) / profile->FileName()) == wanted)
       return profile->FileName() + " (file)";
   }
   return file.filename().string() + " (file)";

@@ -128,15 +128,27 @@ class TDM {
   void BeginProfileSaveBatch();
   bool EndProfileSaveBatch();
 
-  // While a sync batch is open, every save of this thread is in place at once (whoever
-  // reads the store, the monitor or the next start, finds it whole and current) and made
-  // durable when the outermost batch ends: each file written synced once, with its last
-  // bytes, and each of their folders once. False when a sync failed; the failures are kept
-  // among the save failures, as a failed save is.
+  // A hold of the same saves for as long as a drag (or a burst of steps) of the CPI
+  // controls runs: each step's copies of the table stay in memory, and when the hold ends
+  // each file they changed is written once, with the bytes of the last step, flushed before
+  // it replaces the stored file, and each folder synced once after. The hold covers only
+  // those saves: any other save or load of a game profile ends it first, so nothing older
+  // ever lands over a newer save. False when a held save failed (kept among the save
+  // failures, as a failed save is).
+  void HoldProfileSaves();
+  bool EndProfileSaveHold();
+  bool ProfileSavesHeld() const { return FSavesHeld; }
+
+  // While a sync batch is open, the saves of this thread are written to temporaries and
+  // stored when the outermost batch ends: each flushed once, with its last bytes, renamed
+  // into place, and each of their folders synced once (the store shows the old records
+  // whole until then). False when a file could not be stored; the failures are kept among
+  // the save failures, as a failed save is.
   void BeginStoreSyncBatch();
   bool EndStoreSyncBatch();
-  // Ends the batch without waiting: the syncs are handed over, to be made on another
-  // thread; their failures go to NoteStoreSyncFailures (false when there were any).
+  // Ends the batch without waiting: the temporaries are handed over, to be flushed on
+  // another thread and then stored; their failures go to NoteStoreSyncFailures (false
+  // when there were any).
   platform::HeldFileSyncs EndStoreSyncBatchLater();
   bool NoteStoreSyncFailures(const std::vector<platform::FileSyncFailure>& failures);
 
@@ -192,6 +204,7 @@ class TDM {
   void ReadStreamInto(const TuiProfile& profile, TMouseProfileInfo& record) const;
   bool SaveProfileBothWays(std::int32_t index);
   bool SaveHeldProfile(std::int32_t index, TMemoryStream& bytes);
+  bool WriteHeldSaves();
   std::string NameOfStoredFile(const std::filesystem::path& file) const;
   void Report(std::string problem);
 
@@ -201,6 +214,7 @@ class TDM {
   std::int32_t FProfileIndex = 0;
   bool FProfilesLoaded = false;
   int FSaveBatchDepth = 0;
+  bool FSavesHeld = false;  // a drag's hold (see HoldProfileSaves)
   std::array<std::optional<TMemoryStream>, kProfileCount> FHeldSaves;  // the bytes each held save stores
   std::vector<std::string> FProblems;
   std::vector<std::string> FDamageNotices;

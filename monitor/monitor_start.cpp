@@ -4,16 +4,12 @@
 #include <QStringList>
 #include <QTimer>
 #include <QLoggingCategory>
-#include <QSocketNotifier>
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "ui/application_mouse_settings.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/store_report_texts.h"
+#include "ui/termination_signals.h"
 #include "ui/language/ui_language.h"
 #include "ui/platform_reports.h"
 #include "core/program_constants.h"
@@ -30,37 +26,6 @@ namespace quorv {
 namespace {
 
 Q_LOGGING_CATEGORY(lcStart, "quorv.monitor.start")
-
-
-// SIGTERM and SIGINT end the event loop like Exit does (without the quit request to the
-// configuration program), so the window's shutdown still releases the CPI table.
-int gSignalPipe[2] = {-1, -1};
-
-void SignalArrived(int) {
-  // Runs between any two instructions of the interrupted code: leave its errno as it was.
-  const int savedErrno = errno;
-  const char byte = 1;
-  [[maybe_unused]] const auto written = ::write(gSignalPipe[1], &byte, 1);
-  errno = savedErrno;
-}
-
-std::unique_ptr<QSocketNotifier> InstallTerminationSignals() {
-  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return nullptr;
-  struct sigaction action {};
-  action.sa_handler = SignalArrived;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-  auto notifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier.get(), &QSocketNotifier::activated, [] {
-    char drained[16];
-    while (::read(gSignalPipe[0], drained, sizeof drained) > 0) {
-    }
-    QCoreApplication::quit();
-  });
-  return notifier;
-}
 
 }  // namespace
 
@@ -138,7 +103,9 @@ int StartMonitorProgram(int argc, char** argv) {
   TDM dm;
   // Until the monitor runs, SIGTERM and SIGINT end the program as they do any other.
   if (!MayStartMonitor(lock, dm)) return 1;
-  const auto signalWatch = InstallTerminationSignals();
+  // SIGTERM and SIGINT end the event loop like Exit does (without the quit request to the
+  // configuration program), so the window's shutdown still releases the CPI table.
+  const auto signalWatch = InstallTerminationSignals([] { QCoreApplication::quit(); });
   int status = 0;
   {
     TQUORVMONMAIN window(dm);

@@ -17,7 +17,7 @@ namespace quorv::platform {
 namespace {
 
 struct Counters {
-  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0}, Nanoseconds{0};
+  std::atomic<std::uint64_t> Writes{0}, Renames{0}, Fsyncs{0}, Unchanged{0}, Nanoseconds{0}, Bytes{0};
 };
 
 Counters& WriteCounters() {
@@ -93,15 +93,62 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 void SetBeforeRenameHookForTesting(std::function<bool()> hook) { BeforeRenameHook() = std::move(hook); }
 
+int RenameTemporaryCounted(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  if (BeforeRenameHook() && !BeforeRenameHook()()) return ECANCELED;
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return errno;
+  WriteCounters().Renames.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
 void SetWriteFaultForTesting(std::function<int(const std::filesystem::path&)> fault) { WriteFault() = std::move(fault); }
 
-bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                         std::string* error) {
-  const TimedWrite timed;
-  const std::filesystem::path folder = target.parent_path();
-  if (WriteFault()) {
-    if (const int injected = WriteFault()(target); injected != 0) return Fail(error, "cannot write " + target.string(), injected);
+namespace {
+
+// Links followed before a write gives up, as the system's own limit for a path.
+constexpr int kMaxLinksFollowed = 40;
+
+// The file a write of `target` replaces. A symbolic link (or a chain of them) is followed
+// to the file it names, so that file is replaced in its own folder and the link stays a
+// link: a profile linked into a synced folder or onto another disk keeps being updated
+// there. A link that names nothing yet names the file to make (as the first save into a
+// linked place the user prepared). A link to anything but a regular file is refused, as a
+// read refuses it: writing through it would fill a pipe or a device, and replacing it
+// would silently cut the user's link. What stands in place of `target` itself, not linked,
+// is replaced as before.
+std::optional<std::filesystem::path> FileBehindLinks(const std::filesystem::path& target, std::string* error) {
+  std::filesystem::path at = target;
+  for (int followed = 0;; ++followed) {
+    struct stat st {};
+    // A name that does not exist (or cannot be looked at) is left to the write itself,
+    // which says why it cannot make it.
+    if (::lstat(at.c_str(), &st) != 0) return at;
+    if (!S_ISLNK(st.st_mode)) {
+      if (followed == 0 || S_ISREG(st.st_mode)) return at;
+      if (error) *error = target.string() + " is not a regular file (it links to " + at.string() + ")";
+      return std::nullopt;
+    }
+    if (followed == kMaxLinksFollowed) {
+      Fail(error, "cannot write " + target.string(), ELOOP);
+      return std::nullopt;
+    }
+    std::string named(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+    const ssize_t length = ::readlink(at.c_str(), named.data(), named.size());
+    if (length < 0) {
+      Fail(error, "cannot write " + target.string(), errno);
+      return std::nullopt;
+    }
+    named.resize(static_cast<std::size_t>(length));
+    const std::filesystem::path next(named);
+    // A relative link names a place from the folder it lies in.
+    at = next.is_absolute() ? next : at.parent_path() / next;
   }
+}
+
+// The atomic replace of `file` (no link) with `bytes`; errors name `target`, the path the
+// caller gave.
+bool ReplaceFile(const std::filesystem::path& target, const std::filesystem::path& file,
+                 std::span<const std::uint8_t> bytes, std::string* error) {
+  const std::filesystem::path folder = file.parent_path();
   std::string temp = (folder / (std::string(kAtomicTempPrefix) + "XXXXXX")).string();
   // Close-on-exec from the start: a program another thread starts meanwhile must not
   // inherit the half-written temporary.
@@ -116,7 +163,9 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     ~Closer() { ::close(fd); }
   } closer{fd};
   WriteCounters().Writes.fetch_add(1, std::memory_order_relaxed);
-  // In a burst of saves the file and its folder are synced when the burst ends.
+  WriteCounters().Bytes.fetch_add(bytes.size(), std::memory_order_relaxed);
+  // In a batch of saves the temporary waits, unflushed and unrenamed, for the batch's end:
+  // the disk is then waited for once for all of them.
   const bool deferred = FileSyncsDeferred();
   const bool written = WriteAll(fd, bytes) && (deferred || CountedFsync(fd) == 0);
   const int writeErrno = errno;
@@ -124,27 +173,43 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
     ::unlink(temp.c_str());
     return Fail(error, "cannot write " + target.string(), writeErrno);
   }
-  if (BeforeRenameHook() && !BeforeRenameHook()()) {
-    if (error) *error = "write of " + target.string() + " abandoned before the rename";
-    return false;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int renameErrno = errno;
-    ::unlink(temp.c_str());
-    return Fail(error, "cannot replace " + target.string(), renameErrno);
-  }
-  WriteCounters().Renames.fetch_add(1, std::memory_order_relaxed);
   if (deferred) {
-    DeferFileSync(fd, target);
-  } else {
-    SyncFolder(folder);
-    ForgetFileSyncFailure(target);
+    HoldTemporary(fd, temp, file);
+    return true;
   }
+  if (const int err = RenameTemporaryCounted(temp, file); err != 0) {
+    if (err == ECANCELED) {
+      if (error) *error = "write of " + target.string() + " abandoned before the rename";
+      return false;
+    }
+    ::unlink(temp.c_str());
+    return Fail(error, "cannot replace " + target.string(), err);
+  }
+  NoteFileReplaced(file);
+  SyncFolder(folder);
+  ForgetFileSyncFailure(file);
   return true;
 }
 
+bool InjectedFault(const std::filesystem::path& target, std::string* error) {
+  if (!WriteFault()) return false;
+  const int injected = WriteFault()(target);
+  if (injected != 0) Fail(error, "cannot write " + target.string(), injected);
+  return injected != 0;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                         std::string* error) {
+  const TimedWrite timed;
+  if (InjectedFault(target, error)) return false;
+  const auto file = FileBehindLinks(target, error);
+  return file && ReplaceFile(target, *file, bytes, error);
+}
+
 bool FileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  // Not following a link: a link in place of the file is replaced by the write, as always.
+  // Not following a link: the caller follows it first, and must see one as a link.
   // Not waiting either: a pipe in place of the file must not block the save until someone
   // writes into it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -174,12 +239,20 @@ bool FileHoldsBytes(const std::filesystem::path& path, std::span<const std::uint
 bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                         std::string* error) {
   const TimedWrite timed;
-  // A file whose last sync failed may hold the bytes only in memory: it is written again.
-  if (!FileSyncFailedBefore(target) && FileHoldsBytes(target, bytes)) {
+  const auto file = FileBehindLinks(target, error);
+  if (!file) return false;
+  // In a batch, the bytes the file will hold are those of the temporary kept for it. A
+  // file that a batch is still to replace is written, whatever it holds now: the batch's
+  // older bytes must not land over these. A file whose last sync failed may hold its bytes
+  // only in memory: it is written again.
+  const std::filesystem::path held = HeldTemporaryOf(*file);
+  const bool unchanged = !held.empty() ? FileHoldsBytes(held, bytes)
+                                       : !RenamePending(*file) && !FileSyncFailedBefore(*file) && FileHoldsBytes(*file, bytes);
+  if (unchanged) {
     WriteCounters().Unchanged.fetch_add(1, std::memory_order_relaxed);
     return true;
   }
-  return WriteFileAtomically(target, bytes, error);
+  return !InjectedFault(target, error) && ReplaceFile(target, *file, bytes, error);
 }
 
 int SyncFileCounted(int fd) { return CountedFsync(fd); }
@@ -188,12 +261,12 @@ FileWriteCounters GetFileWriteCounters() {
   const Counters& c = WriteCounters();
   return {c.Writes.load(std::memory_order_relaxed), c.Renames.load(std::memory_order_relaxed),
           c.Fsyncs.load(std::memory_order_relaxed), c.Unchanged.load(std::memory_order_relaxed),
-          c.Nanoseconds.load(std::memory_order_relaxed)};
+          c.Nanoseconds.load(std::memory_order_relaxed), c.Bytes.load(std::memory_order_relaxed)};
 }
 
 FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before) {
   return {after.Writes - before.Writes, after.Renames - before.Renames, after.Fsyncs - before.Fsyncs,
-          after.Unchanged - before.Unchanged, after.Nanoseconds - before.Nanoseconds};
+          after.Unchanged - before.Unchanged, after.Nanoseconds - before.Nanoseconds, after.Bytes - before.Bytes};
 }
 
 namespace {
@@ -384,11 +457,11 @@ bool SameBytes(int a, int b) {
 
 // A copy of `file` kept aside earlier (by this program or the other, at this start or an
 // earlier one) that still holds it: the same file under another name, or the same bytes.
-std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& file) {
+std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& file, const std::filesystem::path& source) {
   struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0) return std::nullopt;
+  if (::lstat(source.c_str(), &st) != 0) return std::nullopt;
   const std::string prefix = file.filename().string() + ".damaged-";
-  const int in = S_ISREG(st.st_mode) ? ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
+  const int in = S_ISREG(st.st_mode) ? ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK) : -1;
   std::optional<std::filesystem::path> found;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end && !found; it.increment(ec)) {
@@ -413,20 +486,28 @@ std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& fil
 std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file, std::string* error) {
   // Kept once: while its replacement cannot be saved (a full disk) every start meets the
   // same damaged file again, and each copy could cost its whole size.
-  if (auto kept = KeptCopyOf(file)) return kept;
+  // Of a link to a regular file the bytes are kept, not the link: the save that follows
+  // replaces the file the link names, and a second name for the link would then show the
+  // new bytes. Anything else (a pipe, a link to one, a link naming nothing) is kept as it is.
+  std::string unused;
+  const auto behind = FileBehindLinks(file, &unused);
+  struct stat st {};
+  const std::filesystem::path source =
+      behind && ::lstat(behind->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? *behind : file;
+  if (auto kept = KeptCopyOf(file, source)) return kept;
   const std::string base = file.filename().string() + ".damaged-" + StampNow();
   for (int n = 1; n < 1000; ++n) {
     const std::filesystem::path aside = file.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
     // A second name for the same bytes: nothing is copied (the file may be huge), and the
     // later atomic replace of `file` leaves these bytes untouched.
-    if (::link(file.c_str(), aside.c_str()) == 0) {
+    if (::link(source.c_str(), aside.c_str()) == 0) {
       SyncFolder(file.parent_path());
       return aside;
     }
     int err = errno;
     if (err == EEXIST) continue;
     if (err == EPERM || err == EXDEV || err == EMLINK || err == ENOTSUP) {
-      if (CopyExclusive(file, aside, err)) return aside;
+      if (CopyExclusive(source, aside, err)) return aside;
       if (err == EEXIST) continue;
     }
     Fail(error, "cannot keep " + file.string() + " aside", err);

@@ -5,6 +5,13 @@
 //
 // A temporary is locked while its write runs, so the clean-up at the next start (which
 // removes what an interrupted write left) never takes one another program is writing.
+//
+// A symbolic link in place of the target (or a chain of them) is followed: the file it
+// names is replaced the same way, by a temporary in that file's own folder, and the link
+// stays as it was. A link naming a file that does not exist yet makes that file. A link to
+// anything but a regular file (a folder, a pipe, a device) is refused, as a read refuses
+// it, with "<target> is not a regular file (it links to <what>)"; a loop of links fails
+// with the system's reason.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,8 +28,8 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::span<const st
 // A save of stored data: the same atomic replace, but when the file already holds exactly
 // `bytes` nothing is written (no temporary, no rename, no fsync) and the result is true.
 // The file itself is compared, not a remembered copy, so a file that another program
-// replaced meanwhile is judged by what it holds now. A symbolic link, a file that cannot
-// be read or one of another size is written as before.
+// replaced meanwhile is judged by what it holds now; through a link, the file it names.
+// A file that cannot be read or one of another size is written as before.
 bool WriteFileIfChanged(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                         std::string* error = nullptr);
 
@@ -37,12 +44,17 @@ struct FileWriteCounters {
   std::uint64_t Fsyncs = 0;     // fsync calls, of files and of folders
   std::uint64_t Unchanged = 0;  // saves that found the bytes already stored and wrote nothing
   std::uint64_t Nanoseconds = 0;  // wall time spent in these writes and comparisons
+  std::uint64_t Bytes = 0;      // bytes written into temporaries
 };
 FileWriteCounters GetFileWriteCounters();
 // The counters after minus before: what happened in between.
 FileWriteCounters operator-(const FileWriteCounters& after, const FileWriteCounters& before);
 // fsync of `fd`, counted among the fsyncs above (for syncs made after the write).
 int SyncFileCounted(int fd);
+// For batched writes: renames the flushed temporary over `target` as a write's own rename
+// is (counted, after the test seam below). 0, ECANCELED when the seam abandoned it (the
+// temporary is left, as a crash would leave it), or the system's errno.
+int RenameTemporaryCounted(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 // Reads never take more than this unless the caller allows it: a stored file is never
 // read into memory without bound.
@@ -71,7 +83,8 @@ int RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 
 // Keeps the bytes of a damaged `file` beside it, byte for byte, under a new name that says
 // so and never replaces anything: "<name>.damaged-<date>-<time>" with "-2", "-3"... when
-// taken. The file itself stays where it is. The new path, or nullopt with the reason.
+// taken. The file itself stays where it is. Of a link to a regular file, the bytes of the
+// file it names are kept. The new path, or nullopt with the reason.
 // A file already kept aside (a "<name>.damaged-*" beside it is the same file, or holds the
 // same bytes) is not kept again: the path of that copy is returned.
 std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file,

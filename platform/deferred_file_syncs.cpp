@@ -6,7 +6,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
@@ -16,8 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The deferral of one thread: its depth and, per target, the file last renamed there (an
-// older one is closed unsynced: nobody can read its bytes by that name any more).
+// The batch of one thread: its depth and, per target, the temporary last written for it.
 struct Deferral {
   int Depth = 0;
   std::map<fs::path, HeldFileSyncs::Held> Files;
@@ -28,18 +26,44 @@ Deferral& ThisThread() {
   return deferral;
 }
 
-// Files whose sync failed, for every thread.
-struct FailedSyncs {
+// For every thread: which write of each target a batch still has to rename, and the files
+// whose sync failed.
+struct Shared {
   std::mutex Lock;
-  std::set<fs::path> Targets;
+  std::map<fs::path, std::uint64_t> Pending;  // target -> token of the newest held write
+  std::uint64_t LastToken = 0;
+  std::set<fs::path> FailedSyncs;
 };
 
-FailedSyncs& Failed() {
-  static FailedSyncs failed;
-  return failed;
+Shared& Common() {
+  static Shared shared;
+  return shared;
 }
 
 std::string Reason(const char* what, int err) { return std::string(what) + ": " + std::strerror(err); }
+
+// Drops a held temporary that will not be renamed: its name and its descriptor go.
+void Discard(HeldFileSyncs::Held& held) {
+  if (held.Fd < 0) return;
+  ::unlink(held.Temporary.c_str());
+  ::close(held.Fd);
+  held.Fd = -1;
+}
+
+// Whether `token` is still the newest write of `target` a batch holds; it is then taken.
+bool TakePending(const fs::path& target, std::uint64_t token) {
+  const std::lock_guard lock(Common().Lock);
+  const auto found = Common().Pending.find(target);
+  if (found == Common().Pending.end() || found->second != token) return false;
+  Common().Pending.erase(found);
+  return true;
+}
+
+void ForgetPending(const fs::path& target, std::uint64_t token) {
+  const std::lock_guard lock(Common().Lock);
+  const auto found = Common().Pending.find(target);
+  if (found != Common().Pending.end() && found->second == token) Common().Pending.erase(found);
+}
 
 }  // namespace
 
@@ -47,16 +71,37 @@ void BeginDeferredFileSyncs() { ++ThisThread().Depth; }
 
 bool FileSyncsDeferred() { return ThisThread().Depth > 0; }
 
-void DeferFileSync(int fd, const fs::path& target) {
+void HoldTemporary(int fd, const fs::path& temporary, const fs::path& target) {
   HeldFileSyncs::Held& held = ThisThread().Files[target];
-  if (held.Fd >= 0) ::close(held.Fd);
+  Discard(held);  // an older step of this batch: nobody will ever read it
   held = {};
+  held.Temporary = temporary;
+  // The duplicate shares the temporary's lock, so the clean-up at another program's start
+  // leaves it alone until it is renamed.
   held.Fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (held.Fd >= 0) {
-    ::flock(held.Fd, LOCK_UN);  // the temporary's lock: it is not a temporary any more
-  } else if (SyncFileCounted(fd) != 0) {
-    held.Failure = Reason("cannot sync the file", errno);  // no descriptor to keep: synced now
+  if (held.Fd < 0) {
+    held.Failure = Reason("cannot keep the new bytes", errno);
+    ::unlink(temporary.c_str());
   }
+  const std::lock_guard lock(Common().Lock);
+  held.Token = ++Common().LastToken;
+  Common().Pending[target] = held.Token;
+}
+
+fs::path HeldTemporaryOf(const fs::path& target) {
+  const auto& files = ThisThread().Files;
+  const auto found = files.find(target);
+  return found == files.end() || found->second.Fd < 0 ? fs::path() : found->second.Temporary;
+}
+
+bool RenamePending(const fs::path& target) {
+  const std::lock_guard lock(Common().Lock);
+  return Common().Pending.count(target) > 0;
+}
+
+void NoteFileReplaced(const fs::path& target) {
+  const std::lock_guard lock(Common().Lock);
+  Common().Pending.erase(target);
 }
 
 HeldFileSyncs EndDeferredFileSyncsLater() {
@@ -77,14 +122,42 @@ HeldFileSyncs& HeldFileSyncs::operator=(HeldFileSyncs&& other) noexcept {
 
 HeldFileSyncs::~HeldFileSyncs() { Sync(); }
 
+void HeldFileSyncs::FlushFiles() {
+  for (auto& [target, held] : files_) {
+    if (held.Fd < 0 || held.Flushed) continue;
+    if (SyncFileCounted(held.Fd) == 0) held.Flushed = true;
+    else held.Failure = Reason("cannot sync the file", errno);
+  }
+}
+
 std::vector<FileSyncFailure> HeldFileSyncs::Sync() {
+  FlushFiles();
   std::map<fs::path, Held> files = std::exchange(files_, {});
   std::map<fs::path, std::vector<fs::path>> folders;
-  for (auto& [target, held] : files) {
-    folders[target.parent_path()].push_back(target);
-    if (held.Fd < 0) continue;
-    if (SyncFileCounted(held.Fd) != 0) held.Failure = Reason("cannot sync the file", errno);
+  for (auto it = files.begin(); it != files.end();) {
+    const fs::path& target = it->first;
+    Held& held = it->second;
+    if (held.Fd < 0 || !held.Flushed) {
+      // Never renamed unflushed: the file keeps its old bytes, whole.
+      Discard(held);
+      ForgetPending(target, held.Token);
+      ++it;
+      continue;
+    }
+    if (!TakePending(target, held.Token)) {
+      Discard(held);  // written again since, outside the batch: that write is newer
+      it = files.erase(it);
+      continue;
+    }
+    if (const int err = RenameTemporaryCounted(held.Temporary, target); err != 0) {
+      held.Failure = Reason("cannot replace the file", err);
+      if (err != ECANCELED) ::unlink(held.Temporary.c_str());
+    } else {
+      folders[target.parent_path()].push_back(target);
+    }
     ::close(held.Fd);
+    held.Fd = -1;
+    ++it;
   }
   // The renames reach the disk with their folders, each synced once for all its files.
   for (const auto& [folder, targets] : folders) {
@@ -97,12 +170,12 @@ std::vector<FileSyncFailure> HeldFileSyncs::Sync() {
     }
   }
   std::vector<FileSyncFailure> failures;
-  const std::lock_guard lock(Failed().Lock);
+  const std::lock_guard lock(Common().Lock);
   for (const auto& [target, held] : files) {
     if (held.Failure.empty()) {
-      Failed().Targets.erase(target);
+      Common().FailedSyncs.erase(target);
     } else {
-      Failed().Targets.insert(target);
+      Common().FailedSyncs.insert(target);
       failures.push_back({target, held.Failure});
     }
   }
@@ -110,13 +183,13 @@ std::vector<FileSyncFailure> HeldFileSyncs::Sync() {
 }
 
 bool FileSyncFailedBefore(const fs::path& target) {
-  const std::lock_guard lock(Failed().Lock);
-  return Failed().Targets.count(target) > 0;
+  const std::lock_guard lock(Common().Lock);
+  return Common().FailedSyncs.count(target) > 0;
 }
 
 void ForgetFileSyncFailure(const fs::path& target) {
-  const std::lock_guard lock(Failed().Lock);
-  Failed().Targets.erase(target);
+  const std::lock_guard lock(Common().Lock);
+  Common().FailedSyncs.erase(target);
 }
 
 }  // namespace quorv::platform

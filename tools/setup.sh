@@ -11,7 +11,7 @@ PACKAGES=(
   libudev-dev libpulse-dev libx11-dev libxtst-dev libfontconfig-dev
   xvfb xauth xdotool x11-xserver-utils trayer pulseaudio pulseaudio-utils
   fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei python3 python3-pyatspi at-spi2-core dbus dbus-x11
-  qt6-translations-l10n openbox x11-utils
+  qt6-translations-l10n openbox x11-utils strace
 )
 
 missing=()

@@ -107,8 +107,13 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
 }
 
 TQUORVCFGMAIN::~TQUORVCFGMAIN() {
-  // Saves of a CPI burst still waiting for the disk get there before the window goes.
-  if (FCPISyncsHeld) FDM.EndStoreSyncBatch();
+  // Saves a CPI burst still holds get to the disk before the window goes; the ways the
+  // program ends have stored them already, so a failure here can only go to the log.
+  try {
+    FinishCPISavesBeforeExit(/*mayShowReport=*/false);
+  } catch (const std::exception& error) {
+    qWarning("not saved: %s", error.what());
+  }
 }
 
 TQUORVCFGMAIN::TStartMacroSet TQUORVCFGMAIN::ReadStartMacroSet(TDM& dm) {
@@ -360,7 +365,11 @@ void TQUORVCFGMAIN::showEvent(QShowEvent* event) {
 }
 
 void TQUORVCFGMAIN::closeEvent(QCloseEvent* event) {
-  RunGuarded([this] { FinishCPISyncs(); });
+  // A drag's saves are stored first; what could not be is told before the question, which
+  // then offers to save again.
+  RunGuarded([this] {
+    if (!FinishCPISaves()) ReportSaveFailures();
+  });
   // Closed by the desktop rather than by CANCEL or the close button: the same question.
   int saved = 0;
   if (!FClosingConfirmed) RunGuarded([this, &saved] { saved = ConfirmSaveOnClose(); });
@@ -378,6 +387,14 @@ void TQUORVCFGMAIN::paintEvent(QPaintEvent* event) {
   // hidden pages be made ready to show.
   if (FSkinPicturesLeft) QTimer::singleShot(0, this, Guarded([this] { LoadSkinPicturesLeft(); }));
   if (FHiddenPagesPolish->Pending()) QTimer::singleShot(0, FHiddenPagesPolish, &TDeferredPolish::PolishNow);
+}
+
+bool TQUORVCFGMAIN::event(QEvent* event) {
+  // A modal window that opens in the middle of a drag takes its release, and a window
+  // that lost the focus may never see it: either way the drag ends here.
+  if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate)
+    RunGuarded([this] { EndCPIDrag(); });
+  return QWidget::event(event);
 }
 
 bool TQUORVCFGMAIN::eventFilter(QObject* watched, QEvent* event) {

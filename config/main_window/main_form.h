@@ -117,6 +117,11 @@ class TQUORVCFGMAIN : public QWidget {
 
   TDM& DM() { return FDM; }
 
+  // Stores the saves a CPI drag or burst still holds, before the program ends (its loop is
+  // quit, SIGTERM, the session ends). A failure is written to the log and, where
+  // `mayShowReport`, reported in a window as a failed save is; false then.
+  bool FinishCPISavesBeforeExit(bool mayShowReport = true);
+
   // ---- title bar
   TSkinImage* ImageMain = nullptr;
   TSkinButton* BtnClose = nullptr;
@@ -424,6 +429,7 @@ class TQUORVCFGMAIN : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // main_form_pages.cpp
@@ -457,9 +463,12 @@ class TQUORVCFGMAIN : public QWidget {
   // The common ending of the CPI handlers: save back, changed, copy into all profiles.
   void FinishCPIEdit();
   // A drag of a CPI track bar (press to release), or a burst of its wheel and key steps,
-  // saves each step in place and waits for the disk once, when it ends.
-  void HoldCPISyncs();
-  void FinishCPISyncs();
+  // holds its saves in memory; when it ends, each file it changed is written once. False
+  // when a held save failed (kept among the store's save failures).
+  void HoldCPISaves();
+  bool FinishCPISaves();
+  void FinishCPISavesOrReport();  // a failure is reported once the event is done
+  void EndCPIDrag();
   // The level's number texts show what the profile holds for it.
   void ShowStoredCPIValues(int level);
   // Restarts the light debounce: the timer sends 500 ms after the last request.
@@ -485,7 +494,7 @@ class TQUORVCFGMAIN : public QWidget {
   };
   std::vector<TAskedStep> FAskedDuringApply;  // in the order asked
   bool FRunningAskedSteps = false;
-  bool FCPISyncsHeld = false;          // a CPI drag or burst is running
+  bool FCPISavesHeld = false;          // a CPI drag or burst is running
   // While the start's refresh moves the CPI controls one by one, their edits are finished
   // once, when it ends, with the table it ends on.
   bool FCPIEditsDeferred = false;

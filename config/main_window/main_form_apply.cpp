@@ -82,7 +82,7 @@ bool TQUORVCFGMAIN::ApplySettings() {
 }
 
 bool TQUORVCFGMAIN::ApplySettings(bool& editedAfter) {
-  FinishCPISyncs();  // a burst of CPI steps ends before the apply saves
+  FinishCPISaves();  // a burst of CPI steps is stored before the apply saves (which report a failure)
   bool applied = false;
   try {
     applied = ApplyUnit().ApplySettings();

@@ -53,13 +53,13 @@ void TQUORVCFGMAIN::ConnectCPIHandlers() {
   for (auto* tracks : {&TrackCPIX, &TrackCPIY}) {
     for (TSkinTrackBar* track : *tracks) {
       connect(track, &QAbstractSlider::valueChanged, this, Guarded([this, track] { TrackCPI1XChange(track); }));
-      connect(track, &QAbstractSlider::sliderReleased, this, Guarded([this] { FinishCPISyncs(); }));
+      connect(track, &QAbstractSlider::sliderReleased, this, Guarded([this] { FinishCPISavesOrReport(); }));
     }
   }
   FCPIBurstEnd = new QTimer(this);
   FCPIBurstEnd->setSingleShot(true);
   FCPIBurstEnd->setInterval(kCPIBurstPause);
-  connect(FCPIBurstEnd, &QTimer::timeout, this, Guarded([this] { FinishCPISyncs(); }));
+  connect(FCPIBurstEnd, &QTimer::timeout, this, Guarded([this] { FinishCPISavesOrReport(); }));
   for (TSkinRadioButton* radio : DPIL)
     connect(radio, &QAbstractButton::toggled, this, Guarded([this, radio] { doSetDPIIndexchanged(radio); }));
 }
@@ -86,14 +86,14 @@ void TQUORVCFGMAIN::FinishCPIEdit() {
   }
 }
 
-// Every step of a drag is saved in place at once, so the monitor and a next start read the
-// table as the bar shows it, whole; only the syncs to the disk wait for the end of the
-// drag, one per file it changed.
-void TQUORVCFGMAIN::HoldCPISyncs() {
-  if (!FCPISyncsHeld) {
-    FDM.BeginStoreSyncBatch();
-    FCPISyncsHeld = true;
-  }
+// The steps of a drag are kept in memory: nobody reads the store while the bar moves (the
+// monitor reads it when it is told of a change, and it is told after the hold ends). When
+// the drag ends, each file the steps changed is written once, with the last step's bytes.
+void TQUORVCFGMAIN::HoldCPISaves() {
+  // Held anew also when another save of a profile (a LOAD FILE, a RESTORE) ended the hold
+  // in the middle of the burst.
+  if (!FDM.ProfileSavesHeld()) FDM.HoldProfileSaves();
+  FCPISavesHeld = true;
   const auto down = [](const std::array<TSkinTrackBar*, 5>& tracks) {
     return std::any_of(tracks.begin(), tracks.end(), [](const TSkinTrackBar* t) { return t && t->isSliderDown(); });
   };
@@ -102,11 +102,35 @@ void TQUORVCFGMAIN::HoldCPISyncs() {
   else FCPIBurstEnd->start();
 }
 
-void TQUORVCFGMAIN::FinishCPISyncs() {
-  if (!FCPISyncsHeld) return;
-  FCPISyncsHeld = false;
+bool TQUORVCFGMAIN::FinishCPISaves() {
+  if (!FCPISavesHeld) return true;
+  FCPISavesHeld = false;
   FCPIBurstEnd->stop();
-  if (!FDM.EndStoreSyncBatch()) QueueSaveFailureReport();
+  return FDM.EndProfileSaveHold();
+}
+
+void TQUORVCFGMAIN::FinishCPISavesOrReport() {
+  if (!FinishCPISaves()) QueueSaveFailureReport();
+}
+
+// A drag the window can no longer follow: a modal window took the mouse (its release
+// never comes) or the window lost the focus. The bar lets go, and the drag's saves are
+// stored as at a release.
+void TQUORVCFGMAIN::EndCPIDrag() {
+  for (auto* tracks : {&TrackCPIX, &TrackCPIY}) {
+    for (TSkinTrackBar* track : *tracks) {
+      if (track && track->isSliderDown()) track->setSliderDown(false);  // its release ends the hold
+    }
+  }
+  FinishCPISavesOrReport();
+}
+
+bool TQUORVCFGMAIN::FinishCPISavesBeforeExit(bool mayShowReport) {
+  if (FinishCPISaves()) return true;
+  const std::vector<std::string> failed = FDM.TakeSaveFailures();
+  for (const std::string& line : failed) qWarning("not saved: %s", line.c_str());
+  if (mayShowReport) ShowSaveFailures(failed);
+  return false;
 }
 
 void TQUORVCFGMAIN::ShowStoredCPIValues(int level) {
@@ -169,7 +193,7 @@ void TQUORVCFGMAIN::TrackCPI1XChange(TSkinTrackBar* sender) {
   }
   // The texts show what is stored, and so what Apply sends.
   ShowStoredCPIValues(level);
-  if (FFinishInitlization) HoldCPISyncs();
+  if (FFinishInitlization) HoldCPISaves();
   FinishCPIEdit();
 }
 

@@ -48,7 +48,9 @@ platform::LRESULT TQUORVCFGMAIN::WindowMessage(platform::UINT message, platform:
 }
 
 void TQUORVCFGMAIN::WMQuitRequest() {
-  // The monitor ends the suite: the window goes without asking to save.
+  // The monitor ends the suite: the window goes without asking to save, but what a drag
+  // holds is stored (and a failure told) first.
+  FinishCPISavesBeforeExit();
   FClosingConfirmed = true;
   close();
   QCoreApplication::quit();

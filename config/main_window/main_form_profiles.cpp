@@ -100,6 +100,9 @@ bool TQUORVCFGMAIN::RunWhatWasAskedForDuringApply() {
 }
 
 void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
+  // The monitor reads the new profile from the store when it is told of the switch: a
+  // drag's held saves are stored first.
+  FinishCPISavesOrReport();
   FDM.SwitchToProfile(p);
   if (!FDM.SaveBackAllProfileSettingInfo()) QueueSaveFailureReport();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);

@@ -1,11 +1,15 @@
 // What the profile store costs the disk, counted by the platform's atomic writes and seen
 // in the files themselves: a start with nothing changed writes nothing; an Apply of one
-// edited profile writes its registry value and its file, each once; every step of a linked
-// CPI track bar writes the value and the file of each other profile once, and the disk is
-// waited for once per file when the drag or burst of steps ends.
+// edited profile writes its registry value and its file, each once; the steps of a linked
+// CPI track bar are kept in memory, and the value and the file of each other profile are
+// written once, and synced once, when the drag or burst of steps ends, however it ends.
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QTest>
+#include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +20,9 @@
 #include "ui/controls/skin_check_box.h"
 #include "ui/controls/skin_progress_bar.h"
 #include "ui/controls/skin_track_bar.h"
+#include "ui/dialogs/message_dialog.h"
+#include "config/dialogs/profile_file_dialogs.h"
+#include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
 #include "platform/atomic_file.h"
@@ -23,8 +30,10 @@
 #include "platform/hid_backends_setup.h"
 #include "platform/registry.h"
 #include "platform/system_mouse_settings.h"
+#include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
@@ -78,6 +87,13 @@ fs::path FileOf(TDM& dm, int profile) {
 
 QPoint Centre(const QWidget* widget) { return widget->rect().center(); }
 
+// SAVE AS answered with a file name, as a person types it into the file dialog.
+struct TScriptedSaveChooser : TProfileFileChooser {
+  QString GetOpenFileName(const QString&, const QString&) override { return {}; }
+  QString GetSaveFileName(const QString&, const QString&, const QString&) override { return Answer; }
+  QString Answer;
+};
+
 class StoreWrites : public ::testing::Test {
  protected:
   StoreWrites() {
@@ -90,6 +106,8 @@ class StoreWrites : public ::testing::Test {
   }
 
  private:
+  // A store of the test's own: the drags below leave their table in it.
+  test::TestHome home_;
   std::shared_ptr<platform::SystemMouseSettings> previous_;
 };
 
@@ -166,7 +184,25 @@ bool StoreIsCurrent(TDM& dm) {
   return true;
 }
 
-TEST_F(StoreWrites, ABurstOfKeyStepsOnALinkedCPITrackBarWritesEachStepAndSyncsEachFileOnceAfterTheLast) {
+// The store's bytes of every other profile's value and file, to see that a drag leaves
+// them alone until it ends.
+std::map<fs::path, std::optional<std::vector<std::uint8_t>>> StoredBytes(const std::set<fs::path>& files) {
+  std::map<fs::path, std::optional<std::vector<std::uint8_t>>> bytes;
+  for (const fs::path& file : files) bytes[file] = platform::ReadWholeFile(file);
+  return bytes;
+}
+
+// What a drag or burst cost once it ended: each file it changed written once, with the
+// last step's bytes; flushed once each and each folder synced once.
+void ExpectEachChangedFileWrittenAndSyncedOnce(TDM& dm, const std::set<fs::path>& others, const FileWriteCounters& cost) {
+  EXPECT_EQ(cost.Writes, others.size());
+  EXPECT_EQ(cost.Renames, others.size());
+  EXPECT_EQ(cost.Bytes, others.size() * sizeof(TMouseProfileInfo));
+  EXPECT_EQ(cost.Fsyncs, others.size() + FoldersOf(others));
+  EXPECT_TRUE(StoreIsCurrent(dm));
+}
+
+TEST_F(StoreWrites, ABurstOfKeyStepsOnALinkedCPITrackBarWritesEachChangedFileOnceAfterTheLast) {
   MainFormFixture f;
   f.Window->show();
   test::SendMouseClick(f.Window->BtnCPI, Centre(f.Window->BtnCPI));
@@ -174,52 +210,190 @@ TEST_F(StoreWrites, ABurstOfKeyStepsOnALinkedCPITrackBarWritesEachStepAndSyncsEa
   track->setFocus();
 
   const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const auto stored = StoredBytes(others);
   const StoreFiles files;
   const FileWriteCounters before = GetFileWriteCounters();
   for (int step = 1; step <= 3; ++step) {
-    const FileWriteCounters stepBefore = GetFileWriteCounters();
     test::SendKeyClick(track, Qt::Key_Right);
-    const FileWriteCounters cost = GetFileWriteCounters() - stepBefore;
-    EXPECT_EQ(cost.Writes, others.size()) << "step " << step;
+    const FileWriteCounters cost = GetFileWriteCounters() - before;
+    EXPECT_EQ(cost.Writes, 0u) << "step " << step;
     EXPECT_EQ(cost.Fsyncs, 0u) << "step " << step;
-    EXPECT_TRUE(StoreIsCurrent(*f.DM)) << "step " << step;  // the monitor and a next start read this
   }
+  EXPECT_EQ(StoredBytes(others), stored);
+  // The burst ends with a pause of the steps.
+  ASSERT_TRUE(test::WaitFor([&] { return (GetFileWriteCounters() - before).Renames == others.size(); }));
   EXPECT_EQ(files.Replaced(), others);
-  // The burst ends with a pause of the steps: each file and folder is synced once.
-  ASSERT_TRUE(test::WaitFor([&] { return (GetFileWriteCounters() - before).Fsyncs > 0; }));
-  const FileWriteCounters cost = GetFileWriteCounters() - before;
-  EXPECT_EQ(cost.Writes, 3 * others.size());
-  EXPECT_EQ(cost.Fsyncs, others.size() + FoldersOf(others));
+  ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
   EXPECT_TRUE(f.Reports.empty());
   EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIY, 1150);  // linked: Y followed
 }
 
-TEST_F(StoreWrites, ALinkedCPIDragSyncsEachFileItChangedOnceWhenTheBarIsReleased) {
-  MainFormFixture f;
-  f.Window->show();
+// Presses the linked level-1 X bar of the DPI page and moves it up by 100 pixels; the
+// number of steps the bar took.
+int DragLinkedBarUp(MainFormFixture& f, bool release) {
   test::SendMouseClick(f.Window->BtnCPI, Centre(f.Window->BtnCPI));
   TSkinTrackBar* track = f.Window->TrackCPIX[0];
-  ASSERT_TRUE(f.Window->CheckCPI[0]->isChecked());
-
-  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
-  const FileWriteCounters before = GetFileWriteCounters();
+  EXPECT_TRUE(f.Window->CheckCPI[0]->isChecked());
   const int x = track->width() / 2, from = track->height() - 40;
   int steps = 0;
-  QObject::connect(track, &QAbstractSlider::valueChanged, [&steps] { ++steps; });
+  const auto counting = QObject::connect(track, &QAbstractSlider::valueChanged, [&steps] { ++steps; });
   test::SendMousePress(track, {x, from});
   for (int y = from - 1; y >= from - 100; --y) test::SendMouseMove(track, {x, y});
-  const FileWriteCounters during = GetFileWriteCounters() - before;
-  ASSERT_GE(steps, 10);
-  EXPECT_EQ(during.Writes, steps * others.size());
-  EXPECT_EQ(during.Fsyncs, 0u);
-  EXPECT_TRUE(StoreIsCurrent(*f.DM));
+  if (release) test::SendMouseRelease(track, {x, from - 100});
+  QObject::disconnect(counting);
+  return steps;
+}
 
-  test::SendMouseRelease(track, {x, from - 100});
-  const FileWriteCounters cost = GetFileWriteCounters() - before;
-  EXPECT_EQ(cost.Fsyncs, others.size() + FoldersOf(others));
-  EXPECT_TRUE(StoreIsCurrent(*f.DM));
+TEST_F(StoreWrites, ALinkedCPIDragWritesEachFileItChangedOnceWhenTheBarIsReleased) {
+  MainFormFixture f;
+  f.Window->show();
+  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const auto stored = StoredBytes(others);
+  const FileWriteCounters before = GetFileWriteCounters();
+  TSkinTrackBar* track = f.Window->TrackCPIX[0];
+  ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+  EXPECT_TRUE(track->isSliderDown());
+  const FileWriteCounters during = GetFileWriteCounters() - before;
+  EXPECT_EQ(during.Writes, 0u);
+  EXPECT_EQ(during.Fsyncs, 0u);
+  EXPECT_EQ(StoredBytes(others), stored) << "nothing is written while the bar moves";
+
+  test::SendMouseRelease(track, {track->width() / 2, track->height() - 140});
+  ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
   QCoreApplication::processEvents();
   EXPECT_TRUE(f.Reports.empty());
+}
+
+// A report window that opens in the middle of a drag takes the bar's release: the drag
+// ends when it opens, with every file it changed stored and synced while the report is
+// up. The bar lets go, and a SAVE AS afterwards is written and synced as ever.
+TEST_F(StoreWrites, ADragEndedByAModalReportStoresItsFilesAndASaveAsAfterItSyncs) {
+  MainFormFixture f;
+  f.Window->show();
+  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const FileWriteCounters before = GetFileWriteCounters();
+  ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+
+  std::optional<FileWriteCounters> whileShown;
+  bool currentWhileShown = false;
+  test::ModalAnswers answers;
+  answers.Then(test::Inspect(
+      [&](QWidget*) {
+        whileShown = GetFileWriteCounters() - before;
+        currentWhileShown = StoreIsCurrent(*f.DM);
+      },
+      test::ClickButton(QStringLiteral("OK"))));
+  QTimer::singleShot(0, [] { ShowReportDialog(QStringLiteral("WARNING"), QStringLiteral("A REPORT"), {}); });
+  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }));
+  ASSERT_TRUE(whileShown);
+  ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, *whileShown);
+  EXPECT_TRUE(currentWhileShown);
+  EXPECT_FALSE(f.Window->TrackCPIX[0]->isSliderDown()) << "the bar still follows a mouse that let go";
+
+  const auto chooser = std::make_shared<TScriptedSaveChooser>();
+  chooser->Answer = QString::fromStdString((platform::DocumentsFolder() / "after-drag.pfd").string());
+  SetProfileFileChooser(chooser);
+  const FileWriteCounters saveBefore = GetFileWriteCounters();
+  test::SendMouseClick(f.Window->BtnSave, Centre(f.Window->BtnSave));
+  SetProfileFileChooser(nullptr);
+  const FileWriteCounters saveAs = GetFileWriteCounters() - saveBefore;
+  EXPECT_EQ(saveAs.Renames, 1u);
+  EXPECT_EQ(saveAs.Fsyncs, 2u);  // the file before its rename, then its folder
+  EXPECT_EQ(platform::ReadWholeFile(chooser->Answer.toStdString()), f.DM->ProfileGroup(f.DM->ProfileIndex()).Stream());
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// A window that loses the focus in the middle of a drag (another window is activated) may
+// never see the release: the drag ends there, its files stored, and the bar lets go.
+TEST_F(StoreWrites, ADragEndsWhenTheWindowLosesTheFocus) {
+  MainFormFixture f;
+  f.Window->show();
+  f.Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window.get()));
+  const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+  const FileWriteCounters before = GetFileWriteCounters();
+  ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+  EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
+  EXPECT_FALSE(f.Window->TrackCPIX[0]->isSliderDown());
+}
+
+// A profile key pressed on the mouse in the middle of a drag reaches the window as the
+// monitor's choice; the monitor then reads the chosen profile from the store. The drag's
+// table is stored before the switch is told, so the monitor reads it.
+TEST_F(StoreWrites, AProfileChosenOnTheMouseInTheMiddleOfADragFindsTheDragsTableStored) {
+  MainFormFixture f;
+  f.Window->show();
+  ASSERT_TRUE(f.Window->IsRegisteredOnMessageBus());
+  ASSERT_NE(f.DM->ProfileIndex(), 0);
+  ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+  const std::uint16_t dragged = f.DM->FCurrentProfileInfo.ConfigInfo.CPIState[0].CPIX;
+
+  platform::SendMessageTo(ConfigWindowClassName, platform::WM_SELECT_PROFILE, 0, 0);
+  ASSERT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 0; }));
+  for (const fs::path& place : {RegistryValueOf(*f.DM, 0), FileOf(*f.DM, 0)}) {
+    const auto bytes = platform::ReadWholeFile(place);
+    ASSERT_TRUE(bytes && bytes->size() == sizeof(TMouseProfileInfo)) << place;
+    auto record = std::make_unique<TMouseProfileInfo>();
+    std::memcpy(record.get(), bytes->data(), sizeof *record);
+    EXPECT_EQ(record->ConfigInfo.CPIState[0].CPIX, dragged) << place;
+  }
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// The window closed in the middle of a drag (by the desktop: the drag holds the mouse)
+// stores what the drag changed first. On a full disk that is told with the files and the
+// reason before the question whether to save, the stored files keep their old bytes and
+// the profiles stay changed.
+TEST_F(StoreWrites, ClosingTheWindowInTheMiddleOfADragStoresItsFilesOrTellsWhyNot) {
+  for (const bool fullDisk : {false, true}) {
+    SCOPED_TRACE(fullDisk ? "full disk" : "room on the disk");
+    test::TestHome home;
+    MainFormFixture f;
+    f.Window->show();
+    const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+    const auto stored = StoredBytes(others);
+    ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+    if (fullDisk) platform::SetWriteFaultForTesting([](const fs::path&) { return ENOSPC; });
+
+    QString told;
+    test::ModalAnswers answers;
+    if (fullDisk) {
+      answers.Then(test::Inspect(
+          [&told](QWidget* dialog) {
+            if (auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"))) told = details->toPlainText();
+          },
+          test::ClickButton(QStringLiteral("OK"))));
+    }
+    answers.Then(test::ClickButton(QStringLiteral("CANCEL")));  // the question: do not save again
+    const FileWriteCounters before = GetFileWriteCounters();
+    f.Window->close();
+    platform::SetWriteFaultForTesting({});
+    EXPECT_TRUE(answers.AllUsed());
+    EXPECT_EQ(answers.Seen().size(), fullDisk ? 2 : 1);
+    if (fullDisk) {
+      for (int p = 0; p < kProfileCount; ++p) {
+        if (p == f.DM->ProfileIndex()) continue;
+        const QString name = QStringLiteral("Profile%1.pfd").arg(p + 1);
+        EXPECT_TRUE(told.contains(name + QStringLiteral(" (registry)")) && told.contains(name + QStringLiteral(" (file)")))
+            << told.toStdString();
+      }
+      EXPECT_TRUE(told.contains(QString::fromLatin1(std::strerror(ENOSPC)))) << told.toStdString();
+      EXPECT_EQ(StoredBytes(others), stored);
+      for (int p = 0; p < kProfileCount; ++p) {
+        if (p != f.DM->ProfileIndex()) {
+          EXPECT_TRUE(f.DM->IsProfileChanged(p)) << p;
+        }
+      }
+    } else {
+      ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
+    }
+  }
 }
 
 // The mouse is on another CPI level than the store says: Apply stores the mouse's level in

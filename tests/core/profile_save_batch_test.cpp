@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
 #include <memory>
 
 #include "core/tdm.h"
@@ -84,6 +86,58 @@ TEST_F(ProfileSaveBatch, AnEditMadeAfterTheHeldSaveStaysUnsaved) {
   EXPECT_EQ(inMemory.ConfigInfo.PointerSpeed, 17);
   EXPECT_EQ(inMemory.ConfigInfo.CPIState[0].CPIX, 1500);
   EXPECT_TRUE(dm->Problems().empty());
+}
+
+
+// A drag's hold: the table of each step stays in memory, and when the hold ends each file
+// it changed is written once, in one batch (flushed, renamed, folders synced once). Any
+// other save or load of a game profile ends the hold first, so the drag's older bytes never
+// land over what that save stores, and a load reads what the drag stored.
+TEST_F(ProfileSaveBatch, AHoldIsWrittenOnceWhenItEndsAndBeforeAnyOtherProfileSave) {
+  const auto before = GetFileWriteCounters();
+  dm->HoldProfileSaves();
+  for (const std::uint16_t cpi : {1100, 1150, 1200}) {
+    SetLevelZero(cpi);
+    ASSERT_TRUE(dm->SETALLDPILikeThisProfile());
+  }
+  EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+  ASSERT_TRUE(dm->EndProfileSaveHold());
+  const auto cost = GetFileWriteCounters() - before;
+  EXPECT_EQ(cost.Writes, 8u);
+  EXPECT_EQ(cost.Fsyncs, 8u + 2u);  // each file, then the registry key's folder and the profile folder
+  for (int p : {0, 1, 3, 4}) EXPECT_EQ(Stored(p)->ConfigInfo.CPIState[0].CPIX, 1200) << p;
+  EXPECT_FALSE(dm->ProfileSavesHeld());
+
+  struct Case {
+    const char* what;
+    std::function<void()> other;
+  };
+  const Case cases[] = {
+      {"all profiles saved (APPLY, OK)", [this] { EXPECT_TRUE(dm->SaveBackAllProfileInfo()); }},
+      {"one profile saved", [this] { EXPECT_TRUE(dm->SaveProfileInfoToRegistry(1)); }},
+      {"a profile loaded", [this] { EXPECT_TRUE(dm->LoadProfileInfoFromRegistry(1)); }},
+  };
+  std::uint16_t cpi = 1300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dm->HoldProfileSaves();
+    SetLevelZero(cpi);
+    ASSERT_TRUE(dm->SETALLDPILikeThisProfile());
+    // Profile 1 gets an edit of its own, saved by the other operation.
+    TMouseProfileInfo edited;
+    ASSERT_TRUE(dm->ReadProfileInfo(edited, 1));
+    edited.ConfigInfo.PointerSpeed = static_cast<std::uint16_t>(cpi / 100);
+    if (std::string(c.what) != "a profile loaded") ASSERT_TRUE(dm->SaveBackToProfileInfo(edited, 1));
+    c.other();
+    EXPECT_FALSE(dm->ProfileSavesHeld());
+    EXPECT_EQ(Stored(1)->ConfigInfo.CPIState[0].CPIX, cpi);
+    if (std::string(c.what) != "a profile loaded") EXPECT_EQ(Stored(1)->ConfigInfo.PointerSpeed, cpi / 100);
+    TMouseProfileInfo inMemory;
+    ASSERT_TRUE(dm->ReadProfileInfo(inMemory, 1));
+    EXPECT_EQ(inMemory.ConfigInfo.CPIState[0].CPIX, cpi) << "a load reads what the drag stored";
+    EXPECT_TRUE(dm->EndProfileSaveHold()) << "nothing is left to write";
+    cpi = static_cast<std::uint16_t>(cpi + 100);
+  }
 }
 
 }  // namespace

@@ -476,6 +476,60 @@ TEST_F(TDMTest, SavesIntoAnUnusableOrVanishedProfileFolderFailWithTheFolderAndTh
   EXPECT_NE(failures[0].find(std::strerror(ENOENT)), std::string::npos) << failures[0];
 }
 
+// Stored records linked elsewhere (a profile file into a synced folder, a registry value
+// onto another disk) are saved into the files the links name, the links stay links and
+// the next start reads back what was saved. A stored record linked to a pipe is told at
+// start, and every save of it is refused with the reason, never through or over the link.
+TEST_F(TDMTest, LinkedStoredRecordsAreSavedWhereTheLinksPoint) {
+  StoreSettingGroup([](TProfileSettingGroup& g) { g.ProfileSettingList[0].StoreInFile = 1; });
+  Create()->SaveBackAllProfileInfo();
+  const fs::path synced = home.Root() / "synced", disk = home.Root() / "disk";
+  fs::create_directories(synced);
+  fs::create_directories(disk);
+  const auto linkAway = [](const fs::path& file, const fs::path& to) {
+    fs::rename(file, to);
+    fs::create_symlink(to, file);
+  };
+  const fs::path profileFile = ProfileFolder() / "Profile1.pfd", allSettings = Store().ValuePath(kAllSettingsValue);
+  linkAway(profileFile, synced / "Profile1.pfd");
+  linkAway(allSettings, disk / "allsettings.pfd.value");
+  {
+    auto dm = Create();
+    EXPECT_TRUE(dm->TakeDamageNotices().empty());
+    ASSERT_TRUE(dm->SwitchToProfile(0));
+    dm->FCurrentProfileInfo.ConfigInfo.PointerSpeed = 3;
+    dm->SaveBackToCurrentProfileInfo();
+    EXPECT_TRUE(dm->SaveCurrentProfileInfoToFile());
+    EXPECT_TRUE(dm->SaveBackAllProfileSettingInfo());
+    EXPECT_FALSE(dm->HasSaveFailures());
+  }
+  for (const auto& [link, to] : {std::pair{profileFile, synced / "Profile1.pfd"}, std::pair{allSettings, disk / "allsettings.pfd.value"}}) {
+    ASSERT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(fs::read_symlink(link), to);
+  }
+  EXPECT_EQ(fs::file_size(synced / "Profile1.pfd"), sizeof(TMouseProfileInfo));
+  auto dm = Create();
+  EXPECT_EQ(dm->ProfileIndex(), 0);
+  TMouseProfileInfo p;
+  ASSERT_TRUE(dm->ReadProfileInfo(p, 0));
+  EXPECT_EQ(p.ConfigInfo.PointerSpeed, 3);
+
+  const fs::path pipe = disk / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::remove(allSettings);
+  fs::create_symlink(pipe, allSettings);
+  dm = Create();
+  ASSERT_EQ(dm->TakeDamageNotices().size(), 1u);
+  EXPECT_FALSE(dm->SaveBackAllProfileSettingInfo());
+  const auto failures = dm->TakeSaveFailures();
+  ASSERT_FALSE(failures.empty());
+  EXPECT_NE(failures.back().find(allSettings.string() + " is not a regular file (it links to " + pipe.string() + ")"),
+            std::string::npos)
+      << failures.back();
+  EXPECT_TRUE(fs::is_symlink(allSettings));
+  EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+}
+
 // The temporaries of writes cut short go at the next start, from the store and the
 // profile folder; other files stay.
 TEST_F(TDMTest, LeftoverTemporariesAreRemovedAtStart) {

@@ -293,18 +293,10 @@ TEST(AtomicFile, ASaveOfTheBytesTheFileHoldsWritesNothing) {
       {"the file is shorter", [&] { put({bytes.begin(), bytes.end() - 1}); }, true},
       {"another program stored other bytes since our last save",
        [&] { put(bytes); put(with(0, bytes[0] ^ 1)); }, true},
-      {"a link to a file holding the bytes",
-       [&] {
-         put(bytes);
-         std::filesystem::rename(target, home.Root() / "elsewhere");
-         std::filesystem::create_symlink(home.Root() / "elsewhere", target);
-       },
-       true},
       {"a pipe", [&] { ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0); }, true},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(target);
-    std::filesystem::remove(home.Root() / "elsewhere");
     c.prepare();
     const FileWriteCounters before = GetFileWriteCounters();
     ASSERT_TRUE(WriteFileIfChanged(target, bytes)) << c.what;
@@ -322,6 +314,175 @@ TEST(AtomicFile, ASaveOfTheBytesTheFileHoldsWritesNothing) {
   const FileWriteCounters before = GetFileWriteCounters();
   ASSERT_TRUE(WriteFileIfChanged(target, {}));
   EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+}
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> TemporariesIn(const fs::path& folder) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(kAtomicTempPrefix, 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A store whose files may be links into other folders: a synced folder and a second disk.
+struct LinkedFolders {
+  test::TestHome home;
+  fs::path store = home.Root() / "store", synced = home.Root() / "synced", disk = home.Root() / "disk";
+  fs::path target = store / "Profile1.pfd";
+  LinkedFolders() {
+    for (const fs::path& folder : {store, synced, disk}) fs::create_directories(folder);
+  }
+  void ExpectNoTemporaries() const {
+    for (const fs::path& folder : {store, synced, disk}) EXPECT_TRUE(TemporariesIn(folder).empty()) << folder;
+  }
+};
+
+// A save through a symbolic link (a profile linked into a synced folder or onto another
+// disk) replaces the file the link names, and the link stays the same link; every link of
+// a chain stays. A link naming a file not made yet makes it there. Saving the same bytes
+// again through the link finds them stored and writes nothing.
+TEST(AtomicFile, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  struct Case {
+    const char* what;
+    std::function<void(LinkedFolders&)> plant;
+    std::function<fs::path(const LinkedFolders&)> lands;  // the file that must hold the new bytes
+  };
+  const Case cases[] = {
+      {"an absolute link",
+       [](LinkedFolders& f) {
+         test::WriteFileBytes(f.synced / "Profile1.pfd", "old");
+         fs::create_symlink(f.synced / "Profile1.pfd", f.target);
+       },
+       [](const LinkedFolders& f) { return f.synced / "Profile1.pfd"; }},
+      {"a relative link",
+       [](LinkedFolders& f) {
+         test::WriteFileBytes(f.synced / "Profile1.pfd", "old");
+         fs::create_symlink("../synced/Profile1.pfd", f.target);
+       },
+       [](const LinkedFolders& f) { return f.synced / "Profile1.pfd"; }},
+      {"a chain: a link to a relative link in another folder",
+       [](LinkedFolders& f) {
+         test::WriteFileBytes(f.disk / "kept.pfd", "old");
+         fs::create_symlink("../disk/kept.pfd", f.synced / "Profile1.pfd");
+         fs::create_symlink(f.synced / "Profile1.pfd", f.target);
+       },
+       [](const LinkedFolders& f) { return f.disk / "kept.pfd"; }},
+      {"a link naming a file not made yet",
+       [](LinkedFolders& f) { fs::create_symlink(f.synced / "Profile1.pfd", f.target); },
+       [](const LinkedFolders& f) { return f.synced / "Profile1.pfd"; }},
+  };
+  const std::string bytes = "new profile bytes";
+  for (const auto write : {&WriteFileAtomically, &WriteFileIfChanged}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (write == &WriteFileAtomically ? ", written" : ", saved if changed"));
+      LinkedFolders f;
+      c.plant(f);
+      const fs::path link = fs::read_symlink(f.target);
+      const bool chain = fs::is_symlink(f.synced / "Profile1.pfd");
+      std::string error;
+      ASSERT_TRUE(write(f.target, AsBytes(bytes), &error)) << error;
+      EXPECT_EQ(test::ReadFileBytes(c.lands(f)), bytes);
+      ASSERT_TRUE(fs::is_symlink(f.target));
+      EXPECT_EQ(fs::read_symlink(f.target), link);
+      EXPECT_EQ(fs::is_symlink(f.synced / "Profile1.pfd"), chain);
+      f.ExpectNoTemporaries();
+
+      const FileWriteCounters before = GetFileWriteCounters();
+      ASSERT_TRUE(WriteFileIfChanged(f.target, AsBytes(bytes)));
+      EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+      EXPECT_EQ((GetFileWriteCounters() - before).Unchanged, 1u);
+    }
+  }
+}
+
+// A link to anything but a regular file is refused as a read refuses it, at once and with
+// the reason; nothing is written through it and the link stays. So is a loop of links, and
+// a link into a folder that does not exist (a disk that is not mounted).
+TEST(AtomicFile, ASaveThroughALinkToAnythingButARegularFileIsRefusedAndChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(LinkedFolders&)> plant;
+    std::function<std::string(const LinkedFolders&)> reason;
+  };
+  const auto notRegular = [](const fs::path& what) {
+    return [what](const LinkedFolders& f) {
+      return f.target.string() + " is not a regular file (it links to " + (what.is_absolute() ? what : f.synced / what).string() + ")";
+    };
+  };
+  const Case cases[] = {
+      {"a link to a folder", [](LinkedFolders& f) { fs::create_symlink(f.disk, f.target); },
+       [](const LinkedFolders& f) { return f.target.string() + " is not a regular file (it links to " + f.disk.string() + ")"; }},
+      {"a link to a pipe",
+       [](LinkedFolders& f) {
+         ASSERT_EQ(::mkfifo((f.synced / "pipe").c_str(), 0600), 0);
+         fs::create_symlink(f.synced / "pipe", f.target);
+       },
+       notRegular("pipe")},
+      {"a link to a device", [](LinkedFolders& f) { fs::create_symlink("/dev/null", f.target); }, notRegular("/dev/null")},
+      {"a chain ending in a pipe",
+       [](LinkedFolders& f) {
+         ASSERT_EQ(::mkfifo((f.synced / "pipe").c_str(), 0600), 0);
+         fs::create_symlink("pipe", f.synced / "Profile1.pfd");
+         fs::create_symlink(f.synced / "Profile1.pfd", f.target);
+       },
+       notRegular("pipe")},
+      {"a loop of links",
+       [](LinkedFolders& f) {
+         fs::create_symlink(f.target, f.synced / "Profile1.pfd");
+         fs::create_symlink(f.synced / "Profile1.pfd", f.target);
+       },
+       [](const LinkedFolders& f) { return "cannot write " + f.target.string() + ": " + std::strerror(ELOOP); }},
+      {"a link into a folder that does not exist",
+       [](LinkedFolders& f) { fs::create_symlink(f.disk / "unmounted" / "Profile1.pfd", f.target); },
+       [](const LinkedFolders& f) {
+         return "cannot create a file in " + (f.disk / "unmounted").string() + ": " + std::strerror(ENOENT);
+       }},
+  };
+  for (const auto write : {&WriteFileAtomically, &WriteFileIfChanged}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (write == &WriteFileAtomically ? ", written" : ", saved if changed"));
+      LinkedFolders f;
+      c.plant(f);
+      const fs::path link = fs::read_symlink(f.target);
+      const auto outcome = WithinSeconds([&] {
+        std::string error;
+        const bool written = write(f.target, AsBytes("new"), &error);
+        return std::make_pair(written, error);
+      });
+      ASSERT_TRUE(outcome) << "the save waits";
+      EXPECT_FALSE(outcome->first);
+      EXPECT_EQ(outcome->second, c.reason(f));
+      ASSERT_TRUE(fs::is_symlink(f.target));
+      EXPECT_EQ(fs::read_symlink(f.target), link);
+      if (fs::exists(fs::symlink_status(f.synced / "pipe"))) {
+        EXPECT_EQ(fs::status(f.synced / "pipe").type(), fs::file_type::fifo);
+      }
+      EXPECT_TRUE(fs::is_empty(f.disk));
+      f.ExpectNoTemporaries();
+    }
+  }
+}
+
+// Of a damaged file reached through a link, the bytes are kept aside beside the link, once,
+// and they survive the save through the link that replaces the file it names.
+TEST(AtomicFile, ADamagedLinkedFileIsKeptAsideByItsBytes) {
+  LinkedFolders f;
+  test::WriteFileBytes(f.synced / "Profile1.pfd", "damaged");
+  fs::create_symlink(f.synced / "Profile1.pfd", f.target);
+  const auto kept = KeepDamagedFileAside(f.target);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->parent_path(), f.store);
+  EXPECT_EQ(KeepDamagedFileAside(f.target), kept);
+  ASSERT_TRUE(WriteFileAtomically(f.target, AsBytes("replaced")));
+  EXPECT_FALSE(fs::is_symlink(*kept));
+  EXPECT_EQ(test::ReadFileBytes(*kept), "damaged");
+  EXPECT_EQ(test::ReadFileBytes(f.synced / "Profile1.pfd"), "replaced");
+  EXPECT_TRUE(fs::is_symlink(f.target));
 }
 
 // A target that cannot be written is still an error, also when nothing could be compared.
