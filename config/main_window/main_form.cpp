@@ -28,6 +28,7 @@
 #include "ui/platform_reports.h"
 #include "config/menus/ui_menu_ex.h"
 #include "ui/skin_style.h"
+#include "ui/language/qt_translations.h"
 #include "ui/language/translate.h"
 #include "ui/language/ui_language.h"
 #include "core/program_constants.h"
@@ -109,6 +110,8 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
 TQUORVCFGMAIN::~TQUORVCFGMAIN() {
   // Saves of a CPI burst still waiting for the disk get there before the window goes.
   if (FCPISyncsHeld) FDM.EndStoreSyncBatch();
+  // Qt's texts spoke the window's language; without the window they are Qt's own again.
+  ResetQtLanguage();
 }
 
 TQUORVCFGMAIN::TStartMacroSet TQUORVCFGMAIN::ReadStartMacroSet(TDM& dm) {
