@@ -18,7 +18,7 @@
 
 namespace quorv {
 
-class TSkinButton : public QAbstractButton {
+class TSkinButton : public QAbstractButton, public TTextFitMember {
   Q_OBJECT
   // Colours of the built-in look; a style sheet may set them with qproperty-faceColor etc.
   Q_PROPERTY(QColor faceColor MEMBER FFaceColor)
@@ -65,6 +65,7 @@ class TSkinButton : public QAbstractButton {
   void SetTextMargins(const QMargins& margins);
   QRect TextRect() const;
   bool TextElided() const;
+  bool TextFitsOwnFace() override;
 
   QSize sizeHint() const override;
 
