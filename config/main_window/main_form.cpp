@@ -86,9 +86,8 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   BuildControls();
   CreateRefreshCommands();
   ConnectEditingHandlers();
-  // Controls below a window with a style sheet start from the application's palette, not
-  // the window's: the whole program wears the skin's dark colours.
-  QApplication::setPalette(palette());
+  // The whole program wears the skin's dark colours (see ApplySkinPaletteToProgram).
+  ApplySkinPaletteToProgram();
   RegisterOnMessageBus();
   uiHIDEvent1->RegisterDeviceInterfaceNotification();
 
