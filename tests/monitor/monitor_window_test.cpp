@@ -135,6 +135,8 @@ class ConfigPeer {
 
 class MonitorWindowTest : public ::testing::Test {
  protected:
+  // A store of each case's own: a language or profile one case stores is not the next one's.
+  test::TestHome home_;
   void SetUp() override {
     dm_ = std::make_unique<TDM>(std::filesystem::path(QUORV_PROGRAM_DIR));
   }
