@@ -16,6 +16,7 @@
 #include "ui/controls/skin_tab_control.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/drawn_texts.h"
+#include "tests/support/test_home.h"
 
 namespace quorv {
 namespace {
@@ -86,6 +87,7 @@ TEST(MainFormScreenshot, EachPageShowsItsControlsAndTexts) {
 // while the light is on, and the swatch of the chosen colour is marked, as a person clicks
 // through the page.
 TEST(MainFormScreenshot, TheLightPageGlowsOnlyWhenTheLightIsOnAndMarksTheChosenColour) {
+  const test::TestHome home;  // the clicks store the light
   test::MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.LIGHTS[0] = {0xFF, 0x00, 0x00, 3, 0, 0}; });
   TQUORVCFGMAIN& w = *f.Window;
   w.show();
