@@ -324,6 +324,7 @@ TEST(MainFormLanguage, TheFileDialogFollowsTheChosenLanguage) {
     EXPECT_TRUE(answers.AllUsed());
     return shown;
   };
+  const QString menuFont = ButtonMenuItemFontFamily();  // a choice sets it program-wide
   {
     LanguageWindow w(0);
     w.Window->show();
@@ -337,6 +338,7 @@ TEST(MainFormLanguage, TheFileDialogFollowsTheChosenLanguage) {
   }
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
   EXPECT_EQ(QLocale(), QLocale::system());
+  ButtonMenuItemFontFamily() = menuFont;
 }
 
 }  // namespace
