@@ -214,6 +214,7 @@ TEST(MainFormLanguage, ChoiceIsAppliedSavedAndSentToTheMonitor) {
   EXPECT_EQ(ButtonMenuItemFontFamily(), QString::fromUtf16(u"黑体"));
   window.uiLanguage1LanguageChanged("0409", "");
   EXPECT_EQ(ButtonMenuItemFontFamily(), "Tahoma");
+  ButtonMenuItemFontFamily() = QStringLiteral("FUTURA STD MEDIUM");  // as a start finds it
 }
 
 TEST(MainFormLanguage, PositionTheRecordCannotHoldChangesNothing) {
