@@ -22,7 +22,6 @@
 #include "platform/single_instance.h"
 #include "platform/window_messages.h"
 #include "ui/language/program_language_file.h"
-#include "ui/language/qt_translations.h"
 
 namespace quorv {
 
@@ -62,8 +61,6 @@ int StartConfigProgram(int argc, char** argv) {
   InstallPlatformReports();
   platform::InstallDefaultHidBackends();
   InstallApplicationMouseSettings();
-  // The profile file dialogs are Qt's: they speak the desktop's language.
-  InstallQtTranslations(QLocale::system());
 
   int result = 1;
   RunGuarded([&] {

@@ -83,6 +83,9 @@ TQUORVMONMAIN::TQUORVMONMAIN(TDM& dm, TParts parts, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool), DM(dm) {
   setObjectName(QStringLiteral("TQUORVMONMAIN"));
   setFixedSize(504, 400);
+  // The monitor's windows wear the skin's dark colours as the configuration program's do:
+  // its report windows show their detail boxes dark, not in the desktop's light colours.
+  ApplySkinPaletteToProgram();
   BuildAboutPanel();
 
   uiLanguage1 = new TuiLanguage(this);

@@ -1,5 +1,6 @@
 #include "ui/skin_style.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFont>
 #include <QPalette>
@@ -69,6 +70,8 @@ void ApplySkinStyle(QWidget* window) {
   const QString sheet = SkinStyleSheet();
   if (!sheet.isEmpty()) window->setStyleSheet(sheet);
 }
+
+void ApplySkinPaletteToProgram() { QApplication::setPalette(DarkPalette()); }
 
 void SetSkinStyleName(QWidget* control, const QString& styleName) {
   control->setProperty("skinStyle", styleName.toLower());

@@ -37,6 +37,12 @@ bool ReloadSkinStyleSheet();
 // Gives `window` the skin's sheet (when there is one) and the built-in dark palette.
 void ApplySkinStyle(QWidget* window);
 
+// The skin's dark colours for the whole program. Controls below a window with a style sheet
+// start from the application's palette, not their window's, so a control the sheet does not
+// name (the scrolling detail box of a report) would otherwise be drawn in the desktop's
+// light colours inside the dark skin. Each program calls it as its main window is made.
+void ApplySkinPaletteToProgram();
+
 // Sets the style name of a control and restyles it.
 void SetSkinStyleName(QWidget* control, const QString& styleName);
 QString SkinStyleName(const QWidget* control);

@@ -1,6 +1,7 @@
 #include "config/dialogs/fire_key_dialog.h"
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_edit.h"
 #include "ui/controls/skin_expander.h"
 #include "ui/controls/skin_label.h"
@@ -106,6 +107,7 @@ TFrmFire::TFrmFire(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize(4
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, At(226, 210, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   BTNCANCEL->setFocusPolicy(Qt::NoFocus);
+  ShareTextSize(this, {BTNOK, BTNCANCEL});
   CloseButton()->setFocusPolicy(Qt::NoFocus);
   LoadBackground(store, QStringLiteral("dlg-back.png"));
 

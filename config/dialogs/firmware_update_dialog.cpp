@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_label.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/image_data_base.h"
@@ -165,6 +166,7 @@ void TFRMUPDATE::BuildControls(TImageDataBase& store) {
   connect(BTNOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, QRect(391, 515, 110, 36), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  ShareTextSize(this, {BTNOK, BTNCANCEL});
 }
 
 void TFRMUPDATE::InitUpdateForm(TImageDataBase& store) {

@@ -1,6 +1,7 @@
 #include "config/dialogs/key_capture_layout.h"
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_dialog.h"
 #include "ui/controls/skin_edit.h"
 #include "ui/controls/skin_label.h"
@@ -50,6 +51,7 @@ TKeyCaptureControls BuildKeyCaptureLayout(TSkinDialog& dialog, TImageDataBase& s
   c.Cancel = dialog.AddSkinButton(QStringLiteral("CANCEL"), TSkinDialog::kModalCancel, At(226, 210, 100, 34), store);
   c.Ok->setFocusPolicy(Qt::NoFocus);
   c.Cancel->setFocusPolicy(Qt::NoFocus);
+  ShareTextSize(&dialog, {c.Ok, c.Cancel});
   dialog.CloseButton()->setFocusPolicy(Qt::NoFocus);
   return c;
 }

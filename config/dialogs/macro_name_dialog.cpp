@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_edit.h"
 #include "ui/controls/skin_glow_effect.h"
 #include "ui/controls/skin_image.h"
@@ -54,6 +55,7 @@ TFrmCreat::TFrmCreat(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize
   connect(BTNOK, &QAbstractButton::clicked, this, &TFrmCreat::BTNOKClick);
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, At(226, 210, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  ShareTextSize(this, {BTNOK, BTNCANCEL});
   LoadBackground(store, QStringLiteral("dlg-back.png"));
   GlowEffect1 = new TSkinGlowEffect(BackgroundImage(), QColor::fromRgba(kGlowColor), kGlowSoftness);
   GlowEffect1->setObjectName(QStringLiteral("GlowEffect1"));

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "config/dialogs/program_file_dialog.h"
 #include "platform/atomic_file.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/language/translate.h"
@@ -72,15 +73,19 @@ void ShowNotSaved(const QString& file, const std::string& reason) {
 }  // namespace
 
 QString TQtFileChooser::GetOpenFileName(const QString& folder, const QString& filter) {
-  return QFileDialog::getOpenFileName(nullptr, QString(), folder, filter);
+  const std::unique_ptr<QFileDialog> dialog = MakeProgramFileDialog(folder, filter);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().constFirst();
 }
 
 QString TQtFileChooser::GetSaveFileName(const QString& folder, const QString& filter, const QString& defaultSuffix) {
-  QFileDialog dialog(nullptr, QString(), folder, filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(defaultSuffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().constFirst();
+  const std::unique_ptr<QFileDialog> dialog = MakeProgramFileDialog(folder, filter);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setDefaultSuffix(defaultSuffix);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  return dialog->selectedFiles().constFirst();
 }
 
 TProfileFileChooser& ProfileFileChooser() {

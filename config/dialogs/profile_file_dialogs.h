@@ -22,7 +22,7 @@ class TProfileFileChooser {
   virtual QString GetSaveFileName(const QString& folder, const QString& filter, const QString& defaultSuffix) = 0;
 };
 
-// The system's file dialogs.
+// Qt's file dialogs, in the program's language (config/dialogs/program_file_dialog.h).
 class TQtFileChooser : public TProfileFileChooser {
  public:
   QString GetOpenFileName(const QString& folder, const QString& filter) override;

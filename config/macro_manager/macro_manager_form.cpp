@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_image.h"
 #include "ui/controls/skin_label.h"
 #include "ui/controls/skin_list_box.h"
@@ -214,6 +215,7 @@ void TFrmMacro::BuildMacroListPanel(TImageDataBase& store) {
                                  QStringLiteral("MYSTATEBTN"));
   BSBTNDELETEMACRO = AddStateButton(this, QStringLiteral("BSBTNDELETEMACRO"), QStringLiteral("DELETE"),
                                     QRect(108, 468, 78, 28), QStringLiteral("MYSTATEBTN"));
+  ShareTextSize(this, {BSBTNNEWMACRO, BSBTNDELETEMACRO});
   for (TSkinButton* button : {BSBTNNEWMACRO, BSBTNDELETEMACRO}) {
     AssignStateImages(store, *button, QStringLiteral("Button-1.png"), QStringLiteral("Button-2.png"),
                       QStringLiteral("Button-3.png"), QStringLiteral("buttons"));
@@ -260,13 +262,14 @@ void TFrmMacro::BuildActionPanel(TImageDataBase& store) {
   LabelAllDelayTime->setObjectName(QStringLiteral("LabelAllDelayTime"));
   LabelAllDelayTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   LabelAllDelayTime->setStyleSheet(QStringLiteral("color: #ff5a63;"));
-  AddLabel(LayoutMMBOTTOM, QStringLiteral("MS"), QRect(190, 0, 54, 20), 11);
+  auto* milliseconds = AddLabel(LayoutMMBOTTOM, QStringLiteral("MS"), QRect(190, 0, 54, 20), 11);
   AddLabel(LayoutMMBOTTOM, QStringLiteral("TOTAL ACTIONS"), QRect(4, 22, 130, 20), 11);
   lableTotalActions = AddLabel(LayoutMMBOTTOM, QStringLiteral("0"), QRect(146, 22, 40, 20), 12);
   lableTotalActions->setObjectName(QStringLiteral("lableTotalActions"));
   lableTotalActions->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lableTotalActions->setStyleSheet(QStringLiteral("color: #ff5a63;"));
-  AddLabel(LayoutMMBOTTOM, QStringLiteral("ENTRIES"), QRect(190, 22, 56, 20), 11);
+  auto* entries = AddLabel(LayoutMMBOTTOM, QStringLiteral("ENTRIES"), QRect(190, 22, 56, 20), 11);
+  ShareTextSize(this, {milliseconds, entries});  // the units of the two totals
 
   LayoutActionsFull = new QWidget(LayoutMMBOTTOM);
   LayoutActionsFull->setObjectName(QStringLiteral("LayoutActionsFull"));
@@ -338,6 +341,8 @@ void TFrmMacro::BuildToolPanel(TImageDataBase& store) {
   }
   FToolButtons = {BSBTNInsertAction, bsbtnDeleteAction, bsbtnMoveUpAction, bsbtnMoveDownAction,
                   bsbtnCopyAction,   bsbtnCutAction,    BSBTNPasteaction};
+  ShareTextSize(this, {BSBTNInsertAction, bsbtnDeleteAction, bsbtnMoveUpAction, bsbtnMoveDownAction, bsbtnCopyAction,
+                       bsbtnCutAction, BSBTNPasteaction, bsbtnMouseEvent});
 }
 
 void TFrmMacro::BuildBottomBar(TImageDataBase& store) {
@@ -345,6 +350,7 @@ void TFrmMacro::BuildBottomBar(TImageDataBase& store) {
   BTNOK->setObjectName(QStringLiteral("BTNOK"));
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), 0, QRect(382, 526, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  ShareTextSize(this, {BTNOK, BTNCANCEL});
   for (TSkinButton* button : {BTNOK, BTNCANCEL}) {
     button->SetStyleLookup(QStringLiteral("MyMainButton"));
     button->setFocusPolicy(Qt::NoFocus);

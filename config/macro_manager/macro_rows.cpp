@@ -21,6 +21,7 @@ constexpr int kTextRightMargin = 6;
 // How many fitted texts a delegate keeps per kind of row before it starts afresh: every
 // key name and a screenful of delays, without growing with every delay ever shown.
 constexpr int kKeptFits = 512;
+constexpr Qt::Alignment kActionRowTextAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 const QColor kDelayTextColor(0xff, 0x5a, 0x63);
 
 struct TTemplateLook {
@@ -149,9 +150,7 @@ void TActionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   const QRect room = ActionRowTextRect(kind).translated(origin);
   // The rule every skinned control fits its text by: its own face, one step smaller, and
   // cut only when even that is not enough.
-  const TTextFit::TDrawn& drawn = KeptFit(kind, index.data(kRowTextRole).toString());
-  painter->setFont(drawn.Font);
-  painter->drawText(room, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawn.Text);
+  DrawFittedText(*painter, room, kActionRowTextAlignment, KeptFit(kind, index.data(kRowTextRole).toString()));
   painter->restore();
 }
 
@@ -162,7 +161,7 @@ const QFont& TActionRowDelegate::TextFont(TActionRowTemplate kind) const {
 const TTextFit::TDrawn& TActionRowDelegate::KeptFit(TActionRowTemplate kind, const QString& text) const {
   QHash<QString, TTextFit>& fits = FFits[static_cast<std::size_t>(kind)];
   if (fits.size() >= kKeptFits && !fits.contains(text)) fits.clear();
-  return fits[text].For(TextFont(kind), text, ActionRowTextRect(kind).width());
+  return fits[text].For(TextFont(kind), text, ActionRowTextRect(kind), kActionRowTextAlignment);
 }
 
 // --- the macro rows ---

@@ -28,6 +28,7 @@
 #include "ui/platform_reports.h"
 #include "config/menus/ui_menu_ex.h"
 #include "ui/skin_style.h"
+#include "ui/language/qt_translations.h"
 #include "ui/language/translate.h"
 #include "ui/language/ui_language.h"
 #include "core/program_constants.h"
@@ -85,9 +86,8 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   BuildControls();
   CreateRefreshCommands();
   ConnectEditingHandlers();
-  // Controls below a window with a style sheet start from the application's palette, not
-  // the window's: the whole program wears the skin's dark colours.
-  QApplication::setPalette(palette());
+  // The whole program wears the skin's dark colours (see ApplySkinPaletteToProgram).
+  ApplySkinPaletteToProgram();
   RegisterOnMessageBus();
   uiHIDEvent1->RegisterDeviceInterfaceNotification();
 
@@ -114,6 +114,8 @@ TQUORVCFGMAIN::~TQUORVCFGMAIN() {
   } catch (const std::exception& error) {
     qWarning("not saved: %s", error.what());
   }
+  // Qt's texts spoke the window's language; without the window they are Qt's own again.
+  ResetQtLanguage();
 }
 
 TQUORVCFGMAIN::TStartMacroSet TQUORVCFGMAIN::ReadStartMacroSet(TDM& dm) {

@@ -7,6 +7,7 @@
 #include "ui/image_data_base.h"
 #include "config/main_window/language_choice.h"
 #include "config/main_window/main_form.h"
+#include "ui/language/qt_translations.h"
 #include "ui/language/translate.h"
 #include "ui/language/ui_language.h"
 #include "core/program_constants.h"
@@ -33,6 +34,9 @@ void TQUORVCFGMAIN::ApplyLanguage() {
   const int stored = FDM.FAllProfileSettingInfo.CurrentLanguage;
   if (uiLanguage1->GetLanguageIndexByShortID(uiLanguage1->Lang()) != stored)
     uiLanguage1->SetLang(uiLanguage1->GetLanguageShortIDByIndex(stored));
+  // The file dialogs are Qt's own: its texts and the way it names file types follow the
+  // program's language, not the desktop's.
+  ApplyLanguageToQt(uiLanguage1->Lang());
 
   // The skin of the language when there is one, else the English skin (also without a
   // language, which would otherwise leave the skin at "images" itself).

@@ -77,6 +77,12 @@ void TQUORVCFGMAIN::RestartLightDebounce() {
 void TQUORVCFGMAIN::FillLightPreview(std::uint32_t colour) {
   RectMouseColorLayoutBackColor->setStyleSheet(QStringLiteral("background: %1; border: none; border-radius: 18px;")
                                                    .arg(QColor::fromRgba(colour | 0xFF000000u).name()));
+  // The picture shows the light as the mouse does: a light that is off shines through in
+  // no colour at all.
+  const TLEDCONFIG& light = At(FDM.FCurrentProfileInfo.ConfigInfo.LIGHTS, FSelectedLight, "selected light");
+  RectMouseColorLayoutBackColor->setVisible(light.BRIGHT_LEVEL != 0);
+  // The swatch of the colour, when it is one of theirs, is marked as the chosen one.
+  for (TSkinSwatch* swatch : LightSwatches) swatch->SetMarked(((swatch->Fill() ^ colour) & 0xFFFFFFu) == 0);
 }
 
 void TQUORVCFGMAIN::ShowLightControls(const TLEDCONFIG& light) {
@@ -103,6 +109,7 @@ void TQUORVCFGMAIN::RadioLevelCloseChange(TSkinRadioButton* sender) {
   SettingsChanged = true;
   RestartLightDebounce();
   FSelectColor = ColorQuadSelect->Color();
+  FillLightPreview(FSelectColor);
 }
 
 void TQUORVCFGMAIN::RadioSPCloseChange(TSkinRadioButton* sender) {

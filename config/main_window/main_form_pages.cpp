@@ -9,6 +9,7 @@
 
 #include "ui/controls/skin_badge.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_check_box.h"
 #include "ui/controls/skin_color_quad.h"
 #include "ui/controls/skin_image.h"
@@ -135,6 +136,7 @@ void TQUORVCFGMAIN::BuildControls() {
   BtnCPI = tabs[1];
   BtnColor = tabs[2];
   BSBTNINFO = tabs[3];
+  ShareTextSize(this, {tabs[0], tabs[1], tabs[2], tabs[3]});
 
   BuildGeneralPage(TabControlMain->widget(0));
   BuildDpiPage(TabControlMain->widget(1));
@@ -187,6 +189,7 @@ void TQUORVCFGMAIN::BuildBottomRow() {
   BtnApply->setEnabled(false);
   BtnOK = NewButton(this, QStringLiteral("BtnOK"), QStringLiteral("OK"), QRect(559, 586, 106, 34), style);
   BtnCancel = NewButton(this, QStringLiteral("BtnCancel"), QStringLiteral("CANCEL"), QRect(671, 586, 106, 34), style);
+  ShareTextSize(this, {BtnRestor, BtnLoad, BtnSave, BtnRestoreall, BtnApply, BtnOK, BtnCancel});
 
   ProgressBarTime = new TSkinProgressBar(this);
   ProgressBarTime->setObjectName(QStringLiteral("ProgressBarTime"));
@@ -203,6 +206,7 @@ void TQUORVCFGMAIN::BuildBottomRow() {
     BtnProfile[i]->SetStaysPressed(true);
     BtnProfile[i]->SetTag(i);
   }
+  ShareTextSize(this, {BtnProfile[0], BtnProfile[1], BtnProfile[2], BtnProfile[3], BtnProfile[4]});
 }
 
 TSkinButton* TQUORVCFGMAIN::NewMarker(int tag, int x, int y, const QString& badge) {
@@ -315,6 +319,7 @@ void TQUORVCFGMAIN::BuildPointerSettings(QWidget* page) {
   Radio500 = NewRadio(page, QStringLiteral("Radio500"), QStringLiteral("500HZ"), group, 2, QRect(622, 362, 64, 22), style);
   Radio1000 =
       NewRadio(page, QStringLiteral("Radio1000"), QStringLiteral("1000HZ"), group, 3, QRect(690, 362, 70, 22), style);
+  ShareTextSize(this, {Radio125, Radio250, Radio500, Radio1000});
 }
 
 void TQUORVCFGMAIN::BuildDpiPage(QWidget* page) {
@@ -394,6 +399,7 @@ void TQUORVCFGMAIN::BuildLightPage(QWidget* page) {
   RadioLevelLow = NewRadio(page, QStringLiteral("RadioLevelLow"), QStringLiteral("LOW"), light, 1, QRect(360, 68, 150, 22), style);
   RadioLevelMid = NewRadio(page, QStringLiteral("RadioLevelMid"), QStringLiteral("MEDIUM"), light, 2, QRect(360, 96, 150, 22), style);
   RadioLevelHigh = NewRadio(page, QStringLiteral("RadioLevelHigh"), QStringLiteral("HIGH"), light, 3, QRect(360, 124, 150, 22), style);
+  ShareTextSize(this, {RadioLevelOff, RadioLevelLow, RadioLevelMid, RadioLevelHigh});
 
   NewCaption(page, QStringLiteral("BREATHING SPEED"), QPoint(550, 8), 200);
   LayoutLightSpeed = new QWidget(page);
@@ -404,6 +410,7 @@ void TQUORVCFGMAIN::BuildLightPage(QWidget* page) {
   RadioSPMid = NewRadio(LayoutLightSpeed, QStringLiteral("RadioSPMid"), QStringLiteral("MEDIUM SPEED"), speed, 2, QRect(0, 28, 190, 22), style);
   RadioSPHigh = NewRadio(LayoutLightSpeed, QStringLiteral("RadioSPHigh"), QStringLiteral("HIGH SPEED"), speed, 3, QRect(0, 56, 190, 22), style);
   RadioSPClose = NewRadio(LayoutLightSpeed, QStringLiteral("RadioSPClose"), QStringLiteral("FULL BRIGHTNESS"), speed, 0, QRect(0, 84, 190, 22), style);
+  ShareTextSize(this, {RadioSPLow, RadioSPMid, RadioSPHigh, RadioSPClose});
 
   NewCaption(page, QStringLiteral("LIGHT COLOR"), QPoint(360, 180), 180);
   const std::array<std::uint32_t, 7> fills{0xFFFF0000u, 0xFFFF4200u, 0xFFFFFF00u, 0xFF00FF00u,

@@ -1,4 +1,6 @@
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -368,9 +370,9 @@ TEST_F(ProfileFileTest, AFolderNamedTmp2323DoesNotBlockSaving) {
   EXPECT_TRUE(QDir(folder_ + "/tmp2323").exists());
 }
 
-// The file dialogs are Qt's own: with Qt's translations of the desktop's language they
-// speak it, as the system's own dialogs do; without, they stay English.
-TEST_F(ProfileFileTest, TheFileDialogsSpeakTheDesktopsLanguage) {
+// The file dialogs are Qt's own: with Qt's texts in the program's language they speak it,
+// and a language without a locale leaves them English.
+TEST_F(ProfileFileTest, TheFileDialogsSpeakTheLanguageQtIsGiven) {
   const auto buttonTexts = [this](const std::function<QString(TQtFileChooser&)>& open) {
     QStringList texts;
     ModalAnswers answers;
@@ -378,7 +380,8 @@ TEST_F(ProfileFileTest, TheFileDialogsSpeakTheDesktopsLanguage) {
         [&](QWidget* w) {
           for (QAbstractButton* button : w->findChildren<QAbstractButton*>())
             if (button->isVisible()) texts << button->text().remove(QLatin1Char('&'));
-          if (QAbstractButton* cancel = test::FindButton(w, texts.contains("Abbrechen") ? "Abbrechen" : "Cancel"))
+          auto* buttons = w->findChild<QDialogButtonBox*>();
+          if (QAbstractButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr)
             test::SendMouseClick(cancel, cancel->rect().center());
         }));
     TQtFileChooser chooser;
@@ -388,14 +391,27 @@ TEST_F(ProfileFileTest, TheFileDialogsSpeakTheDesktopsLanguage) {
   };
   const auto save = [this](TQtFileChooser& c) { return c.GetSaveFileName(folder_, "pfd (*.pfd)", "pfd"); };
   const auto load = [this](TQtFileChooser& c) { return c.GetOpenFileName(folder_, "pfd (*.pfd)"); };
-
-  ASSERT_TRUE(InstallQtTranslations(QLocale(QLocale::German, QLocale::Austria)));
-  const QStringList saving = buttonTexts(save), opening = buttonTexts(load);
-  RemoveQtTranslations();
-  EXPECT_TRUE(saving.contains("Speichern")) << saving.join(", ").toStdString();
-  EXPECT_TRUE(saving.contains("Abbrechen")) << saving.join(", ").toStdString();
-  EXPECT_TRUE(opening.contains("\u00d6ffnen")) << opening.join(", ").toStdString();
+  struct Case {
+    const char* language;
+    const char *saveButton, *openButton, *cancelButton;
+  };
+  const Case cases[] = {
+      {"0407", "Speichern", "\u00d6ffnen", "Abbrechen"},
+      {"0c0a", "Guardar", "Abrir", "Cancelar"},
+      {"0409", "Save", "Open", "Cancel"},
+      {"zzzz", "Save", "Open", "Cancel"},
+      {"", "Save", "Open", "Cancel"},
+  };
+  for (const Case& c : cases) {
+    ApplyLanguageToQt(QString::fromLatin1(c.language));
+    const QStringList saving = buttonTexts(save), opening = buttonTexts(load);
+    EXPECT_TRUE(saving.contains(QString::fromUtf8(c.saveButton))) << c.language << ": " << saving.join(", ").toStdString();
+    EXPECT_TRUE(saving.contains(QString::fromUtf8(c.cancelButton))) << c.language << ": " << saving.join(", ").toStdString();
+    EXPECT_TRUE(opening.contains(QString::fromUtf8(c.openButton))) << c.language << ": " << opening.join(", ").toStdString();
+  }
+  ResetQtLanguage();
   EXPECT_TRUE(buttonTexts(save).contains("Cancel"));
+  EXPECT_EQ(QLocale(), QLocale::system());
 }
 
 TEST_F(ProfileFileTest, RoundTripThroughTheDataModule) {

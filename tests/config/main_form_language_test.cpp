@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QUrl>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include "core/tdm.h"
 #include "platform/shell_open.h"
 #include "platform/window_messages.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -210,6 +214,7 @@ TEST(MainFormLanguage, ChoiceIsAppliedSavedAndSentToTheMonitor) {
   EXPECT_EQ(ButtonMenuItemFontFamily(), QString::fromUtf16(u"黑体"));
   window.uiLanguage1LanguageChanged("0409", "");
   EXPECT_EQ(ButtonMenuItemFontFamily(), "Tahoma");
+  ButtonMenuItemFontFamily() = QStringLiteral("FUTURA STD MEDIUM");  // as a start finds it
 }
 
 TEST(MainFormLanguage, PositionTheRecordCannotHoldChangesNothing) {
@@ -303,6 +308,38 @@ TEST(MainFormLanguage, WebLinkOpensTheAddressTheLabelShows) {
   w.Window->PopBoxLanguage->SetItemIndex(1);  // the German table translates the address
   Click(w.Window->lblwebsite);
   EXPECT_EQ(w.Opened.back(), "https://quorv.example/de");
+}
+
+// Qt's own texts, those of the profile file dialogs, follow the language chosen in the
+// window, and are Qt's English again once the window is gone.
+TEST(MainFormLanguage, TheFileDialogFollowsTheChosenLanguage) {
+  const auto lookIn = [](LanguageWindow& w) {
+    QString shown;
+    test::ModalAnswers answers;
+    answers.Then(test::Inspect([&shown](QWidget* dialog) {
+      if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"))) shown = label->text();
+      if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+        test::SendMouseClick(buttons->button(QDialogButtonBox::Cancel), buttons->button(QDialogButtonBox::Cancel)->rect().center());
+    }));
+    Click(w.Window->BtnLoad);
+    EXPECT_TRUE(answers.AllUsed());
+    return shown;
+  };
+  const QString menuFont = ButtonMenuItemFontFamily();  // a choice sets it program-wide
+  {
+    LanguageWindow w(0);
+    w.Window->show();
+    EXPECT_EQ(lookIn(w), "Look in:");
+    w.Window->PopBoxLanguage->SetItemIndex(1);  // Deutsch
+    EXPECT_EQ(lookIn(w), "Suchen in:");
+    EXPECT_EQ(QLocale().name(), "de_DE");
+    w.Window->PopBoxLanguage->SetItemIndex(0);
+    EXPECT_EQ(lookIn(w), "Look in:");
+    w.Window->PopBoxLanguage->SetItemIndex(1);
+  }
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+  EXPECT_EQ(QLocale(), QLocale::system());
+  ButtonMenuItemFontFamily() = menuFont;
 }
 
 }  // namespace

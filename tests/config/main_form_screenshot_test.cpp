@@ -6,13 +6,17 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_color_quad.h"
+#include "ui/controls/skin_radio.h"
 #include "ui/controls/skin_image.h"
 #include "ui/controls/skin_swatch.h"
 #include "ui/controls/skin_tab_control.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/drawn_texts.h"
+#include "tests/support/test_home.h"
 
 namespace quorv {
 namespace {
@@ -77,6 +81,65 @@ TEST(MainFormScreenshot, EachPageShowsItsControlsAndTexts) {
   const QRect mouse = PlaceIn(w.TabControlMain, w.ImageMouseLayoutFront);
   const QRgb corner = pages[0].pixel(mouse.topLeft());
   EXPECT_GT(test::PixelsUnlike(pages[0], mouse, corner), mouse.width() * mouse.height() / 10);
+}
+
+// What the light page shows of the light: the mouse picture glows in the light's colour only
+// while the light is on, and the swatch of the chosen colour is marked, as a person clicks
+// through the page.
+TEST(MainFormScreenshot, TheLightPageGlowsOnlyWhenTheLightIsOnAndMarksTheChosenColour) {
+  const test::TestHome home;  // the clicks store the light
+  test::MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.LIGHTS[0] = {0xFF, 0x00, 0x00, 3, 0, 0}; });
+  TQUORVCFGMAIN& w = *f.Window;
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTest::mouseClick(w.BtnColor, Qt::LeftButton, {}, w.BtnColor->rect().center());
+  ASSERT_EQ(w.TabControlMain->TabIndex(), 2);
+
+  const auto click = [](QWidget* control, QPoint at = {}) {
+    QTest::mouseClick(control, Qt::LeftButton, {}, at.isNull() ? control->rect().center() : at);
+    QCoreApplication::processEvents();
+  };
+  // Pixels of the glow behind the picture in the colour `like`.
+  const auto glowing = [&w](bool (*like)(QRgb)) {
+    const QImage shot = w.grab().toImage();
+    const QRect place = PlaceIn(&w, w.RectMouseColorLayoutBackColor);
+    int lit = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+      for (int x = place.left(); x <= place.right(); ++x) lit += like(shot.pixel(x, y)) ? 1 : 0;
+    return lit;
+  };
+  // The swatches whose edge is ringed in white.
+  const auto marked = [&w] {
+    const QImage shot = w.grab().toImage();
+    std::vector<QString> ringed;
+    for (TSkinSwatch* swatch : w.LightSwatches) {
+      const QPoint edge = PlaceIn(&w, swatch).topLeft() + QPoint(1, swatch->height() / 2);
+      if (qGray(shot.pixel(edge)) > 220) ringed.push_back(swatch->objectName());
+    }
+    return ringed;
+  };
+  const auto isGreen = [](QRgb p) { return qGreen(p) > 150 && qRed(p) < 90 && qBlue(p) < 90; };
+
+  EXPECT_GT(glowing(IsRed), 100) << "red, full brightness";
+  EXPECT_EQ(marked(), std::vector<QString>{"Rectangle36"});
+
+  const QPoint indicator(8, w.RadioLevelOff->height() / 2);
+  click(w.RadioLevelOff, indicator);
+  EXPECT_EQ(glowing(IsRed), 0) << "a light that is off";
+  EXPECT_EQ(marked(), std::vector<QString>{"Rectangle36"}) << "its colour stays chosen";
+
+  click(w.LightSwatches[3]);  // green
+  EXPECT_EQ(glowing(isGreen), 0) << "still off";
+  EXPECT_EQ(marked(), std::vector<QString>{"Rectangle40"});
+
+  click(w.RadioLevelLow, indicator);
+  EXPECT_GT(glowing(isGreen), 100) << "on again, in green";
+
+  // A colour of the panel that no swatch has marks none.
+  const QPoint custom(w.ColorQuadSelect->width() / 3, w.ColorQuadSelect->height() / 3);
+  click(w.ColorQuadSelect, custom);
+  EXPECT_TRUE(marked().empty());
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -28,6 +31,9 @@
 #include "platform/folders.h"
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_home.h"
+#include "ui/dialogs/message_dialog.h"
+#include "platform/registry.h"
 #include "tests/support/scripted_hook.h"
 #include "tests/support/virtual_mouse_process.h"
 
@@ -129,6 +135,8 @@ class ConfigPeer {
 
 class MonitorWindowTest : public ::testing::Test {
  protected:
+  // A store of each case's own: a language or profile one case stores is not the next one's.
+  test::TestHome home_;
   void SetUp() override {
     dm_ = std::make_unique<TDM>(std::filesystem::path(QUORV_PROGRAM_DIR));
   }
@@ -398,6 +406,45 @@ TEST_F(MonitorWindowTest, WheelHookStartsAndStopsWithTheWheelEntries) {
   storeWheelUp(0);  // back to its own function
   platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 0, 0);
   EXPECT_EQ(wheel(), -1) << "the wheel hook stopped";
+}
+
+// The window that tells of damaged data wears the dark skin in the monitor as in the
+// configuration program: its detail box is dark with light text, not the desktop's white
+// box with black text.
+TEST_F(MonitorWindowTest, TheReportOfDamagedDataShowsItsDetailInTheDarkSkin) {
+  const QPalette before = QApplication::palette();
+  test::TestHome home;
+  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).SaveBackAllProfileInfo());
+  const std::filesystem::path value =
+      platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, "software\\software\\QUORV", true)->ValuePath(kAllSettingsValue);
+  test::WriteFileBytes(value, test::ReadFileBytes(value).substr(0, 100));
+  TDM dm(QUORV_PROGRAM_DIR);
+  auto window = std::make_unique<TQUORVMONMAIN>(dm, RecordingParts(rec_));
+  ShowStoreNotices(dm, window->Language(), window->LanguageFileError());
+  QPointer<TFrmDialog> shown;
+  ASSERT_TRUE(test::WaitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<TFrmDialog*>(w); dialog && dialog->isVisible()) shown = dialog;
+    return !shown.isNull();
+  }, std::chrono::seconds(5)));
+  auto* details = shown->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
+  ASSERT_NE(details, nullptr);
+  ASSERT_FALSE(details->toPlainText().isEmpty());
+  const QImage box = details->viewport()->grab().toImage();
+  int light = 0, dark = 0;
+  for (int y = 0; y < box.height(); ++y)
+    for (int x = 0; x < box.width(); ++x) {
+      const int grey = qGray(box.pixel(x, y));
+      if (grey > 170) ++light;
+      if (grey < 60) ++dark;
+    }
+  const int all = box.width() * box.height();
+  EXPECT_GT(dark, all * 3 / 4) << "the box's ground is dark";
+  EXPECT_GT(light, 20) << "its text is light";
+  EXPECT_LT(light, all / 4);
+  delete shown.data();
+  window.reset();
+  QApplication::setPalette(before);
 }
 
 class MonitorWithMouseTest : public MonitorWindowTest {

@@ -326,11 +326,13 @@ TEST(ShownTexts, AKeptFitFollowsEveryChangeOfTextFaceAndRoom) {
                         {plain, text, full},      {plain, "", 0},          {plain, text, 0}};
   TTextFit fit;
   for (const Step& step : steps) {
-    const TTextFit::TDrawn& drawn = fit.For(step.font, step.text, step.room);
+    const TTextFit::TDrawn& drawn = fit.For(step.font, step.text, QRect(0, 0, step.room, 24), Qt::AlignCenter);
     const QFont expected = FittingFont(step.font, step.text, step.room);
     EXPECT_EQ(drawn.Font, expected) << step.text.toStdString() << " in " << step.room;
     EXPECT_EQ(drawn.Text, FittedText(step.font, step.text, step.room)) << step.text.toStdString() << " in " << step.room;
     EXPECT_EQ(drawn.Fits, expected == step.font) << step.text.toStdString() << " in " << step.room;
+    EXPECT_EQ(drawn.Shrunk, expected != step.font) << step.text.toStdString() << " in " << step.room;
+    EXPECT_EQ(fit.Fits(step.font, step.text, step.room), drawn.Fits) << step.text.toStdString() << " in " << step.room;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/controls/skin_radio.h"
 #include "ui/controls/skin_tab_control.h"
 #include "ui/controls/skin_track_bar.h"
+#include "ui/controls/text_fit.h"
 #include "tests/support/modal_answer.h"
 
 namespace quorv {
@@ -200,6 +201,28 @@ TEST(SkinControls, ButtonThatStaysPressedToggles) {
 }
 
 // The dialog base: results 1 and 2 only, whatever closes the window.
+// A row shares one text size: the shown members draw a step smaller while one of them must,
+// and their own size again once none must; a hidden member does not count.
+TEST(SkinControls, ARowOfNeighboursSharesTheSizeOneOfThemNeeds) {
+  QWidget window;
+  auto* ok = new TSkinButton(QStringLiteral("OK"), &window);
+  auto* cancel = new TSkinRadioButton(QStringLiteral("CANCEL"), &window);
+  auto* longer = new TSkinButton(QStringLiteral("A TEXT FAR TOO LONG FOR ITS BUTTON"), &window);
+  for (QWidget* member : {static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel), static_cast<QWidget*>(longer)})
+    member->resize(100, 30);
+  longer->hide();
+  TTextFitGroup* row = ShareTextSize(&window, {ok, cancel, longer});
+  EXPECT_FALSE(row->Shrinks()) << "hidden";
+  longer->show();
+  EXPECT_TRUE(row->Shrinks());
+  EXPECT_TRUE(ok->TextFitsOwnFace()) << "the short text itself fits";
+  longer->setText(QStringLiteral("LONG"));
+  EXPECT_FALSE(row->Shrinks());
+  longer->setText(QStringLiteral("A TEXT FAR TOO LONG FOR ITS BUTTON"));
+  longer->resize(400, 30);
+  EXPECT_FALSE(row->Shrinks()) << "room to fit";
+}
+
 TEST(SkinDialog, ResultIsOneForOkAndTwoForEverythingElse) {
   const struct {
     const char* how;

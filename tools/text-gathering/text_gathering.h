@@ -10,8 +10,9 @@
 // title, tool tip, hint, placeholder and menu row is listed with the window it is on and
 // the source text the programs translate it from.
 //
-// The file dialogs are the desktop's own; the translation editor is a translator's tool
-// that shows its own English texts, and no user reaches it: neither is gathered.
+// The profile file dialogs are Qt's, their texts Qt's own translations in the program's
+// language; the translation editor is a translator's tool that shows its own English
+// texts, and no user reaches it: neither is gathered.
 //
 // Needs a QApplication and a private home (the windows read and write the per-user store).
 #include <QPointer>

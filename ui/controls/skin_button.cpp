@@ -124,6 +124,8 @@ QRect TSkinButton::TextRect() const {
 
 bool TSkinButton::TextElided() const { return !TextFitsRoom(font(), text(), TextRect().width()); }
 
+bool TSkinButton::TextFitsOwnFace() { return FTextFit.Fits(font(), text(), TextRect().width()); }
+
 QSize TSkinButton::sizeHint() const {
   if (!FBitmap.IsEmpty()) return {FBitmap.Width(), FBitmap.Height()};
   const QFontMetrics metrics(font());
@@ -180,10 +182,9 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   if (text().isEmpty()) return;
   QRect textBox = TextRect();
   if (isDown()) textBox.translate(0, 1);
-  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox.width());
-  painter.setFont(drawn.Font);
+  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox, Qt::AlignCenter, GroupShrinks());
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, drawn.Text);
+  DrawFittedText(painter, textBox, Qt::AlignCenter, drawn);
   if (hasFocus() && focusPolicy() != Qt::NoFocus) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

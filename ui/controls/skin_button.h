@@ -23,7 +23,7 @@ namespace quorv {
 // the control's accessible interface then counts it among its children.
 inline constexpr const char* kOpenMenuProperty = "quorvOpenMenu";
 
-class TSkinButton : public QAbstractButton {
+class TSkinButton : public QAbstractButton, public TTextFitMember {
   Q_OBJECT
   // Colours of the built-in look; a style sheet may set them with qproperty-faceColor etc.
   Q_PROPERTY(QColor faceColor MEMBER FFaceColor)
@@ -74,6 +74,7 @@ class TSkinButton : public QAbstractButton {
   void SetTextMargins(const QMargins& margins);
   QRect TextRect() const;
   bool TextElided() const;
+  bool TextFitsOwnFace() override;
 
   QSize sizeHint() const override;
 

@@ -27,6 +27,8 @@ QSize TSkinIndicatorButton::sizeHint() const {
   return {kIndicatorSize + gap + 2, qMax(kIndicatorSize + 2, metrics.height() + 2)};
 }
 
+bool TSkinIndicatorButton::TextFitsOwnFace() { return FTextFit.Fits(font(), text(), TextRoom(this).width()); }
+
 void TSkinIndicatorButton::enterEvent(QEnterEvent* event) {
   FHot = true;
   update();
@@ -52,10 +54,10 @@ void TSkinIndicatorButton::paintEvent(QPaintEvent*) {
   }
   if (text().isEmpty()) return;
   const QRect textBox = TextRoom(this);
-  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox.width());
-  painter.setFont(drawn.Font);
+  constexpr Qt::Alignment kAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox, kAlignment, GroupShrinks());
   painter.setPen(palette().color(QPalette::ButtonText));
-  painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawn.Text);
+  DrawFittedText(painter, textBox, kAlignment, drawn);
   if (hasFocus()) {
     painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

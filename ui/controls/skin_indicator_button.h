@@ -10,7 +10,7 @@
 
 namespace quorv {
 
-class TSkinIndicatorButton : public QAbstractButton {
+class TSkinIndicatorButton : public QAbstractButton, public TTextFitMember {
   Q_OBJECT
   Q_PROPERTY(QColor accentColor MEMBER FAccentColor)
   Q_PROPERTY(QColor borderColor MEMBER FBorderColor)
@@ -24,6 +24,7 @@ class TSkinIndicatorButton : public QAbstractButton {
   void SetStyleLookup(const QString& styleName);
 
   QSize sizeHint() const override;
+  bool TextFitsOwnFace() override;
 
  protected:
   TSkinIndicatorButton(const QString& text, QWidget* parent);

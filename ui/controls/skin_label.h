@@ -9,11 +9,12 @@
 
 namespace quorv {
 
-class TSkinLabel : public QLabel {
+class TSkinLabel : public QLabel, public TTextFitMember {
   Q_OBJECT
  public:
   explicit TSkinLabel(const QString& text = QString(), QWidget* parent = nullptr);
   void SetStyleLookup(const QString& styleName);
+  bool TextFitsOwnFace() override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@ namespace quorv {
 TSkinSwatch::TSkinSwatch(std::uint32_t fill, QWidget* parent) : QAbstractButton(parent), FFill(fill) {
   setText(ColorToText(fill));
   setCursor(Qt::PointingHandCursor);
+  setCheckable(true);
   resize(sizeHint());
 }
 
@@ -19,6 +20,14 @@ void TSkinSwatch::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(FHot ? QColor(Qt::white) : QColor::fromRgba(0xFF908989u), 1));
   painter.setBrush(QColor::fromRgba(FFill));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+  if (!isChecked()) return;
+  // The chosen colour: a white ring at the edge with a dark one inside it, which stands out
+  // against every fill, the yellow one too.
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::white, 2));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 2, 2);
+  painter.setPen(QPen(QColor(0x10, 0x10, 0x12), 1));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5), 1, 1);
 }
 
 void TSkinSwatch::enterEvent(QEnterEvent*) { FHot = true; update(); }

@@ -12,12 +12,17 @@ class TSkinSwatch : public QAbstractButton {
  public:
   TSkinSwatch(std::uint32_t fill, QWidget* parent = nullptr);
   std::uint32_t Fill() const { return FFill; }
+  // The swatch of the colour chosen now: ringed, and checked to the accessibility layer. A
+  // click does not change it; the page marks the swatch of the colour it holds.
+  bool Marked() const { return isChecked(); }
+  void SetMarked(bool marked) { setChecked(marked); }
   QSize sizeHint() const override { return {23, 23}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void nextCheckState() override {}
 
  private:
   std::uint32_t FFill;

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/text_fit.h"
 #include "ui/controls/skin_image.h"
 #include "ui/controls/skin_label.h"
 #include "ui/image_data_base.h"
@@ -56,6 +57,7 @@ void TFrmDialog::Build(TImageDataBase& store, bool confirmLayout) {
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel,
                             At(226, 210, confirmLayout ? 110 : 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  ShareTextSize(this, {BTNOK, BTNCANCEL});
 
   LoadBackground(store, QStringLiteral("dlg-back.png"));
   store.AssignIMAGE(Btnimage->Bitmap(), QStringLiteral("myiconwarning.png"), QStringLiteral("controls"), QString());
