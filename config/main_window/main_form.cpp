@@ -39,6 +39,7 @@
 #include "core/ui_hid_event.h"
 #include "core/ui_macro_set_class.h"
 #include "platform/peer_program.h"
+#include "platform/optional_files.h"
 #include "platform/runtime_folder.h"
 
 namespace quorv {
@@ -75,6 +76,10 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
   ScreenLeftEdges = QtScreenLeftEdges;
 
+  // A file of the skin found unreadable once the start's notices are out is told then.
+  platform::SetUnreadableFileListener([this] {
+    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { ShowUnreadableFiles(); }); }, Qt::QueuedConnection);
+  });
   // Connected before the pictures are decoded on other threads: see StartConfigProgram.
   QAccessible::isActive();
   PreloadSkinPictures();
@@ -107,6 +112,7 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
 }
 
 TQUORVCFGMAIN::~TQUORVCFGMAIN() {
+  platform::SetUnreadableFileListener({});
   // Saves of a CPI burst still waiting for the disk get there before the window goes.
   if (FCPISyncsHeld) FDM.EndStoreSyncBatch();
 }
