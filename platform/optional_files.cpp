@@ -60,4 +60,11 @@ void SetUnreadableFileListener(std::function<void()> listener) {
   notes.listener = std::move(listener);
 }
 
+void ForgetUnreadableFilesForTesting() {
+  Notes& notes = UnreadableNotes();
+  const std::lock_guard hold(notes.lock);
+  notes.noted.clear();
+  notes.untold.clear();
+}
+
 }  // namespace quorv::platform

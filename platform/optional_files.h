@@ -41,4 +41,7 @@ std::vector<std::string> TakeUnreadableFiles();
 // called afterwards: it must only hand the news on (post it), never take the notes itself.
 void SetUnreadableFileListener(std::function<void()> listener);
 
+// Test seam: forgets every note, told or not, so a path may be noted again.
+void ForgetUnreadableFilesForTesting();
+
 }  // namespace quorv::platform

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <cstdint>
@@ -25,18 +24,15 @@ QByteArray Unowned(const std::vector<std::uint8_t>& bytes) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
-// The file's suffix names its format, as it does when Qt opens the file itself; the
-// contents decide when the suffix is wrong.
-QByteArray FormatOf(const QString& path) { return QFileInfo(path).suffix().toLower().toLatin1(); }
-
 }  // namespace
 
 QImage ReadSkinPicture(const QString& path) {
   const auto bytes = ReadSkinFile(path, platform::kPictureMaxBytes, "the control keeps its built-in look");
   if (!bytes) return {};
   QImage image;
-  // The image copies what it decodes: the bytes may go with this function.
-  image.loadFromData(Unowned(*bytes), FormatOf(path).constData());
+  // The contents name the format (a picture saved under another suffix is still found), and
+  // the image copies what it decodes: the bytes may go with this function.
+  image.loadFromData(Unowned(*bytes));
   return image;
 }
 
@@ -46,7 +42,7 @@ QIcon ReadSkinIcon(const QString& path) {
   QByteArray data = Unowned(*bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, FormatOf(path));
+  QImageReader reader(&buffer);
   QIcon icon;
   for (int i = 0, count = qMax(1, reader.imageCount()); i < count; ++i) {
     if (i > 0 && !reader.jumpToImage(i)) break;
