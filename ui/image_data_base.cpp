@@ -123,7 +123,7 @@ QImage TImageDataBase::Load(const QString& path) const {
   if (FLoader) {
     // A loader of the caller's own is handed only a file the checked read takes.
     if (!platform::ReadOptionalFile(QFile::encodeName(path).toStdString(), platform::kPictureMaxBytes,
-                                    "the control keeps its built-in look"))
+                                    kSkinPictureFallback))
       return {};
     image = FLoader(path);
   } else {

@@ -27,7 +27,7 @@ QByteArray Unowned(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 QImage ReadSkinPicture(const QString& path) {
-  const auto bytes = ReadSkinFile(path, platform::kPictureMaxBytes, "the control keeps its built-in look");
+  const auto bytes = ReadSkinFile(path, platform::kPictureMaxBytes, kSkinPictureFallback);
   if (!bytes) return {};
   QImage image;
   // The contents name the format (a picture saved under another suffix is still found), and

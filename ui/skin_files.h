@@ -11,6 +11,9 @@
 
 namespace quorv {
 
+// What the user is told a window does instead of a picture that cannot be read.
+inline constexpr const char* kSkinPictureFallback = "the control keeps its built-in look";
+
 // The picture at `path`; null when the file is missing, unreadable or holds no picture.
 // Safe on any thread: the image store decodes on several.
 QImage ReadSkinPicture(const QString& path);

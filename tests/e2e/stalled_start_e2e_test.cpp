@@ -153,6 +153,9 @@ struct Place {
   bool toldFirst = false;
   // What is not told here but used as documented.
   std::vector<Kind> untold = {};
+  // Whether the log names the file too (the data module's and the skin's notes do; the
+  // stored mouse settings, the macro database and the hook library tell in the window only).
+  bool logged = true;
 };
 
 std::vector<Place> Places() {
@@ -169,15 +172,15 @@ std::vector<Place> Places() {
     places.push_back({"the folder list", p, folderList});
     places.push_back({"config.ini", p, program("config.ini")});
     places.push_back({"ui.local", p, program("ui.local")});
-    places.push_back({"a mouse setting", p, mouseSetting});
+    places.push_back({"a mouse setting", p, mouseSetting, kWarningTitle, false, {}, false});
     places.push_back({"the all-settings record", p, allSettings});
     places.push_back({"the style sheet", p, program("images/ui.vgstyle")});
     places.push_back({"the icon", p, program("images/0409/icons/logo.ico")});
   }
   // The configuration program loads the hook library only for its key capture windows.
-  places.push_back({"the hook library", kMonitor, program("libuiHook.so"), hookTitle, true});
+  places.push_back({"the hook library", kMonitor, program("libuiHook.so"), hookTitle, true, {}, false});
   // A macro database longer than its image is read up to the image's size and used.
-  places.push_back({"the macro database", kConfig, macroDatabase, kWarningTitle, false, {Kind::Sparse}});
+  places.push_back({"the macro database", kConfig, macroDatabase, kWarningTitle, false, {Kind::Sparse}, false});
   places.push_back({"a picture of the first view", kConfig, program("images/0409/background/cfgMainback.png")});
   places.push_back({"a picture decoded after the first paint", kConfig,
                     program("images/0409/background/mouse-layout-Side.png")});
@@ -271,14 +274,24 @@ struct Outcome {
 constexpr auto kWindowWithin = 15s;
 constexpr auto kToldWithin = 15s;
 
-// Starts `program` after `prepare` changed its folders, waits for its window and for the
-// window titled `toldTitle` (none when empty), ends it, and starts it again. With
-// `toldFirst` the told window is the one that must come up.
-Outcome Start(const Program& what, const std::function<void(const StartFolders&)>& prepare, bool otherUser,
-              const std::string& toldTitle, bool toldFirst = false) {
+// What a start is expected to tell: the title of the window (none when empty), whether that
+// window is the first to come up, and whether its log names the file told about.
+struct Told {
+  std::string title;
+  bool first = false;
+  bool logged = false;
+};
+
+// Starts `program` after `prepare` changed its folders, waits for its window and for what
+// it tells (with nothing to tell, that no report window comes), ends it, and starts it again.
+// `prepare` gives the path of what it planted.
+Outcome Start(const Program& what, const std::function<fs::path(const StartFolders&)>& prepare, bool otherUser,
+              const Told& told) {
+  const std::string& toldTitle = told.title;
+  const bool toldFirst = told.first;
   Outcome outcome;
   StartFolders folders(what);
-  prepare(folders);
+  const fs::path planted = prepare(folders);
   const auto up = [&](ChildProcess& program) {
     return Within(kWindowWithin, [&] {
       return (toldFirst ? ShowsWindowTitled(program.Pid(), toldTitle) : WindowListens(folders, what)) ||
@@ -296,6 +309,13 @@ Outcome Start(const Program& what, const std::function<void(const StartFolders&)
       outcome.failure = "nothing told: " + test::ReadTextFile(log);
       return outcome;
     }
+    if (toldTitle.empty()) {
+      std::this_thread::sleep_for(1s);
+      if (ShowsWindowTitled(program.Pid(), kWarningTitle) || ShowsWindowTitled(program.Pid(), "^Error"))
+        outcome.failure = "a report with nothing to tell: " + test::ReadTextFile(log);
+    }
+    if (told.logged && test::ReadTextFile(log).find(planted.filename().string()) == std::string::npos)
+      outcome.failure = "the log does not name " + planted.filename().string() + ": " + test::ReadTextFile(log);
     outcome.peakKiB = PeakKiB(program.Pid());
     if (!program.Running()) outcome.failure = "ended on its own: " + test::ReadTextFile(log);
     program.Stop(SIGTERM, 2s);
@@ -345,7 +365,7 @@ TEST_P(StalledStart, NothingInPlaceOfAFileTheProgramsReadStallsOrFloodsAStartAnd
   std::vector<std::function<Outcome()>> jobs;
   // A start with nothing planted, per program, is the measure of memory.
   for (const Program& p : {kConfig, kMonitor}) {
-    jobs.push_back([p] { return Start(p, [](const StartFolders&) {}, false, ""); });
+    jobs.push_back([p] { return Start(p, [](const StartFolders&) { return fs::path(); }, false, Told{}); });
   }
   for (const Place& place : places) {
     const bool otherUser = kind == Kind::Unreadable;
@@ -353,10 +373,11 @@ TEST_P(StalledStart, NothingInPlaceOfAFileTheProgramsReadStallsOrFloodsAStartAnd
       const fs::path path = place.where(f);
       Plant(kind, path, f);
       if (otherUser) f.GiveHomeToOtherUser(path);
+      return path;
     };
     const bool told = std::find(place.untold.begin(), place.untold.end(), kind) == place.untold.end();
     jobs.push_back([&place, plant, otherUser, told] {
-      return Start(place.program, plant, otherUser, told ? place.toldTitle : "", place.toldFirst);
+      return Start(place.program, plant, otherUser, Told{told ? place.toldTitle : "", place.toldFirst, told && place.logged});
     });
   }
   const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), StartsAtOnce());
@@ -399,9 +420,10 @@ TEST_F(LanguageFileStart, ALanguageFileCutShortIsToldAtTheFirstStart) {
     const std::string whole = test::ReadFileBytes(file);
     fs::remove(file);
     test::WriteFileBytes(file, whole.substr(0, whole.size() / 2));
+    return file;
   };
   for (const Program& p : {kConfig, kMonitor}) {
-    jobs.push_back([p, cutShort] { return Start(p, cutShort, false, kWarningTitle); });
+    jobs.push_back([p, cutShort] { return Start(p, cutShort, false, Told{kWarningTitle, false, true}); });
   }
   const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), 2);
   EXPECT_EQ(outcomes[0].failure, "") << "QUORV";
