@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 #include <cstdint>
@@ -24,15 +25,20 @@ QByteArray Unowned(const std::vector<std::uint8_t>& bytes) {
   return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+// The file's suffix names its format, as when Qt opens the file itself: the one decoder is
+// asked first, without loading and asking every format plugin.
+QByteArray FormatOf(const QString& path) { return QFileInfo(path).suffix().toLower().toLatin1(); }
+
 }  // namespace
 
 QImage ReadSkinPicture(const QString& path) {
   const auto bytes = ReadSkinFile(path, platform::kPictureMaxBytes, kSkinPictureFallback);
   if (!bytes) return {};
   QImage image;
-  // The contents name the format (a picture saved under another suffix is still found), and
-  // the image copies what it decodes: the bytes may go with this function.
-  image.loadFromData(Unowned(*bytes));
+  // The image copies what it decodes: the bytes may go with this function. When the
+  // suffix is wrong the contents name the format, as they do for Qt's own reading.
+  const QByteArray data = Unowned(*bytes);
+  if (!image.loadFromData(data, FormatOf(path).constData())) image.loadFromData(data);
   return image;
 }
 
@@ -42,7 +48,8 @@ QIcon ReadSkinIcon(const QString& path) {
   QByteArray data = Unowned(*bytes);
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, FormatOf(path));
+  if (!reader.canRead()) reader.setFormat(QByteArray());  // the contents decide
   QIcon icon;
   for (int i = 0, count = qMax(1, reader.imageCount()); i < count; ++i) {
     if (i > 0 && !reader.jumpToImage(i)) break;
