@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/key_tables.h"
 #include "platform/folders.h"
@@ -37,6 +41,24 @@ THookLibrary& Library() {
 
 constexpr const char* kLibraryFileName = "libuiHook.so";
 
+// The loader opens the library itself, and would wait for a writer on a pipe put in its
+// place. So it is opened here first, looked at before it is opened (a device may act on its
+// open) and opened without waiting, and the loader is handed that very file: a regular
+// file, or nothing. What cannot be opened so counts as missing.
+void* OpenHookLibrary(const std::string& path) {
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat opened {};
+  void* handle = nullptr;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino)
+    handle = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ::close(fd);
+  return handle;
+}
+
 void ReportMissingLibrary() {
   const std::string text = std::string(kLibraryFileName) + " can not be found!";
   auto& lib = Library();
@@ -52,7 +74,7 @@ bool LoadHookLibrary() {
     return true;
   }
   const std::string path = lib.path.empty() ? (platform::ProgramFolder() / kLibraryFileName).string() : lib.path;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = OpenHookLibrary(path);
   if (!handle) {
     guard.unlock();
     ReportMissingLibrary();

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -17,6 +16,7 @@
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
+#include "ui/skin_files.h"
 #include "ui/skin_style.h"
 #include "ui/controls/skin_label.h"
 #include "ui/language/ui_language.h"
@@ -72,7 +72,7 @@ void LoadStatePictures(TSkinButton& button, const char* base) {
   TvgBitmap* states[3] = {&button.Bitmap(), &button.BitmapHot(), &button.BitmapDown()};
   for (int i = 0; i < 3; ++i) {
     const auto file = folder / (std::string(base) + "-" + std::to_string(i + 1) + ".png");
-    const QImage picture(QString::fromStdString(file.string()));
+    const QImage picture = ReadSkinPicture(QString::fromStdString(file.string()));
     if (!picture.isNull()) states[i]->Assign(picture);
   }
 }
@@ -153,8 +153,7 @@ TQUORVMONMAIN::~TQUORVMONMAIN() { ShutdownMonitor(); }
 
 void TQUORVMONMAIN::BuildAboutPanel() {
   const auto style = platform::ProgramFolder() / kStyleFile;
-  if (QFile file(QString::fromStdString(style.string())); file.open(QIODevice::ReadOnly))
-    setStyleSheet(QString::fromUtf8(file.readAll()));
+  if (const auto sheet = ReadSkinStyleSheetFile(QString::fromStdString(style.string()))) setStyleSheet(*sheet);
 
   // The panel's own picture fills the client area; the texts lie on it at fixed places,
   // each as wide as the panel allows, so that a longer translation still has room.
@@ -162,7 +161,7 @@ void TQUORVMONMAIN::BuildAboutPanel() {
   ImageMain->setObjectName(QStringLiteral("ImageMain"));
   ImageMain->setGeometry(rect());
   const auto back = platform::ProgramFolder() / kAboutBackgroundFile;
-  if (const QImage picture(QString::fromStdString(back.string())); !picture.isNull())
+  if (const QImage picture = ReadSkinPicture(QString::fromStdString(back.string())); !picture.isNull())
     ImageMain->Bitmap().Assign(picture);
 
   constexpr int kLeft = 32, kWidth = 440;
@@ -240,9 +239,7 @@ void TQUORVMONMAIN::ShutdownMonitor() {
 
 void TQUORVMONMAIN::LoadTrayIcon() {
   const auto file = platform::ProgramFolder() / kTrayIconFile;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return;
-  const QIcon icon(QString::fromStdString(file.string()));
+  const QIcon icon = ReadSkinIcon(QString::fromStdString(file.string()));
   if (!icon.isNull()) TrayIcon1->SetIcon(icon);
 }
 

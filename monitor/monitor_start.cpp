@@ -17,6 +17,7 @@
 #include "monitor/monitor_main_window.h"
 #include "monitor/tray_language_table.h"
 #include "platform/hid_backends_setup.h"
+#include "platform/optional_files.h"
 #include "platform/runtime_folder.h"
 #include "platform/single_instance.h"
 #include "platform/system_mouse_settings.h"
@@ -35,6 +36,7 @@ Q_LOGGING_CATEGORY(lcStart, "quorv.monitor.start")
 void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languageFileError) {
   std::vector<std::string> damaged = dm.TakeDamageNotices();
   for (std::string& line : platform::TakeUnreadableMouseSettings()) damaged.push_back(std::move(line));
+  for (std::string& line : platform::TakeUnreadableFiles()) damaged.push_back(std::move(line));
   const std::vector<std::string> failed = dm.TakeSaveFailures();
   const auto show = [&language](const char* text, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
@@ -46,6 +48,15 @@ void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languag
   show(DamagedDataText, damaged);
   show(SettingsNotSavedText, failed);
   if (!languageFileError.empty()) show(LanguageFileDamagedText, {languageFileError});
+}
+
+void ShowUnreadableFiles(TuiLanguage& language) {
+  const std::vector<std::string> lines = platform::TakeUnreadableFiles();
+  if (lines.empty()) return;
+  QStringList list;
+  for (const std::string& line : lines) list.append(QString::fromStdString(line));
+  OpenReportDialog(language.Translate(QString::fromLatin1(StoreReportCaption)),
+                   language.Translate(QString::fromLatin1(DamagedDataText)), list);
 }
 
 namespace {
@@ -112,7 +123,12 @@ int StartMonitorProgram(int argc, char** argv) {
     // The monitor usually starts first and so meets damaged data first; the configuration
     // program will then find it already replaced, so the user is told here.
     QTimer::singleShot(0, &window, [&dm, &window] { ShowStoreNotices(dm, window.Language(), window.LanguageFileError()); });
+    // A file found unreadable after that (a picture of a report window) is told then.
+    platform::SetUnreadableFileListener([&window] {
+      QMetaObject::invokeMethod(&window, [&window] { ShowUnreadableFiles(window.Language()); }, Qt::QueuedConnection);
+    });
     status = QApplication::exec();
+    platform::SetUnreadableFileListener({});
   }  // the window's shutdown runs here, before the lock goes
   return status;
 }

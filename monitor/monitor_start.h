@@ -17,9 +17,14 @@ class SingleInstanceLock;
 // in a box that stays while the monitor runs.
 bool MayStartMonitor(const platform::SingleInstanceLock& lock, const TDM& dm);
 
-// Tells what the data module met at start (damaged data, failed saves) in skinned report
-// windows that do not wait: the monitor goes on serving while they stand.
+// Tells what the data module met at start (damaged data, failed saves) and the files found
+// unreadable, in skinned report windows that do not wait: the monitor goes on serving while
+// they stand.
 void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languageFileError = {});
+
+// Files found unreadable since the start's notices (platform/optional_files.h), in a report
+// window that does not wait; nothing when there are none.
+void ShowUnreadableFiles(TuiLanguage& language);
 
 // The program's main routine; its exit status. A second start ends at once with 0,
 // showing nothing and telling the running copy nothing.

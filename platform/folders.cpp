@@ -1,10 +1,12 @@
 #include "platform/folders.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/optional_files.h"
 
 namespace quorv::platform {
 namespace {
@@ -19,12 +21,15 @@ std::filesystem::path HomeFolder() {
   return home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
 }
 
-// Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs.
-std::optional<std::filesystem::path> DocumentsFromUserDirs() {
-  std::ifstream in(ConfigHome() / "user-dirs.dirs");
-  std::string line;
+// XDG_DOCUMENTS_DIR="$HOME/..." of the folder list's text, when it names an absolute folder.
+std::optional<std::filesystem::path> DocumentsFromUserDirsText(std::string_view text) {
   const std::string key = "XDG_DOCUMENTS_DIR=";
-  while (std::getline(in, line)) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line(text.substr(start, end - start));
+    start = end + 1;
     if (line.rfind(key, 0) != 0) continue;
     std::string value = line.substr(key.size());
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
@@ -32,6 +37,15 @@ std::optional<std::filesystem::path> DocumentsFromUserDirs() {
     if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
   }
   return std::nullopt;
+}
+
+// The desktop's folder list is read at every start of both programs, before any window:
+// it goes through the checked, capped read, and one that cannot be read counts as missing.
+std::optional<std::filesystem::path> DocumentsFromUserDirs() {
+  const auto bytes = ReadOptionalFile(ConfigHome() / "user-dirs.dirs", kFolderListMaxBytes,
+                                      "the documents folder is " + (HomeFolder() / "Documents").string());
+  if (!bytes) return std::nullopt;
+  return DocumentsFromUserDirsText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ constexpr std::uint16_t kBusUsb = 0x03;
 // The kernel never hands out a hidraw report larger than this.
 constexpr std::size_t kMaxRawReport = 16384;
 
-// sysfs files report a page as their size whatever they hold, so read until the end.
+// sysfs files report a page as their size whatever they hold, so read until the end. Not
+// the checked read of the programs' own files: these are the kernel's attribute files, made
+// by it under /sys, each at most a page long, never a pipe or a link someone put there.
 bool ReadSysfsFile(const std::filesystem::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -404,6 +406,8 @@ std::unique_ptr<HidDevice> HidrawBackend::Open(const std::string& path, WinError
     error = ERROR_DEVICE_NOT_CONNECTED;
     return nullptr;
   }
+  // The device node itself, not a file with contents: opened without waiting, read by
+  // reports.
   const int fd = ::open((devRoot_ / name).c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     // EACCES here means the udev rule that gives the user the mouse is not installed.

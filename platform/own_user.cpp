@@ -78,6 +78,9 @@ int AcceptOwnUser(int listenFd) {
   }
 }
 
+// Stricter than the checked read of the programs' other files, which follows a link to a
+// regular file: in the shared runtime folder only a file of this user's own, not a link, is
+// taken.
 std::optional<std::string> ReadOwnFile(const std::filesystem::path& path, std::size_t maxBytes, std::string* error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {

@@ -32,6 +32,7 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name) {
   const auto folder = RuntimeFolder(&error_);
   if (!folder) return;
   const std::filesystem::path path = *folder / (name + ".lock");
+  // A lock, never read: opened without following a link or waiting, and checked below.
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd_ < 0) {
     error_ = "cannot open " + path.string() + ": " + std::strerror(errno);

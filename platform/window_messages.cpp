@@ -237,6 +237,7 @@ class BindGuard {
  public:
   explicit BindGuard(const std::filesystem::path& socketPath)
       : path_(socketPath.native() + ".bind-lock"),
+        // A lock, never read: opened without following a link or waiting.
         fd_(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600)) {
     if (!fd_.Valid()) {
       error_ = "cannot open " + path_ + ": " + std::strerror(errno);

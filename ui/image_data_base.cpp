@@ -12,9 +12,11 @@
 #include <thread>
 
 #include "ui/controls/skin_button.h"
+#include "ui/skin_files.h"
 #include "core/range_error.h"
 #include "platform/file_version.h"
 #include "platform/folders.h"
+#include "platform/optional_files.h"
 
 namespace quorv {
 namespace {
@@ -117,8 +119,16 @@ QString TImageDataBase::PathOf(const QString& imageName, const QString& subFolde
 }
 
 QImage TImageDataBase::Load(const QString& path) const {
-  if (!QFileInfo(path).isFile()) return {};
-  QImage image = FLoader ? FLoader(path) : QImage(path);
+  QImage image;
+  if (FLoader) {
+    // A loader of the caller's own is handed only a file the checked read takes.
+    if (!platform::ReadOptionalFile(QFile::encodeName(path).toStdString(), platform::kPictureMaxBytes,
+                                    kSkinPictureFallback))
+      return {};
+    image = FLoader(path);
+  } else {
+    image = ReadSkinPicture(path);
+  }
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
   return image;
 }

@@ -52,7 +52,9 @@ class TImageDataBase {
   //  - otherwise the file `folder` + name, or base + `subFolder` + "/" + name when
   //    `folder` is empty, is loaded and cached;
   //  - a missing file, or one that holds no picture or a 0 x 0 one, leaves the target as it
-  //    was: the control keeps the picture its window or an earlier call gave it.
+  //    was: the control keeps the picture its window or an earlier call gave it. So does
+  //    something in its place that cannot be read (a pipe, a folder, a file of more than a
+  //    few MiB), which is noted for the program to tell (platform/optional_files.h).
   // True when the target was given a picture (or cleared), false when it was left as it was.
   bool AssignIMAGE(TvgBitmap& target, const QString& imageName, const QString& subFolder,
                    const QString& folder);
@@ -76,7 +78,8 @@ class TImageDataBase {
 
   const std::vector<TuiImageData>& IMGDB() const { return FIMGDB; }
 
-  // How files become pictures; tests count loads through it. Default: QImage(path).
+  // How files become pictures; tests count loads through it. It is called only for a file
+  // the checked read takes. Default: the picture decoded from the bytes of that read.
   void SetImageLoader(TImageLoader loader);
   const TImageLoader& ImageLoader() const { return FLoader; }
 

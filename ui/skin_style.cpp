@@ -6,8 +6,11 @@
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 #include "ui/image_data_base.h"
+#include "ui/skin_files.h"
 #include "platform/folders.h"
 
 namespace quorv {
@@ -53,9 +56,9 @@ QString SkinStyleFilePath() {
 
 bool ReloadSkinStyleSheet() {
   SheetRead() = true;
-  QFile file(SkinStyleFilePath());
-  if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-  LoadedSheet() = QString::fromUtf8(file.readAll());
+  std::optional<QString> sheet = ReadSkinStyleSheetFile(SkinStyleFilePath());
+  if (!sheet) return false;
+  LoadedSheet() = std::move(*sheet);
   return true;
 }
 

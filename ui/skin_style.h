@@ -31,7 +31,8 @@ QString SkinStyleFilePath();
 
 // The style sheet text, read once from the style file; empty when the file is missing.
 QString SkinStyleSheet();
-// Rereads the style file. A missing file leaves the sheet read before in force.
+// Rereads the style file. A missing file, or one that cannot be read (noted for the program
+// to tell), leaves the sheet read before in force.
 bool ReloadSkinStyleSheet();
 
 // Gives `window` the skin's sheet (when there is one) and the built-in dark palette.

@@ -18,6 +18,7 @@
 #include "core/text16.h"
 #include "core/ui_hid_data.h"
 #include "core/ui_hid_event.h"
+#include "platform/atomic_file.h"
 
 namespace quorv {
 namespace {
@@ -252,20 +253,19 @@ void TFRMUPDATE::BSBTNopenupdatefileClick() {
 }
 
 bool TFRMUPDATE::OpenUpdateFile(const QString& path) {
-  QFile file(path);
   TFirmwareFileError error = TFirmwareFileError::TooShort;
-  std::vector<std::uint8_t> bytes;
-  const bool readable = file.open(QIODevice::ReadOnly);
-  if (readable) {
-    // Never more than one byte past a record: that is enough to refuse a larger file.
-    const QByteArray data = file.read(sizeof(TFIRMWARE_BIN_INFO) + 1);
-    bytes.assign(data.begin(), data.end());
-    error = file.size() > qint64(sizeof(TFIRMWARE_BIN_INFO)) ? TFirmwareFileError::TooLarge
-                                                             : LoadFirmwareImage(bytes, *FReadyBINInfo);
+  // Never more than one byte past a record: that is enough to refuse a larger file. A pipe,
+  // a device or a folder chosen in the file dialog is refused unopened, never waited on.
+  std::string reason;
+  auto read = platform::ReadFilePrefix(QFile::encodeName(path).toStdString(), sizeof(TFIRMWARE_BIN_INFO) + 1, &reason);
+  std::vector<std::uint8_t> bytes = read ? std::move(*read) : std::vector<std::uint8_t>{};
+  if (read) {
+    error = bytes.size() > sizeof(TFIRMWARE_BIN_INFO) ? TFirmwareFileError::TooLarge
+                                                      : LoadFirmwareImage(bytes, *FReadyBINInfo);
   }
   if (error != TFirmwareFileError::None) {
     std::fprintf(stderr, "firmware: %s: %s\n", qPrintable(path),
-                 readable ? FirmwareFileErrorText(error).c_str() : "the file cannot be read");
+                 read ? FirmwareFileErrorText(error).c_str() : ("the file cannot be read: " + reason).c_str());
     LayoutFOUNDNEWVERSION->setVisible(false);
     BSBTNSTARTUPDATE->setEnabled(false);
     FReadyForUpdate = false;

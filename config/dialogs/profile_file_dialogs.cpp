@@ -43,7 +43,8 @@ std::optional<TMouseProfileInfo> ReadProfileFile(const QString& file) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(PathOf(file), error);
   if (error || size != sizeof(TMouseProfileInfo)) return std::nullopt;
-  const auto bytes = platform::ReadWholeFile(PathOf(file));
+  // Capped at the record: a file grown since its size was looked at is refused, not read.
+  const auto bytes = platform::ReadWholeFile(PathOf(file), nullptr, sizeof(TMouseProfileInfo));
   if (!bytes || bytes->size() != sizeof(TMouseProfileInfo)) return std::nullopt;
   TMouseProfileInfo record;
   std::memcpy(&record, bytes->data(), sizeof record);

@@ -40,6 +40,7 @@
 #include "core/ui_hid_event.h"
 #include "core/ui_macro_set_class.h"
 #include "platform/peer_program.h"
+#include "platform/optional_files.h"
 #include "platform/runtime_folder.h"
 
 namespace quorv {
@@ -76,6 +77,10 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
   ScreenLeftEdges = QtScreenLeftEdges;
 
+  // A file of the skin found unreadable once the start's notices are out is told then.
+  platform::SetUnreadableFileListener([this] {
+    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { ShowUnreadableFiles(); }); }, Qt::QueuedConnection);
+  });
   // Connected before the pictures are decoded on other threads: see StartConfigProgram.
   QAccessible::isActive();
   PreloadSkinPictures();
@@ -107,6 +112,7 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
 }
 
 TQUORVCFGMAIN::~TQUORVCFGMAIN() {
+  platform::SetUnreadableFileListener({});
   // Saves a CPI burst still holds get to the disk before the window goes; the ways the
   // program ends have stored them already, so a failure here can only go to the log.
   try {

@@ -389,8 +389,12 @@ class TQUORVCFGMAIN : public QWidget {
   // monitor must not wait on a dialog); a failure told just before is not told again.
   void QueueSaveFailureReport();
   // Once, after the window first shows: stored data found damaged and what replaced it,
-  // saves of the start that failed, and a language file that could not be read.
+  // files found unreadable, saves of the start that failed, and a language file that could
+  // not be read.
   void ShowStartNotices();
+  // Files found unreadable since (a skin picture first asked for later), once the start's
+  // notices are out.
+  void ShowUnreadableFiles();
 
   // ---- apply (main_form_apply.cpp)
   // True when the device part ran through; false without a mouse, when the settings

@@ -1,7 +1,7 @@
 // What the store could not do, told in the window: saves that failed (the record, its file
 // and the system's reason; the settings stay changed) and, once after the start, profile
 // folders that cannot be used and stored data that was found damaged, what replaced it
-// and where its bytes were kept.
+// and where its bytes were kept, and files found unreadable, left as they are.
 #include <QStringList>
 #include <QTimer>
 
@@ -13,6 +13,7 @@
 #include "ui/language/ui_language.h"
 #include "core/tdm.h"
 #include "core/ui_macro_set_class.h"
+#include "platform/optional_files.h"
 #include "platform/system_mouse_settings.h"
 
 namespace quorv {
@@ -61,6 +62,7 @@ void TQUORVCFGMAIN::ShowStartNotices() {
   std::vector<std::string> damaged = FDM.TakeDamageNotices();
   for (std::string& line : FMacroSetClass->TakeDamageNotices()) damaged.push_back(std::move(line));
   for (std::string& line : platform::TakeUnreadableMouseSettings()) damaged.push_back(std::move(line));
+  for (std::string& line : platform::TakeUnreadableFiles()) damaged.push_back(std::move(line));
   std::vector<std::string> failed = FDM.TakeSaveFailures();
   failed.insert(failed.end(), FStartSaveFailures.begin(), FStartSaveFailures.end());
   FStartSaveFailures.clear();
@@ -69,6 +71,12 @@ void TQUORVCFGMAIN::ShowStartNotices() {
   if (!damaged.empty()) ShowReport(DamagedDataText, damaged);
   if (!failed.empty()) ShowReport(SettingsNotSavedText, failed);
   if (const std::string& error = uiLanguage1->LastLoadError(); !error.empty()) ShowReport(LanguageFileDamagedText, {error});
+}
+
+void TQUORVCFGMAIN::ShowUnreadableFiles() {
+  if (!FStartNoticesShown) return;  // the start's notices take them
+  if (const std::vector<std::string> lines = platform::TakeUnreadableFiles(); !lines.empty())
+    ShowReport(DamagedDataText, lines);
 }
 
 }  // namespace quorv

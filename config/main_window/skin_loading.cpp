@@ -2,7 +2,6 @@
 // taken from the image store so that a skin (and one per language) is installed without
 // rebuilding the program. A missing picture leaves the control's current one.
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
 #include <QStyle>
@@ -16,6 +15,7 @@
 #include "ui/image_data_base.h"
 #include "config/main_window/main_form.h"
 #include "config/menus/program_menus.h"
+#include "ui/skin_files.h"
 #include "ui/skin_style.h"
 #include "platform/folders.h"
 
@@ -232,9 +232,10 @@ void TQUORVCFGMAIN::LoadSkinPicturesLeft() {
 void TQUORVCFGMAIN::LoadApplicationIcon() {
   const QString programFolder = QString::fromStdString(platform::ProgramFolder().string());
   const QString icon = ResolvePathIgnoringCase(programFolder + QStringLiteral("/images/0409/icons/logo.ico"));
-  if (!QFileInfo::exists(icon)) return;
-  QApplication::setWindowIcon(QIcon(icon));
-  setWindowIcon(QIcon(icon));
+  const QIcon picture = ReadSkinIcon(icon);
+  if (picture.isNull()) return;
+  QApplication::setWindowIcon(picture);
+  setWindowIcon(picture);
 }
 
 }  // namespace quorv

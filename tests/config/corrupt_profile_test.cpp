@@ -1,22 +1,32 @@
 // A profile whose indexes point outside their tables (a damaged registry value or profile
-// file) must not bring the main window down: it either reports a range error or falls
-// back, both at start and when the profile arrives through LOAD FILE.
+// file) must not bring the main window down: it opens and shows what it can, APPLY sends
+// the profile or refuses it with its reason, and the store holds what the window holds;
+// the same when the profile arrives through LOAD FILE.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QFile>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_radio.h"
+#include "config/menus/ui_menu_ex.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "core/range_error.h"
 #include "core/tdm.h"
+#include "core/ui_thread.h"
 #include "platform/hid_backends_setup.h"
+#include "platform/registry.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
+#include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
 namespace {
@@ -50,6 +60,15 @@ const std::vector<TCorruption>& Corruptions() {
   return table;
 }
 
+// A left click as the pointer makes it, in the middle of the widget.
+void Click(QWidget* widget) {
+  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
+
 // What a user does with the window: every refresh, every marker, Apply.
 void ExerciseWindow(MainFormFixture& f) {
   RunGuarded([&] { f.Window->RefreshAllFromAllSettings(); });
@@ -61,25 +80,146 @@ void ExerciseWindow(MainFormFixture& f) {
   }
 }
 
-TEST(CorruptProfile, ADamagedButtonCountStillOpensTheWindow) {
-  test::TestHome home;
-  MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.ButtonCount = 1000; });
-  f.Window->show();
-  ExerciseWindow(f);
+// The captions of the seven button markers and the two wheel markers, as shown.
+std::vector<QString> MarkerCaptions(const TQUORVCFGMAIN& window) {
+  std::vector<QString> captions;
+  for (const TSkinButton* marker : window.FConfigButtonSet) captions.push_back(marker->text());
+  for (int wheel = 0; wheel < 2; ++wheel) captions.push_back(window.FWheelConfigButtonSet[wheel]->text());
+  return captions;
 }
 
+const std::vector<QString> kFactoryCaptions = {"LEFT CLICK", "RIGHT CLICK",      "MIDDLE BUTTON", "BACKWARD", "FORWARD",
+                                               "FIRE KEY...", "DPI SWITCH CYCLE", "SCROLL UP",     "SCROLL DOWN"};
+
+// Each button marker clicked as a person clicks it opens the function menu for its button
+// (the wheel markers only show their functions).
+void ClickEveryMarker(TQUORVCFGMAIN& window) {
+  for (int b = 0; b < kButtonCount; ++b) {
+    Click(window.FConfigButtonSet[b]);
+    EXPECT_EQ(window.FSelectedButtonIndex, b);
+    EXPECT_TRUE(window.UIMENUEX1->IsMenuOpen()) << "button " << b;
+    window.UIMENUEX1->Items().CloseWholeMenu();
+  }
+}
+
+// APPLY pressed with a mouse present: the texts of the message windows it showed.
+std::vector<QString> PressApply(MainFormFixture& f) {
+  std::vector<QString> shown;
+  test::ModalAnswers answers;
+  for (int i = 0; i < 3; ++i) {
+    answers.Then(test::Inspect(
+        [&shown](QWidget* w) {
+          const auto* text = w->findChild<QLabel*>("LabelText");
+          shown.push_back(text ? text->text() : w->windowTitle());
+        },
+        test::ClickButton("OK")));
+  }
+  f.Window->BtnApply->setEnabled(true);
+  Click(f.Window->BtnApply);
+  EXPECT_TRUE(test::WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));
+  TuiThread::JoinAll();
+  return shown;
+}
+
+// The current profile as the store now holds it.
+TMouseProfileInfo StoredCurrentProfile(const TDM& dm) {
+  TMouseProfileInfo stored{};
+  auto key = platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, dm.FOptionsFromConfigFile.ProfileRegFolder, false);
+  EXPECT_TRUE(key);
+  if (!key) return stored;
+  const auto bytes = key->ReadBinary("Profile" + std::to_string(dm.ProfileIndex() + 1) + ".pfd");
+  EXPECT_TRUE(bytes && bytes->size() == sizeof stored);
+  if (bytes && bytes->size() == sizeof stored) std::memcpy(&stored, bytes->data(), sizeof stored);
+  return stored;
+}
+
+bool SameBytes(const TMouseProfileInfo& a, const TMouseProfileInfo& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A count of buttons far beyond the seven: the window opens on what its seven markers can
+// show, and APPLY saves the profile as it is but sends nothing, telling why.
+TEST(CorruptProfile, ADamagedButtonCountStillOpensTheWindow) {
+  test::TestHome home;
+  platform::InstallDefaultHidBackends();
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.ButtonCount = 1000; });
+  f.Window->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.Reports.empty());
+  EXPECT_EQ(MarkerCaptions(*f.Window), kFactoryCaptions);
+  ClickEveryMarker(*f.Window);
+  mouse.Log(true);
+
+  const std::vector<QString> shown = PressApply(f);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].startsWith("THESE SETTINGS CAN NOT BE WRITTEN TO THE MOUSE, NOTHING WAS SENT!")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains("ButtonCount 1000 of profile 3 is above 7")) << shown[0].toStdString();
+  EXPECT_TRUE(mouse.Log().empty()) << "nothing reached the mouse";
+  const TMouseProfileInfo stored = StoredCurrentProfile(*f.DM);
+  EXPECT_EQ(stored.ConfigInfo.ButtonCount, 1000);
+  EXPECT_TRUE(SameBytes(stored, f.DM->FCurrentProfileInfo)) << "the profile is stored as the window holds it";
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// Every index of a profile pointing outside its table: the window opens without a report,
+// shows what it can (a function no menu knows has no caption; a current level out of range
+// marks no level), every marker opens its menu, and APPLY either sends the profile (the
+// mouse's own level read back into it) or refuses it before anything is sent. Either way
+// the store ends holding exactly the profile the window holds.
 TEST(CorruptProfile, WindowStartsOrReportsOnEveryOutOfRangeIndex) {
-  for (const TCorruption& corruption : Corruptions()) {
+  platform::InstallDefaultHidBackends();
+  const std::vector<QString> noCaptions(kFactoryCaptions.size());
+  std::vector<QString> countBelowZero(kButtonCount, "Default");  // the markers keep the caption they were made with
+  countBelowZero.insert(countBelowZero.end(), {"SCROLL UP", "SCROLL DOWN"});
+  const struct {
+    const char* name;
+    std::vector<QString> captions;
+    int levelShown;         // the current CPI level marked before APPLY; -1 none
+    const char* refusal;    // part of the message of a refused APPLY; null when it is sent
+    std::function<bool(const TMOUSECONFIGINFO&)> stored;  // the damaged field as stored after APPLY
+  } expected[] = {
+      {"FunctionIndex", noCaptions, 0, nullptr,
+       [](const TMOUSECONFIGINFO& c) { return c.ButtonFuncInfo[6].FunctionIndex == 60000; }},
+      {"MenuItemID", noCaptions, 0, nullptr, [](const TMOUSECONFIGINFO& c) { return c.ButtonFuncInfo[0].MenuItemID == -5; }},
+      {"CurrentCPIIndex high", kFactoryCaptions, -1, nullptr,
+       [](const TMOUSECONFIGINFO& c) { return c.CurrentCPIIndex == 0; }},  // the mouse's level
+      {"CurrentCPIIndex negative", kFactoryCaptions, -1, nullptr,
+       [](const TMOUSECONFIGINFO& c) { return c.CurrentCPIIndex == 0; }},
+      {"SelectedLight", kFactoryCaptions, 0, nullptr, [](const TMOUSECONFIGINFO& c) { return c.SelectedLight == 77; }},
+      {"ButtonCount negative", countBelowZero, 0, nullptr, [](const TMOUSECONFIGINFO& c) { return c.ButtonCount == -1; }},
+      {"ButtonCount high", kFactoryCaptions, 0, "ButtonCount 1000 of profile 3 is above 7",
+       [](const TMOUSECONFIGINFO& c) { return c.ButtonCount == 1000; }},
+      {"CPILevel", kFactoryCaptions, 0, nullptr, [](const TMOUSECONFIGINFO& c) { return c.CPILevel == 60000; }},
+  };
+  ASSERT_EQ(std::size(expected), Corruptions().size());
+  for (std::size_t i = 0; i < Corruptions().size(); ++i) {
+    const TCorruption& corruption = Corruptions()[i];
+    const auto& want = expected[i];
+    ASSERT_STREQ(want.name, corruption.Name);
+    SCOPED_TRACE(corruption.Name);
     test::TestHome home;
-    std::unique_ptr<MainFormFixture> f;
-    try {
-      f = std::make_unique<MainFormFixture>([&](TDM& dm) { corruption.Apply(dm.FCurrentProfileInfo.ConfigInfo); });
-    } catch (const ERangeError&) {
-      continue;  // the program start reports it as a range error
+    test::VirtualMouseProcess mouse;
+    MainFormFixture f([&](TDM& dm) { corruption.Apply(dm.FCurrentProfileInfo.ConfigInfo); });
+    f.Window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.Reports.empty());
+    EXPECT_EQ(MarkerCaptions(*f.Window), want.captions);
+    for (int level = 0; level < 5; ++level) EXPECT_EQ(f.Window->DPIL[level]->isChecked(), level == want.levelShown) << level;
+    ClickEveryMarker(*f.Window);
+    mouse.Log(true);
+
+    const std::vector<QString> shown = PressApply(f);
+    if (want.refusal) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_TRUE(shown[0].contains(want.refusal)) << shown[0].toStdString();
+      EXPECT_TRUE(mouse.Log().empty()) << "nothing reached the mouse";
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+      EXPECT_FALSE(mouse.Log().empty()) << "the profile reached the mouse";
     }
-    f->Window->show();
-    ExerciseWindow(*f);
-    SUCCEED() << corruption.Name;
+    const TMouseProfileInfo stored = StoredCurrentProfile(*f.DM);
+    EXPECT_TRUE(want.stored(stored.ConfigInfo));
+    EXPECT_TRUE(SameBytes(stored, f.DM->FCurrentProfileInfo)) << "the store holds what the window holds";
+    EXPECT_TRUE(f.Reports.empty());
   }
 }
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "ui/controls/skin_button.h"
@@ -21,6 +23,7 @@
 #include "core/text16.h"
 #include "platform/hid_backends_setup.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
@@ -238,7 +241,16 @@ TEST_F(FirmwareUpdateWindowTest, ABadFileIsRefusedAndHidesTheUpdatePanel) {
   const QString tooLong = WriteImage(4500, sizeof(TFIRMWARE_BIN_INFO) + 1);
   const QString tooShort = WriteImage(4500, 1000);
   const QString missing = folder.filePath(QStringLiteral("missing.ROM"));
-  for (const QString& path : {tooLong, tooShort, missing}) {
+  // Chosen in the file dialog in place of an image, nothing is waited on nor read whole.
+  const auto at = [this](const char* name) { return folder.filePath(QString::fromLatin1(name)).toStdString(); };
+  ASSERT_EQ(::mkfifo(at("pipe.ROM").c_str(), 0600), 0);
+  std::filesystem::create_symlink(at("pipe.ROM"), at("link-to-pipe.ROM"));
+  std::filesystem::create_symlink("/dev/zero", at("zero.ROM"));
+  std::filesystem::create_directory(at("folder.ROM"));
+  test::WriteFileBytes(at("sparse.ROM"), "");
+  std::filesystem::resize_file(at("sparse.ROM"), 1ull << 30);
+  for (const QString& path : {tooLong, tooShort, missing, folder.filePath("pipe.ROM"), folder.filePath("link-to-pipe.ROM"),
+                              folder.filePath("zero.ROM"), folder.filePath("folder.ROM"), folder.filePath("sparse.ROM")}) {
     QString message;
     test::ModalAnswers answers;
     answers.Then(Inspect([&](QWidget* w) { message = w->findChild<QLabel*>("LabelText")->text(); },

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_label.h"
@@ -26,9 +27,11 @@
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "platform/hid_backends_setup.h"
+#include "platform/optional_files.h"
 #include "platform/registry.h"
 #include "platform/system_mouse_settings.h"
 #include "tests/config/main_form_support.h"
+#include "tests/support/child_process.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -289,6 +292,40 @@ TEST_F(StoreReports, PipesInPlaceOfStoredFilesAreToldAtStart) {
       << shown[0].Details.toStdString();
   EXPECT_EQ(fs::status(database).type(), fs::file_type::regular);
   EXPECT_EQ(fs::file_size(database), sizeof(TuiMacroSetDb));
+}
+
+// A file found unreadable while the window runs (a skin picture first asked for when its
+// window opens, decoded on a thread of the image store) is told then, once, in front of
+// the window; one found before the window showed is told with the start's notices.
+TEST_F(StoreReports, AFileFoundUnreadableIsToldAtStartOrWhenItIsFound) {
+  platform::ForgetUnreadableFilesForTesting();
+  const fs::path early = home.Root() / "images" / "ui.vgstyle";
+  const fs::path later = home.Root() / "images" / "0409" / "background" / "update-back.png";
+  platform::NoteUnreadableFile(early, early.string() + " is not a regular file", "the built-in look is used");
+  std::vector<TShownReport> shown;
+  test::ModalAnswers answers;
+  answers.Then(Record(shown)).Then(Record(shown));
+  MainFormFixture f;
+  f.Window->show();
+  ASSERT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+  EXPECT_EQ(shown[0].Text, Shown(DamagedDataText));
+  EXPECT_TRUE(shown[0].Details.contains(QString::fromStdString(early.string() + " is not a regular file")))
+      << shown[0].Details.toStdString();
+
+  std::thread([&] {
+    for (int i = 0; i < 2; ++i) {
+      platform::NoteUnreadableFile(later, later.string() + " is larger than 4194304 bytes",
+                                   "the control keeps its built-in look");
+    }
+  }).join();
+  ASSERT_TRUE(WaitFor([&] { return shown.size() == 2; }));
+  EXPECT_EQ(shown[1].Text, Shown(DamagedDataText));
+  EXPECT_EQ(shown[1].Details.toStdString(), "update-back.png (" + later.string() + "): " + later.string() +
+                                                " is larger than 4194304 bytes; the control keeps its built-in look");
+  test::PumpEvents(std::chrono::milliseconds(100));
+  EXPECT_EQ(shown.size(), 2u) << "told once";
+  EXPECT_TRUE(f.Reports.empty());
+  platform::ForgetUnreadableFilesForTesting();
 }
 
 TEST_F(StoreReports, ADamagedLanguageFileIsToldInTheWindow) {

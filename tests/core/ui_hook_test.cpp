@@ -2,11 +2,16 @@
 // into the enabled callbacks, so every capture mode can be checked event by event.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/ui_hook.h"
 #include "tests/support/scripted_hook.h"
+#include "tests/support/test_home.h"
 
 namespace quorv {
 namespace {
@@ -286,6 +291,46 @@ TEST(TuiHookMissingLibrary, ReportsOncePerComponentAndCapturesNothing) {
   }
   EXPECT_EQ(errors, (std::vector<std::string>{"Error: libuiHook.so can not be found!",
                                               "Error: libuiHook.so can not be found!"}));
+  TuiHook::SetErrorReporter(nullptr);
+  TuiHook::SetLibraryPath("");
+}
+
+// The loader would wait for a writer on a pipe put where the library should be, and map
+// whatever file it is handed: anything but a regular file counts as a missing library,
+// reported as one, at once. A link to the library itself still loads it.
+TEST(TuiHookMissingLibrary, WhatIsNoLibraryInItsPlaceCountsAsMissingAndNothingWaits) {
+  test::TestHome home;
+  const std::filesystem::path path = home.Root() / "libuiHook.so";
+  const std::filesystem::path pipe = home.Root() / "elsewhere.fifo";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const struct {
+    const char* kind;
+    std::function<void()> plant;
+  } planted[] = {
+      {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to a pipe", [&] { std::filesystem::create_symlink(pipe, path); }},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"folder", [&] { std::filesystem::create_directory(path); }},
+      {"1 GiB sparse file", [&] { std::filesystem::resize_file((test::WriteFileBytes(path, ""), path), 1ull << 30); }},
+  };
+  std::vector<std::string> errors;
+  TuiHook::SetErrorReporter([&](const std::string& text, const std::string&) { errors.push_back(text); });
+  TuiHook::SetLibraryPath(path.string());
+  for (const auto& p : planted) {
+    SCOPED_TRACE(p.kind);
+    std::filesystem::remove_all(path);
+    p.plant();
+    errors.clear();
+    TuiHook hook;
+    EXPECT_FALSE(hook.DLLLoaded());
+    EXPECT_EQ(errors, std::vector<std::string>{"libuiHook.so can not be found!"});
+  }
+  std::filesystem::remove_all(path);
+  std::filesystem::create_symlink(test::ScriptedHookLibrary::Path(), path);
+  {
+    TuiHook hook;
+    EXPECT_TRUE(hook.DLLLoaded()) << "a link to the library is followed";
+  }
   TuiHook::SetErrorReporter(nullptr);
   TuiHook::SetLibraryPath("");
 }

@@ -1,19 +1,41 @@
-// Both programs started for real from a program folder of the test's own, with a pipe (or
-// a link to one) in place of a file they read at start: a stored mouse setting,
-// "ui.local", "config.ini", the macro database. Nothing may wait for a writer that never
-// comes: the window is up within seconds and a warning window says what was found. A
-// language file cut short is told at the first start too.
+// Both programs started for real, each from a program folder and a home of its own, with
+// something that cannot be read in place of one file they read at start: a pipe, a link to
+// a pipe, a link to /dev/zero, a folder, a sparse file of 1 GiB, or (run as another user,
+// since root reads anything) a file without read permission. Whatever it is and wherever
+// it stands, nothing waits for a writer that never comes and nothing is read whole: the
+// window is up within seconds, the process stays small, a window tells the user, and once
+// the program ends the next start is not refused. A language file cut short is told at the
+// first start too.
+//
+// The starts of one kind run side by side, each in its own home and runtime folder, on one
+// private X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "core/program_constants.h"
-#include "platform/window_messages.h"
+#include "platform/hid_backends_setup.h"
 #include "tests/support/child_process.h"
+#include "tests/support/other_user.h"
 #include "tests/support/test_home.h"
 #include "tests/support/xvfb_server.h"
 
@@ -23,125 +45,389 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::ChildProcess;
-using test::WaitFor;
+using Clock = std::chrono::steady_clock;
 
 fs::path Built(const char* name) { return fs::path(QUORV_PROGRAM_DIR) / name; }
 
-// The programs find their files beside their executable, so each case gets a folder with
-// the programs (hard links), the skin and the hook library, and its own "config.ini" and
-// "ui.local".
-void FillProgramFolder(const fs::path& folder) {
-  for (const char* program : {"QUORV", "QUORVMON"}) {
-    std::error_code ec;
-    fs::create_hard_link(Built(program), folder / program, ec);
-    if (ec) fs::copy_file(Built(program), folder / program);
+// What can stand in place of a file.
+enum class Kind { Pipe, LinkToPipe, LinkToZero, Folder, Sparse, Unreadable };
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::Pipe: return "pipe";
+    case Kind::LinkToPipe: return "link to a pipe";
+    case Kind::LinkToZero: return "link to /dev/zero";
+    case Kind::Folder: return "folder";
+    case Kind::Sparse: return "1 GiB sparse file";
+    case Kind::Unreadable: return "unreadable";
   }
-  fs::create_directory_symlink(Built("images"), folder / "images");
-  fs::create_symlink(Built("libuiHook.so"), folder / "libuiHook.so");
-  fs::copy_file(Built("config.ini"), folder / "config.ini");
-  fs::copy_file(Built("ui.local"), folder / "ui.local");
+  return "?";
 }
 
-// A pipe at `path` in place of the file, or a link there to a pipe elsewhere.
-void PlantPipe(const fs::path& path, bool asLink) {
-  fs::create_directories(path.parent_path());
-  fs::remove(path);
-  if (asLink) {
-    const fs::path pipe = path.parent_path() / (path.filename().string() + ".pipe");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    fs::create_symlink(pipe, path);
-  } else {
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  }
-}
-
-// Whether the process `pid` shows a window titled "WARNING" (in Chinese where the monitor
-// has no language file: its own table then starts with Chinese).
-bool ShowsWarning(pid_t pid) {
-  return test::RunShell("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                        " --name '^(WARNING|\xE8\xAD\xA6\xE5\x91\x8A)$' >/dev/null 2>&1") == 0;
-}
-
-struct Case {
-  const char* what;
-  const char* program;
+struct Program {
+  const char* name;
   const char* windowClass;
-  std::function<void(const test::TestHome& home, const fs::path& programFolder)> plant;
+};
+constexpr Program kConfig{"QUORV", ConfigWindowClassName};
+constexpr Program kMonitor{"QUORVMON", MonitorWindowClassName};
+
+// One start's own folders, all below one temporary folder: the home (with the XDG folders)
+// and the program folder (the program, the skin, the hook library, config.ini, ui.local).
+class StartFolders {
+ public:
+  explicit StartFolders(const Program& program) {
+    std::string root = (fs::temp_directory_path() / "quorv-start-XXXXXX").string();
+    if (!::mkdtemp(root.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = root;
+    ::chmod(root_.c_str(), 0755);  // another user must reach the program folder
+    for (const fs::path& folder : {ConfigHome(), Runtime(), Documents(), Home() / "data"}) fs::create_directories(folder);
+    ::chmod(Runtime().c_str(), 0700);
+    // The documents folder comes from the desktop's folder list, as on a desktop.
+    test::WriteFileBytes(ConfigHome() / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+    fs::create_directories(ProgramFolder());
+    std::error_code ec;
+    fs::create_hard_link(Built(program.name), ProgramFolder() / program.name, ec);
+    if (ec) fs::copy_file(Built(program.name), ProgramFolder() / program.name);
+    // Copies, not links: files are planted in them, and another user must read them. QUORV
+    // finds no monitor beside it, so it starts none.
+    fs::copy(Built("images"), ProgramFolder() / "images", fs::copy_options::recursive);
+    for (const char* file : {"libuiHook.so", "config.ini", "ui.local"}) fs::copy_file(Built(file), ProgramFolder() / file);
+  }
+  ~StartFolders() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  StartFolders(const StartFolders&) = delete;
+  StartFolders& operator=(const StartFolders&) = delete;
+
+  const fs::path& Root() const { return root_; }
+  fs::path Home() const { return root_ / "home"; }
+  fs::path ConfigHome() const { return Home() / "config"; }
+  fs::path Runtime() const { return Home() / "runtime"; }
+  fs::path Documents() const { return Home() / "Documents"; }
+  fs::path ProgramFolder() const { return root_ / "program"; }
+  fs::path Store() const { return ConfigHome() / "quorv/registry/HKEY_CURRENT_USER"; }
+
+  // The home becomes the other user's, for a program run as that user; `kept` (what was
+  // planted there) stays root's.
+  void GiveHomeToOtherUser(const fs::path& kept) const {
+    test::GiveToOtherUser(Home());
+    for (const auto& entry : fs::recursive_directory_iterator(Home())) {
+      if (entry.path() != kept) test::GiveToOtherUser(entry.path());
+    }
+  }
+
+  // The program's command line with the environment of this start.
+  std::vector<std::string> CommandLine(const Program& program, bool asOtherUser) const {
+    std::vector<std::string> line = {"/usr/bin/env",
+                                     "-u",
+                                     "DBUS_SESSION_BUS_ADDRESS",
+                                     "-u",
+                                     "XDG_DOCUMENTS_DIR",
+                                     "HOME=" + Home().string(),
+                                     "XDG_CONFIG_HOME=" + ConfigHome().string(),
+                                     "XDG_RUNTIME_DIR=" + Runtime().string(),
+                                     "XDG_DATA_HOME=" + (Home() / "data").string(),
+                                     "QT_QPA_PLATFORM=xcb",
+                                     std::string(platform::kVirtualHidOnlyVariable) + "=1",
+                                     (ProgramFolder() / program.name).string()};
+    return asOtherUser ? test::AsOtherUser(line) : line;
+  }
+
+ private:
+  fs::path root_;
 };
 
-fs::path MouseValue(const test::TestHome& home) {
-  return home.ConfigHome() / "quorv/registry/HKEY_CURRENT_USER/control panel/mouse/doubleclickspeed.value";
+// The title of the report windows (the monitor without ui.local speaks Chinese).
+constexpr const char* kWarningTitle = "^(WARNING|\xE8\xAD\xA6\xE5\x91\x8A)$";
+
+// A file the programs read at start: where it is, which program reads it, and the title of
+// the window that tells the user about it.
+struct Place {
+  const char* what;
+  Program program;
+  std::function<fs::path(const StartFolders&)> where;
+  const char* toldTitle = kWarningTitle;
+  // Told in a box that waits for its answer before the program goes on: the box is the
+  // window that comes up within seconds.
+  bool toldFirst = false;
+  // What is not told here but used as documented.
+  std::vector<Kind> untold = {};
+  // Whether the log names the file too (the data module's and the skin's notes do; the
+  // stored mouse settings, the macro database and the hook library tell in the window only).
+  bool logged = true;
+};
+
+std::vector<Place> Places() {
+  const auto program = [](const char* relative) {
+    return [relative](const StartFolders& f) { return f.ProgramFolder() / relative; };
+  };
+  const auto folderList = [](const StartFolders& f) { return f.ConfigHome() / "user-dirs.dirs"; };
+  const auto mouseSetting = [](const StartFolders& f) { return f.Store() / "control panel/mouse/doubleclickspeed.value"; };
+  const auto allSettings = [](const StartFolders& f) { return f.Store() / "software/software/quorv/allsettings.pfd.value"; };
+  const auto macroDatabase = [](const StartFolders& f) { return f.Documents() / "Profile/MacroDB/MacroSet.MSDB"; };
+  const char* hookTitle = "^Error";  // the hook component's own report, which waits for its answer
+  std::vector<Place> places;
+  for (const Program& p : {kConfig, kMonitor}) {
+    places.push_back({"the folder list", p, folderList});
+    places.push_back({"config.ini", p, program("config.ini")});
+    places.push_back({"ui.local", p, program("ui.local")});
+    places.push_back({"a mouse setting", p, mouseSetting, kWarningTitle, false, {}, false});
+    places.push_back({"the all-settings record", p, allSettings});
+    places.push_back({"the style sheet", p, program("images/ui.vgstyle")});
+    places.push_back({"the icon", p, program("images/0409/icons/logo.ico")});
+  }
+  // The configuration program loads the hook library only for its key capture windows.
+  places.push_back({"the hook library", kMonitor, program("libuiHook.so"), hookTitle, true, {}, false});
+  // A macro database longer than its image is read up to the image's size and used.
+  places.push_back({"the macro database", kConfig, macroDatabase, kWarningTitle, false, {Kind::Sparse}, false});
+  places.push_back({"a picture of the first view", kConfig, program("images/0409/background/cfgMainback.png")});
+  places.push_back({"a picture decoded after the first paint", kConfig,
+                    program("images/0409/background/mouse-layout-Side.png")});
+  places.push_back({"the about panel's backdrop", kMonitor, program("images/0409/background/about-back.png")});
+  places.push_back({"the OK button's picture", kMonitor, program("images/0409/buttons/ok-1.png")});
+  return places;
 }
 
-void RunCase(const Case& c) {
-  SCOPED_TRACE(c.what);
-  test::TestHome home;
-  test::TempProgramFolder programFolder("");
-  FillProgramFolder(programFolder.Path());
-  c.plant(home, programFolder.Path());
-
-  // QUORV raises a running monitor rather than starting one: this stands in for it.
-  platform::WindowEndpoint monitor(MonitorWindowClassName);
-  if (std::string(c.program) == "QUORV") ASSERT_TRUE(monitor.Register());
-  const std::string log = (home.Root() / "program.log").string();
-  ChildProcess program({(programFolder.Path() / c.program).string()}, log);
-  EXPECT_TRUE(WaitFor([&] { return platform::FindWindow(c.windowClass); }, 20s))
-      << "the window did not come up: " << test::ReadTextFile(log);
-  EXPECT_TRUE(WaitFor([&] { return ShowsWarning(program.Pid()); }, 15s)) << "nothing told: " << test::ReadTextFile(log);
-  EXPECT_TRUE(program.Running());
+void Plant(Kind kind, const fs::path& path, const StartFolders& folders) {
+  fs::create_directories(path.parent_path());
+  std::string content = "not what was expected here";
+  if (fs::is_regular_file(path)) content = test::ReadFileBytes(path);
+  fs::remove_all(path);
+  const fs::path elsewhere = folders.Root() / (path.filename().string() + ".elsewhere");
+  switch (kind) {
+    case Kind::Pipe:
+      if (::mkfifo(path.c_str(), 0666) != 0) throw std::runtime_error("mkfifo " + path.string());
+      break;
+    case Kind::LinkToPipe:
+      if (::mkfifo(elsewhere.c_str(), 0666) != 0) throw std::runtime_error("mkfifo " + elsewhere.string());
+      fs::create_symlink(elsewhere, path);
+      break;
+    case Kind::LinkToZero:
+      fs::create_symlink("/dev/zero", path);
+      break;
+    case Kind::Folder:
+      fs::create_directory(path);
+      ::chmod(path.c_str(), 0777);
+      break;
+    case Kind::Sparse: {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::ftruncate(fd, off_t{1} << 30) != 0) throw std::runtime_error("sparse " + path.string());
+      ::close(fd);
+      break;
+    }
+    case Kind::Unreadable:
+      // Root's, and closed to everybody else: the program runs as another user.
+      test::WriteFileBytes(path, content);
+      ::chmod(path.c_str(), 0);
+      break;
+  }
 }
 
-class StalledStart : public ::testing::Test {
+// Whether the endpoint of `program` (its window, as the other program finds it) listens in
+// the runtime folder of `folders`.
+bool WindowListens(const StartFolders& folders, const Program& program) {
+  const fs::path socket = folders.Runtime() / "quorv" / (std::string(program.windowClass) + ".socket");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket.native().size() >= sizeof address.sun_path) return false;
+  std::copy(socket.native().begin(), socket.native().end(), address.sun_path);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool up = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return up;
+}
+
+// Whether the process shows a window whose title matches `title`.
+bool ShowsWindowTitled(pid_t pid, const std::string& title) {
+  ChildProcess search({"/usr/bin/xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name",
+                       title});
+  return search.Wait(10s) == 0;
+}
+
+// Peak memory of the process so far (VmHWM), in KiB; 0 when it cannot be read.
+long PeakKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+template <typename Condition>
+bool Within(std::chrono::milliseconds timeout, Condition condition) {
+  const auto deadline = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// What one start of a program with one file planted came to; empty `failure` when it went
+// as it should.
+struct Outcome {
+  std::string failure;
+  long peakKiB = 0;
+};
+
+constexpr auto kWindowWithin = 15s;
+constexpr auto kToldWithin = 15s;
+
+// What a start is expected to tell: the title of the window (none when empty), whether that
+// window is the first to come up, and whether its log names the file told about.
+struct Told {
+  std::string title;
+  bool first = false;
+  bool logged = false;
+};
+
+// Starts `program` after `prepare` changed its folders, waits for its window and for what
+// it tells (with nothing to tell, that no report window comes), ends it, and starts it again.
+// `prepare` gives the path of what it planted.
+Outcome Start(const Program& what, const std::function<fs::path(const StartFolders&)>& prepare, bool otherUser,
+              const Told& told) {
+  const std::string& toldTitle = told.title;
+  const bool toldFirst = told.first;
+  Outcome outcome;
+  StartFolders folders(what);
+  const fs::path planted = prepare(folders);
+  const auto up = [&](ChildProcess& program) {
+    return Within(kWindowWithin, [&] {
+      return (toldFirst ? ShowsWindowTitled(program.Pid(), toldTitle) : WindowListens(folders, what)) ||
+             !program.Running();
+    }) && program.Running();
+  };
+  const std::string log = (folders.Root() / "first.log").string();
+  {
+    ChildProcess program(folders.CommandLine(what, otherUser), log);
+    if (!up(program)) {
+      outcome.failure = "no window within seconds: " + test::ReadTextFile(log);
+      return outcome;
+    }
+    if (!toldTitle.empty() && !Within(kToldWithin, [&] { return ShowsWindowTitled(program.Pid(), toldTitle); })) {
+      outcome.failure = "nothing told: " + test::ReadTextFile(log);
+      return outcome;
+    }
+    if (toldTitle.empty()) {
+      std::this_thread::sleep_for(1s);
+      if (ShowsWindowTitled(program.Pid(), kWarningTitle) || ShowsWindowTitled(program.Pid(), "^Error"))
+        outcome.failure = "a report with nothing to tell: " + test::ReadTextFile(log);
+    }
+    if (told.logged && test::ReadTextFile(log).find(planted.filename().string()) == std::string::npos)
+      outcome.failure = "the log does not name " + planted.filename().string() + ": " + test::ReadTextFile(log);
+    outcome.peakKiB = PeakKiB(program.Pid());
+    if (!program.Running()) outcome.failure = "ended on its own: " + test::ReadTextFile(log);
+    program.Stop(SIGTERM, 2s);
+  }
+  // The single-instance lock went with the program: the next start comes up.
+  const std::string again = (folders.Root() / "again.log").string();
+  ChildProcess program(folders.CommandLine(what, otherUser), again);
+  if (!up(program))
+    outcome.failure += "the next start was refused: " + test::ReadTextFile(again);
+  return outcome;
+}
+
+// Runs `jobs` side by side, a few at a time.
+template <typename Result>
+std::vector<Result> SideBySide(std::vector<std::function<Result()>> jobs, std::size_t atOnce) {
+  std::vector<Result> results(jobs.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < std::min(atOnce, jobs.size()); ++t) {
+    threads.emplace_back([&] {
+      for (std::size_t i = next++; i < jobs.size(); i = next++) results[i] = jobs[i]();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return results;
+}
+
+std::size_t StartsAtOnce() { return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8); }
+
+class StalledStart : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
     if (!xvfb_.Started()) GTEST_SKIP() << "no X server: " << xvfb_.Error();
-    if (test::RunShell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (GetParam() == Kind::Unreadable) {
+      // As root every file is readable: the start must run as somebody else.
+      if (const std::string why = test::OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    }
   }
 
   test::XvfbServer xvfb_;
-  test::ScopedEnvironment platform_{"QT_QPA_PLATFORM", "xcb"};
-  test::ScopedEnvironment noSession_{"DBUS_SESSION_BUS_ADDRESS", nullptr};
 };
 
-TEST_F(StalledStart, APipeInPlaceOfAFileTheConfigurationProgramReadsIsToldAndWaitsForNothing) {
-  const Case cases[] = {
-      {"mouse setting", "QUORV", ConfigWindowClassName,
-       [](const test::TestHome& home, const fs::path&) { PlantPipe(MouseValue(home), false); }},
-      {"ui.local", "QUORV", ConfigWindowClassName,
-       [](const test::TestHome&, const fs::path& folder) { PlantPipe(folder / "ui.local", false); }},
-      {"config.ini, a link to a pipe", "QUORV", ConfigWindowClassName,
-       [](const test::TestHome&, const fs::path& folder) { PlantPipe(folder / "config.ini", true); }},
-      {"macro database", "QUORV", ConfigWindowClassName,
-       [](const test::TestHome& home, const fs::path&) {
-         PlantPipe(home.Documents() / "Profile/MacroDB/MacroSet.MSDB", false);
-       }},
-  };
-  for (const Case& c : cases) RunCase(c);
+TEST_P(StalledStart, NothingInPlaceOfAFileTheProgramsReadStallsOrFloodsAStartAndItIsTold) {
+  const Kind kind = GetParam();
+  const std::vector<Place> places = Places();
+  std::vector<std::function<Outcome()>> jobs;
+  // A start with nothing planted, per program, is the measure of memory.
+  for (const Program& p : {kConfig, kMonitor}) {
+    jobs.push_back([p] { return Start(p, [](const StartFolders&) { return fs::path(); }, false, Told{}); });
+  }
+  for (const Place& place : places) {
+    const bool otherUser = kind == Kind::Unreadable;
+    const auto plant = [&place, kind, otherUser](const StartFolders& f) {
+      const fs::path path = place.where(f);
+      Plant(kind, path, f);
+      if (otherUser) f.GiveHomeToOtherUser(path);
+      return path;
+    };
+    const bool told = std::find(place.untold.begin(), place.untold.end(), kind) == place.untold.end();
+    jobs.push_back([&place, plant, otherUser, told] {
+      return Start(place.program, plant, otherUser, Told{told ? place.toldTitle : "", place.toldFirst, told && place.logged});
+    });
+  }
+  const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), StartsAtOnce());
+
+  const long plainPeak[2] = {outcomes[0].peakKiB, outcomes[1].peakKiB};
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(outcomes[p].failure, "") << (p == 0 ? "QUORV" : "QUORVMON") << " unplanted";
+  // Reading the planted file whole would take its gigabyte, or all there is (/dev/zero).
+  constexpr long kAllowedGrowthKiB = 128 * 1024;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const Outcome& outcome = outcomes[i + 2];
+    SCOPED_TRACE(std::string(places[i].program.name) + ": " + KindName(kind) + " in place of " + places[i].what);
+    EXPECT_EQ(outcome.failure, "");
+    const long plain = plainPeak[places[i].program.name == std::string("QUORV") ? 0 : 1];
+    EXPECT_LT(outcome.peakKiB, plain + kAllowedGrowthKiB) << "peak " << outcome.peakKiB << " KiB against " << plain;
+  }
 }
 
-TEST_F(StalledStart, APipeInPlaceOfAFileTheMonitorReadsIsToldAndWaitsForNothing) {
-  const Case cases[] = {
-      {"mouse setting, a link to a pipe", "QUORVMON", MonitorWindowClassName,
-       [](const test::TestHome& home, const fs::path&) { PlantPipe(MouseValue(home), true); }},
-      {"config.ini", "QUORVMON", MonitorWindowClassName,
-       [](const test::TestHome&, const fs::path& folder) { PlantPipe(folder / "config.ini", false); }},
-      {"ui.local", "QUORVMON", MonitorWindowClassName,
-       [](const test::TestHome&, const fs::path& folder) { PlantPipe(folder / "ui.local", false); }},
-  };
-  for (const Case& c : cases) RunCase(c);
-}
+INSTANTIATE_TEST_SUITE_P(EveryKind, StalledStart,
+                         ::testing::Values(Kind::Pipe, Kind::LinkToPipe, Kind::LinkToZero, Kind::Folder, Kind::Sparse,
+                                           Kind::Unreadable),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           std::string name = KindName(info.param);
+                           std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
 
-TEST_F(StalledStart, ALanguageFileCutShortIsToldAtTheFirstStart) {
-  const auto cutShort = [](const test::TestHome&, const fs::path& folder) {
-    const std::string whole = test::ReadFileBytes(folder / "ui.local");
-    fs::remove(folder / "ui.local");
-    test::WriteFileBytes(folder / "ui.local", whole.substr(0, whole.size() / 2));
+class LanguageFileStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb_.Started()) GTEST_SKIP() << "no X server: " << xvfb_.Error();
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  }
+  test::XvfbServer xvfb_;
+};
+
+TEST_F(LanguageFileStart, ALanguageFileCutShortIsToldAtTheFirstStart) {
+  std::vector<std::function<Outcome()>> jobs;
+  const auto cutShort = [](const StartFolders& f) {
+    const fs::path file = f.ProgramFolder() / "ui.local";
+    const std::string whole = test::ReadFileBytes(file);
+    fs::remove(file);
+    test::WriteFileBytes(file, whole.substr(0, whole.size() / 2));
+    return file;
   };
-  const Case cases[] = {
-      {"configuration program", "QUORV", ConfigWindowClassName, cutShort},
-      {"monitor", "QUORVMON", MonitorWindowClassName, cutShort},
-  };
-  for (const Case& c : cases) RunCase(c);
+  for (const Program& p : {kConfig, kMonitor}) {
+    jobs.push_back([p, cutShort] { return Start(p, cutShort, false, Told{kWarningTitle, false, true}); });
+  }
+  const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), 2);
+  EXPECT_EQ(outcomes[0].failure, "") << "QUORV";
+  EXPECT_EQ(outcomes[1].failure, "") << "QUORVMON";
 }
 
 }  // namespace

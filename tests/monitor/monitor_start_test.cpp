@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <filesystem>
+#include <vector>
 #include <sys/stat.h>
 
 #include "core/tdm.h"
 #include "monitor/tray_language_table.h"
+#include "platform/optional_files.h"
 #include "platform/registry.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_label.h"
@@ -150,6 +152,54 @@ TEST(MonitorStart, DamagedDataIsToldInTheSkinnedReportWindowWhileTheMonitorRunsO
   test::SendMouseClick(shown->BTNOK, shown->BTNOK->rect().center());
   EXPECT_TRUE(test::WaitFor([&] { return shown.isNull(); }, std::chrono::seconds(5))) << "closed and gone";
   EXPECT_EQ(none.Unanswered(), 0);
+}
+
+// The visible report windows, newest last.
+std::vector<TFrmDialog*> ShownReports() {
+  std::vector<TFrmDialog*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<TFrmDialog*>(w); dialog && dialog->isVisible()) shown.push_back(dialog);
+  return shown;
+}
+
+QString Details(TFrmDialog* dialog) {
+  auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
+  return details ? details->toPlainText() : QString();
+}
+
+// A skin file found unreadable at start is told with the start's notices; one found later
+// (a picture of a report window) in a report of its own, without a modal window; with
+// nothing new, nothing is shown.
+TEST(MonitorStart, FilesFoundUnreadableAreToldAtStartAndWhenFoundLater) {
+  test::TestHome home;
+  platform::ForgetUnreadableFilesForTesting();
+  TDM dm(QUORV_PROGRAM_DIR);
+  TuiLanguage language(nullptr);
+  ASSERT_TRUE(language.LoadFromStream(TrayLanguageTable()));
+  test::ModalAnswers none;  // no modal window may open
+  const fs::path sheet = home.Root() / "images" / "ui.vgstyle";
+  platform::NoteUnreadableFile(sheet, sheet.string() + " is not a regular file", "the built-in look is used");
+  ShowStoreNotices(dm, language);
+  ASSERT_TRUE(test::WaitFor([] { return ShownReports().size() == 1; }, std::chrono::seconds(5)));
+  TFrmDialog* first = ShownReports()[0];
+  EXPECT_EQ(first->LabelText->text(), language.Translate(QString::fromLatin1(DamagedDataText)));
+  EXPECT_EQ(Details(first).toStdString(),
+            "ui.vgstyle (" + sheet.string() + "): " + sheet.string() + " is not a regular file; the built-in look is used");
+
+  ShowUnreadableFiles(language);
+  test::PumpEvents(std::chrono::milliseconds(50));
+  EXPECT_EQ(ShownReports().size(), 1u) << "nothing new, nothing shown";
+  const fs::path back = home.Root() / "images" / "0409" / "background" / "dlg-back.png";
+  platform::NoteUnreadableFile(back, back.string() + " is not a regular file", "the control keeps its built-in look");
+  ShowUnreadableFiles(language);
+  ASSERT_TRUE(test::WaitFor([] { return ShownReports().size() == 2; }, std::chrono::seconds(5)));
+  TFrmDialog* later = ShownReports()[0] == first ? ShownReports()[1] : ShownReports()[0];
+  EXPECT_FALSE(later->isModal());
+  EXPECT_TRUE(Details(later).startsWith(QString::fromStdString("dlg-back.png (" + back.string() + ")")))
+      << Details(later).toStdString();
+  for (TFrmDialog* dialog : ShownReports()) dialog->close();
+  EXPECT_EQ(none.Unanswered(), 0);
+  platform::ForgetUnreadableFilesForTesting();
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 //   quorv_other_user UID connect KIND:PATH HEX
 //       connects, sends the bytes HEX (one frame) and waits up to 3 s for an answer.
 //       Exit 0: the connection was dropped unanswered; 1: answered; 2: could not connect.
+//   quorv_other_user UID exec PROGRAM ARGS...
+//       runs PROGRAM (a path) with ARGS as that user, in this environment.
 // Output is flushed line by line; exit 5 when the user cannot be taken on.
 #include <cerrno>
 #include <cstdio>
@@ -152,7 +154,7 @@ int Connect(const Endpoint& e, const std::string& hex) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: quorv_other_user UID serve KIND:PATH... | UID connect KIND:PATH HEX\n");
+    std::fprintf(stderr, "usage: quorv_other_user UID serve KIND:PATH... | UID connect KIND:PATH HEX | UID exec PROGRAM ARGS...\n");
     return 2;
   }
   const auto uid = static_cast<uid_t>(std::strtoul(argv[1], nullptr, 10));
@@ -161,6 +163,11 @@ int main(int argc, char** argv) {
     return 5;
   }
   const std::string verb = argv[2];
+  if (verb == "exec") {
+    ::execv(argv[3], argv + 3);
+    std::fprintf(stderr, "quorv_other_user: cannot run %s: %s\n", argv[3], std::strerror(errno));
+    return 127;
+  }
   std::vector<Endpoint> endpoints;
   for (int i = 3; i < argc; ++i) {
     Endpoint e;

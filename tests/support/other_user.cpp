@@ -18,6 +18,12 @@ std::string OtherUserUnavailable() {
   return {};
 }
 
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& argv) {
+  std::vector<std::string> line = {Helper(), std::to_string(kOtherUid), "exec"};
+  line.insert(line.end(), argv.begin(), argv.end());
+  return line;
+}
+
 void GiveToOtherUser(const std::filesystem::path& path) {
   if (::lchown(path.c_str(), kOtherUid, kOtherUid) != 0) throw std::runtime_error("lchown " + path.string());
 }

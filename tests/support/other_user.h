@@ -54,6 +54,10 @@ class OtherUserServer {
   std::unique_ptr<ChildProcess> process_;
 };
 
+// The command line that runs `argv` (argv[0] a path) as the other user, in the caller's
+// environment, for a ChildProcess.
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& argv);
+
 // The other user connects to `endpoint` ("hid:PATH"...) and sends the frame `hex`.
 // 0: dropped unanswered, 1: answered, 2: could not connect, 3: no answer within 3 s.
 int ConnectAsOtherUser(const std::string& endpoint, const std::string& hex);

@@ -47,7 +47,9 @@ bool InstallQtTranslations(const QLocale& locale) {
   RemoveQtTranslations();
   auto translator = std::make_unique<QTranslator>();
   // "qtbase" holds the texts of the widgets and dialogs; the locale's languages are tried
-  // in their order, down to the bare language ("de_AT" finds "de").
+  // in their order, down to the bare language ("de_AT" finds "de"). Qt reads them from its
+  // own installation, which only the system's administrator can change: not through the
+  // checked read of the files a user can put something in place of.
   if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     return false;

@@ -1,0 +1,145 @@
+// The skin's files as the windows read them: what is in place of a picture, an icon or the
+// style sheet and cannot be read leaves the built-in look (or what was there before), is
+// never waited on, and is told once; real files are decoded as Qt would decode them itself.
+#include "ui/skin_files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ui/image_data_base.h"
+#include "platform/optional_files.h"
+#include "tests/support/test_home.h"
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+QImage Filled(int w, int h, QColor colour) {
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(colour);
+  return image;
+}
+
+// Something that cannot be read, planted where a skin file is expected.
+struct Planted {
+  const char* kind;
+  std::function<void(const fs::path&)> plant;
+};
+
+const Planted kUnreadable[] = {
+    {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    {"link to a pipe",
+     [](const fs::path& p) {
+       ASSERT_EQ(::mkfifo((p.string() + ".fifo").c_str(), 0600), 0);
+       fs::create_symlink(p.string() + ".fifo", p);
+     }},
+    {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+    {"1 GiB sparse file",
+     [](const fs::path& p) {
+       const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+       ASSERT_GE(fd, 0);
+       ASSERT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
+       ::close(fd);
+     }},
+};
+
+// Leaves the program-wide notes as it found them: empty.
+class SkinFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ForgetUnreadableFilesForTesting();
+    base_ = QString::fromStdString((home_.Root() / "images" / "0409").string());
+    QDir().mkpath(base_ + "/buttons");
+  }
+  void TearDown() override { platform::ForgetUnreadableFilesForTesting(); }
+  fs::path PathIn(const QString& relative) const { return fs::path((base_ + "/" + relative).toStdString()); }
+
+  test::TestHome home_;
+  QString base_;
+};
+
+TEST_F(SkinFiles, APictureThatCannotBeReadLeavesTheTargetWhetherAskedForOrDecodedAhead) {
+  for (const Planted& planted : kUnreadable) {
+    SCOPED_TRACE(planted.kind);
+    const QString name = QStringLiteral("ok-1.png");
+    fs::remove_all(PathIn("buttons/" + name));
+    planted.plant(PathIn("buttons/" + name));
+    // Asked for; decoded ahead on the store's threads; decoded on a thread of its own.
+    for (int way = 0; way < 3; ++way) {
+      TImageDataBase store(base_);
+      if (way == 1) store.Preload({{name, "buttons"}});
+      if (way == 2) store.PreloadInBackground({{name, "buttons"}});
+      TvgBitmap target;
+      target.Assign(Filled(3, 3, Qt::green));
+      EXPECT_FALSE(store.AssignIMAGE(target, name, "buttons", "")) << way;
+      EXPECT_EQ(target.Image(), Filled(3, 3, Qt::green)) << way;
+      EXPECT_TRUE(store.IMGDB().empty()) << way;
+    }
+    const std::vector<std::string> told = platform::TakeUnreadableFiles();
+    ASSERT_EQ(told.size(), 1u) << "told once, however often it was asked for";
+    EXPECT_NE(told[0].find(PathIn("buttons/" + name).string()), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("the control keeps its built-in look"), std::string::npos) << told[0];
+    platform::ForgetUnreadableFilesForTesting();
+    fs::remove(PathIn("buttons/" + name).string() + ".fifo");
+  }
+}
+
+TEST_F(SkinFiles, PicturesAndIconsAreDecodedFromTheBytesReadWhateverTheirSuffixSays) {
+  ASSERT_TRUE(Filled(7, 5, Qt::red).save(base_ + "/buttons/ok-1.png", "PNG"));
+  EXPECT_EQ(ReadSkinPicture(base_ + "/buttons/ok-1.png"), Filled(7, 5, Qt::red));
+  // A picture saved under another format's suffix is still found by its contents.
+  ASSERT_TRUE(Filled(4, 4, Qt::blue).save(base_ + "/buttons/really-a-png.bmp", "PNG"));
+  EXPECT_EQ(ReadSkinPicture(base_ + "/buttons/really-a-png.bmp").size(), QSize(4, 4));
+  EXPECT_TRUE(ReadSkinPicture(base_ + "/buttons/missing.png").isNull());
+
+  // An icon file carries one picture per size; the icon keeps each of them.
+  const QString ico = base_ + "/logo.ico";
+  {
+    QImageWriter writer(ico, "ico");
+    ASSERT_TRUE(writer.canWrite()) << "no icon format plugin";
+    ASSERT_TRUE(writer.write(Filled(16, 16, Qt::red)));
+  }
+  const QIcon icon = ReadSkinIcon(ico);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_TRUE(icon.availableSizes().contains(QSize(16, 16)));
+  EXPECT_TRUE(ReadSkinIcon(base_ + "/missing.ico").isNull());
+  EXPECT_TRUE(platform::TakeUnreadableFiles().empty()) << "nothing unreadable: nothing told";
+}
+
+TEST_F(SkinFiles, AnIconOrStyleSheetThatCannotBeReadIsToldAndChangesNothing) {
+  for (const Planted& planted : kUnreadable) {
+    SCOPED_TRACE(planted.kind);
+    const fs::path ico = PathIn("logo.ico");
+    const fs::path sheet = PathIn("ui.vgstyle");
+    for (const fs::path& path : {ico, sheet}) {
+      fs::remove_all(path);
+      planted.plant(path);
+    }
+    EXPECT_TRUE(ReadSkinIcon(QString::fromStdString(ico.string())).isNull());
+    EXPECT_FALSE(ReadSkinStyleSheetFile(QString::fromStdString(sheet.string())));
+    const std::vector<std::string> told = platform::TakeUnreadableFiles();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("logo.ico"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("the built-in icon is used"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("ui.vgstyle"), std::string::npos) << told[1];
+    EXPECT_NE(told[1].find("the built-in look is used"), std::string::npos) << told[1];
+    platform::ForgetUnreadableFilesForTesting();
+    for (const fs::path& path : {ico, sheet}) fs::remove(path.string() + ".fifo");
+  }
+}
+
+}  // namespace
+}  // namespace quorv

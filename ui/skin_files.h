@@ -1,0 +1,29 @@
+#pragma once
+// The skin's files (the style sheet, the pictures, the window and tray icon) as the windows
+// read them: through the checked, capped read, decoded from the bytes read. Something in
+// place of a file that cannot be read (a pipe, a device, a folder, a file far too large, no
+// permission) counts as a missing file, so the window keeps its built-in look, and is noted
+// for the program to tell (platform/optional_files.h).
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace quorv {
+
+// What the user is told a window does instead of a picture that cannot be read.
+inline constexpr const char* kSkinPictureFallback = "the control keeps its built-in look";
+
+// The picture at `path`; null when the file is missing, unreadable or holds no picture.
+// Safe on any thread: the image store decodes on several.
+QImage ReadSkinPicture(const QString& path);
+
+// Every picture an icon file holds (an ".ico" carries one per size); a null icon when the
+// file is missing, unreadable or holds none. Made from pictures, so it never reads the file
+// again when it is drawn. On the window's thread, once the application exists.
+QIcon ReadSkinIcon(const QString& path);
+
+// The text of the style sheet at `path`; nullopt when the file is missing or unreadable.
+std::optional<QString> ReadSkinStyleSheetFile(const QString& path);
+
+}  // namespace quorv
