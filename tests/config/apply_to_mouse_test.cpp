@@ -22,6 +22,7 @@
 #include "platform/hid_backends_setup.h"
 #include "platform/window_messages.h"
 #include "tests/core/macro_test_support.h"
+#include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
@@ -139,6 +140,9 @@ class ApplyToMouseTest : public ::testing::Test {
     };
   }
 
+  // A home of this test's own: what one apply stored (a macro on a button, a long macro in
+  // the database) must not reach the next test of the same process.
+  test::TestHome home;
   test::VirtualMouseProcess mouse;
   std::unique_ptr<TDM> dm = std::make_unique<TDM>(QUORV_PROGRAM_DIR);
   TuiHIDData hid;
