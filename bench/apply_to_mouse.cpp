@@ -1,11 +1,14 @@
 // A full apply of five changed profiles (and their macros) against the virtual mouse. The
 // apply is paced on purpose (100 ms pauses around each profile), so what is measured is
-// the time spent outside those pauses, split into the saves to the store (the platform's
-// own count of time spent writing and comparing files) and the rest, which is the
-// feature-report transfers and the encoding around them. Each apply is measured between
-// two batches of bare transfers through the same component, so the ratio of a transfer
-// inside the apply to a bare one compares samples taken moments apart, not a baseline
-// taken once at the start of the run.
+// the time beyond those pauses as designed (600 ms): a pause that lasts longer than meant,
+// as the first one does when the saves' syncs overrun it, counts against the apply. That
+// time is split into the saves to the store (the platform's own count of time spent writing
+// and comparing files) and the rest, which is the feature-report transfers, the encoding
+// around them and any pause overrun. Each apply is measured between two batches of bare
+// transfers through the same component, each finding and opening the mouse afresh, so the
+// ratio of a transfer inside the apply to a bare one compares samples taken moments apart,
+// not a baseline taken once at the start of the run. The device searches and opens of each
+// apply are counted too: one of each, the session keeps the mouse open.
 //
 // Every profile really changes before each apply (its pointer speed flips), so the saves
 // write what the apply stores: each changed record once, with its fsyncs.
@@ -33,6 +36,7 @@
 #include "core/ui_macro_set_class.h"
 #include "core/ui_thread.h"
 #include "platform/atomic_file.h"
+#include "platform/hid_backend.h"
 #include "platform/hid_backends_setup.h"
 
 namespace {
@@ -109,26 +113,32 @@ void BM_FullApplyOfFiveChangedProfiles(benchmark::State& state) {
   BenchWindow window;
   TApplyToMouse apply(dm, hid, macros, window);
 
-  double total = 0, paused = 0, saving = 0, transferring = 0;
+  double total = 0, designed = 0, paused = 0, saving = 0, transferring = 0;
   int transfers = 0;
   platform::FileWriteCounters disk;
-  std::vector<double> perTransfer, bare, ratio;
+  platform::HidAccessCounters searches;
+  std::vector<double> perReport, perTransfer, bare, ratio;
   for (auto _ : state) {
     ChangeEveryProfile(dm);
     const double bareBefore = BareTransferSeconds(hid);
     const platform::FileWriteCounters before = platform::GetFileWriteCounters();
+    const platform::HidAccessCounters searchedBefore = platform::GetHidAccessCounters();
     const auto start = Clock::now();
     if (apply.Apply() != TApplyResult::Applied) state.SkipWithError("apply did not run through");
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    const platform::HidAccessCounters searched = platform::GetHidAccessCounters() - searchedBefore;
     const platform::FileWriteCounters cost = platform::GetFileWriteCounters() - before;
     const double bareAfter = BareTransferSeconds(hid);
 
+    const double designedPauses = std::chrono::duration<double>(apply.Statistics().DesignedPauses).count();
     const double pause = std::chrono::duration<double>(apply.Statistics().Paused).count();
+    const double overhead = elapsed - designedPauses;
     const double save = static_cast<double>(cost.Nanoseconds) / 1e9;
-    const double transfer = elapsed - pause - save;
+    const double transfer = overhead - save;
     const int count = apply.Statistics().Transfers;
-    state.SetIterationTime(elapsed - pause);
+    state.SetIterationTime(overhead);
     total += elapsed;
+    designed += designedPauses;
     paused += pause;
     saving += save;
     transferring += transfer;
@@ -136,20 +146,28 @@ void BM_FullApplyOfFiveChangedProfiles(benchmark::State& state) {
     disk.Writes += cost.Writes;
     disk.Fsyncs += cost.Fsyncs;
     disk.Unchanged += cost.Unchanged;
+    searches.Enumerations += searched.Enumerations;
+    searches.Opens += searched.Opens;
     const double bareNow = (bareBefore + bareAfter) / 2;
+    perReport.push_back(overhead / count);
     perTransfer.push_back(transfer / count);
     bare.push_back(bareNow);
     ratio.push_back(transfer / count / bareNow);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["total_ms"] = 1000 * total / n;
-  state.counters["pauses_ms"] = 1000 * paused / n;
+  state.counters["designed_pauses_ms"] = 1000 * designed / n;
+  state.counters["pause_overrun_ms"] = 1000 * (paused - designed) / n;
+  state.counters["overhead_ms"] = 1000 * (total - designed) / n;
   state.counters["save_ms"] = 1000 * saving / n;
   state.counters["transfer_ms"] = 1000 * transferring / n;
   state.counters["transfers"] = transfers / n;
+  state.counters["overhead_per_report_ms"] = 1000 * Median(perReport);
   state.counters["per_transfer_us"] = 1e6 * Median(perTransfer);
   state.counters["bare_transfer_us"] = 1e6 * Median(bare);
   state.counters["per_transfer_vs_bare"] = Median(ratio);
+  state.counters["device_searches"] = static_cast<double>(searches.Enumerations) / n;
+  state.counters["device_opens"] = static_cast<double>(searches.Opens) / n;
   state.counters["file_writes"] = static_cast<double>(disk.Writes) / n;
   state.counters["fsyncs"] = static_cast<double>(disk.Fsyncs) / n;
   state.counters["saves_unchanged"] = static_cast<double>(disk.Unchanged) / n;

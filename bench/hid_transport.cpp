@@ -1,6 +1,7 @@
 // The HID transport against the virtual mouse: the cost of one feature-report transfer
-// through TuiHIDData (enumerate, open, transfer, close) next to the same transfer on a
-// handle kept open, and the wake-ups of an idle reader thread (should be 0).
+// through TuiHIDData (enumerate, open, transfer, close) next to the same transfer in a
+// kept-open stretch of TuiHIDData and on a bare handle kept open, and the wake-ups of an
+// idle reader thread (should be 0).
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -52,6 +53,42 @@ void BM_FeatureTransferThroughTuiHIDData(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FeatureTransferThroughTuiHIDData)->Unit(benchmark::kMicrosecond);
+
+// What an Apply's session pays per report: TuiHIDData with its handles kept open. Measured
+// in batches interleaved with batches that find and open the mouse each time, so the ratio
+// compares samples taken moments apart.
+void BM_FeatureTransferInAKeptOpenStretch(benchmark::State& state) {
+  Mouse();
+  TuiHIDData hid;
+  auto report = std::make_unique<THIDDataParam>(SessionReport());
+  constexpr int kBatch = 50;
+  using Clock = std::chrono::steady_clock;
+  double kept = 0, found = 0;
+  std::int64_t batches = 0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    {
+      TuiHIDData::TKeepOpen keep(hid);
+      for (int i = 0; i < kBatch; ++i) {
+        if (hid.HidFindAndSetFeatureReport(*report) != 0) state.SkipWithError("transfer failed");
+      }
+    }
+    const double keptBatch = std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    for (int i = 0; i < kBatch; ++i) {
+      if (hid.HidFindAndSetFeatureReport(*report) != 0) state.SkipWithError("transfer failed");
+    }
+    found += std::chrono::duration<double>(Clock::now() - start).count();
+    kept += keptBatch;
+    state.SetIterationTime(keptBatch / kBatch);
+    ++batches;
+  }
+  const double n = static_cast<double>(batches) * kBatch;
+  state.counters["kept_us"] = 1e6 * kept / n;
+  state.counters["find_and_open_us"] = 1e6 * found / n;
+  state.counters["kept_vs_find_and_open"] = found > 0 ? kept / found : 0;
+}
+BENCHMARK(BM_FeatureTransferInAKeptOpenStretch)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same report on a handle that stays open (no enumeration, no open).
 void BM_FeatureTransferOnAnOpenHandle(benchmark::State& state) {

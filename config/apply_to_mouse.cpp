@@ -213,6 +213,10 @@ TApplyResult TApplyToMouse::Apply() {
   const TWindowsMouseSettings settings = window_.WindowsMouseSettings();
   TuiThread::ThreadCallFunction(ApplyWindowsMouseSettings, &settings, sizeof settings);
 
+  // The mouse is found and opened once, by the presence test, and those handles carry
+  // the whole session: a report of the session costs its transfer, not a search of every
+  // device and an open. They are closed as soon as the session is.
+  TuiHIDData::TKeepOpen keepOpen(hid_);
   if (!MouseIsPresent()) {
     if (!syncs.Finish()) return NotSaved();
     window_.ShowMessage(ApplyWarningCaption, ConnectMouseBeforeApplyText, {});
@@ -224,6 +228,7 @@ TApplyResult TApplyToMouse::Apply() {
   try {
     used = UsedMacroSlots(dm_);
   } catch (const ERangeError& error) {  // a stored profile with more buttons than the mouse has
+    keepOpen.Release();
     if (!syncs.Finish()) return NotSaved();
     window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, error.what());
     return TApplyResult::Refused;
@@ -241,6 +246,7 @@ TApplyResult TApplyToMouse::Apply() {
     input.Macros = macros.get();
     input.ProfileIndex = dm_.ProfileIndex();
     if (const auto problem = ValidateApply(input)) {
+      keepOpen.Release();
       if (!syncs.Finish()) return NotSaved();
       window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, DescribeEncodingProblem(*problem));
       return TApplyResult::Refused;
@@ -310,6 +316,7 @@ TApplyResult TApplyToMouse::Apply() {
   run.Check(Counted(SendControlCommand(hid_, 2, tmAllSettings)));
   PumpMessagesSleep100();
   run.CloseSession();
+  keepOpen.Release();
   PumpMessages();
 
   NotifyMonitor();
@@ -438,6 +445,7 @@ void TApplyToMouse::PumpMessagesSleep100() {
 // The first pause of an apply is when the disk is waited for: the saves' syncs run beside
 // it, and it lasts longer only when they do.
 void TApplyToMouse::PauseFor(std::chrono::milliseconds duration) {
+  statistics_.DesignedPauses += duration;
   const auto start = std::chrono::steady_clock::now();
   if (syncs_ != nullptr) syncs_->FinishDuring([this, duration] { window_.Pause(duration); });
   else window_.Pause(duration);

@@ -82,8 +82,9 @@ enum class TApplyResult {
 
 // Counters of the last apply, for measurements.
 struct TApplyStatistics {
-  int Transfers = 0;                      // feature reports sent or read
-  std::chrono::nanoseconds Paused{0};     // time spent in the pacing pauses
+  int Transfers = 0;                               // feature reports sent or read
+  std::chrono::nanoseconds Paused{0};              // time spent in the pacing pauses
+  std::chrono::milliseconds DesignedPauses{0};     // what those pauses were meant to last
 };
 
 class TApplyToMouse {

@@ -42,6 +42,16 @@ WinError THidFirmwareDevices::ReadBlock(std::span<std::uint8_t> buffer, std::uin
 WinError THidFirmwareDevices::ConfirmImage() { return SendBootCommand5(boot_); }
 WinError THidFirmwareDevices::FinishBoot() { return SendBootCommand1(boot_); }
 
+void THidFirmwareDevices::BeginUpdate() {
+  device_.BeginKeepOpen();
+  boot_.BeginKeepOpen();
+}
+
+void THidFirmwareDevices::EndUpdate() {
+  boot_.EndKeepOpen();
+  device_.EndKeepOpen();
+}
+
 TFirmwareUpdater::TFirmwareUpdater(TFirmwareDeviceAccess& devices, std::function<void(int ms)> pause)
     : devices_(devices), pause_(std::move(pause)) {}
 
@@ -96,6 +106,13 @@ bool TFirmwareUpdater::WaitForBootLoader() {
 }
 
 TFirmwareOutcome TFirmwareUpdater::Run(const TFIRMWARE_BIN_INFO& image) {
+  struct UpdateStretch {
+    TFirmwareDeviceAccess& devices;
+    explicit UpdateStretch(TFirmwareDeviceAccess& d) : devices(d) { devices.BeginUpdate(); }
+    ~UpdateStretch() { devices.EndUpdate(); }
+    UpdateStretch(const UpdateStretch&) = delete;
+    UpdateStretch& operator=(const UpdateStretch&) = delete;
+  } stretch(devices_);
   // A status left from an earlier run or from before this one must not decide this run.
   FBootSystemStatus = 0;
   if (!FindBootLoader()) {

@@ -29,6 +29,10 @@ class TFirmwareDeviceAccess {
   virtual WinError ReadBlock(std::span<std::uint8_t> buffer, std::uint16_t wordAddress) = 0;       // command 3
   virtual WinError ConfirmImage() = 0;                                                // command 5 (A0 00)
   virtual WinError FinishBoot() = 0;                                                  // command 1
+  // The stretch of one update: the devices found may be kept open from its start to its
+  // end instead of being found and opened for every block. They always pair.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
 };
 
 // The devices through the two HID components of the update window and the command layer.
@@ -45,6 +49,10 @@ class THidFirmwareDevices : public TFirmwareDeviceAccess {
   WinError ReadBlock(std::span<std::uint8_t> buffer, std::uint16_t wordAddress) override;
   WinError ConfirmImage() override;
   WinError FinishBoot() override;
+  // Both components keep what they find open for the update: the mouse for its presence
+  // test and the switch, the boot loader for its presence test and every block.
+  void BeginUpdate() override;
+  void EndUpdate() override;
 
  private:
   TuiHIDData& device_;

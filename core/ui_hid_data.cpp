@@ -348,6 +348,7 @@ void TuiHIDData::HidFindAndReadDevice(USAGE_AND_PAGE UsageAndPage, const std::st
 // result is that of the last one served, 1167 when none was.
 WinError TuiHIDData::ForEachFeatureTarget(const THIDDataParam& ReportData,
                                            const std::function<WinError(HidDevice&)>& transfer) {
+  if (keepOpenDepth_ > 0) return ForEachKeptTarget(ReportData, transfer);
   WinError result = ERROR_DEVICE_NOT_CONNECTED;
   for (const auto& info : EnumerateHidInterfaces()) {
     if (!HidDeviceMatches(THidMatchRule::Transfer, ReportData.DeviceID, includeList_, info.HardwareIds)) continue;
@@ -410,6 +411,7 @@ bool TuiHIDData::HidFindAndWriteDeviceBYHID(const THIDDataParam& ReportData) {
 }
 
 bool TuiHIDData::IsDeviceExist(const THIDDataParam& ReportData) {
+  if (keepOpenDepth_ > 0) return IsKeptDeviceExist(ReportData);
   for (const auto& info : EnumerateHidInterfaces()) {
     if (!HidDeviceMatches(THidMatchRule::Transfer, ReportData.DeviceID, includeList_, info.HardwareIds)) continue;
     if (!HasUsage(info, ReportData.UsageAndPage)) continue;
@@ -420,5 +422,85 @@ bool TuiHIDData::IsDeviceExist(const THIDDataParam& ReportData) {
 }
 
 void TuiHIDData::HidStopRead() { StopAllRegistered(); }
+
+// ---------------------------------------------------------------------------------------
+// Kept-open stretches.
+
+void TuiHIDData::BeginKeepOpen() { ++keepOpenDepth_; }
+
+void TuiHIDData::EndKeepOpen() {
+  if (keepOpenDepth_ == 0) return;
+  if (--keepOpenDepth_ == 0) kept_.clear();  // closes every kept handle
+}
+
+std::size_t TuiHIDData::KeptOpenCount() const {
+  std::size_t count = 0;
+  for (const auto& search : kept_) count += search->Targets.size();
+  return count;
+}
+
+TuiHIDData::TKeptSearch* TuiHIDData::FindKeptSearch(const THIDDataParam& ReportData) {
+  for (const auto& search : kept_) {
+    if (search->UsageAndPage == ReportData.UsageAndPage && search->DeviceID == ReportData.DeviceID) return search.get();
+  }
+  return nullptr;
+}
+
+// The same collections a transfer would find and open afresh (the report length is
+// checked per transfer), opened once for the rest of the stretch.
+TuiHIDData::TKeptSearch* TuiHIDData::KeepNewSearch(const THIDDataParam& ReportData,
+                                                   const std::vector<HidInterfaceInfo>& present) {
+  auto search = std::make_unique<TKeptSearch>();
+  search->UsageAndPage = ReportData.UsageAndPage;
+  search->DeviceID = ReportData.DeviceID;
+  for (const auto& info : present) {
+    if (!HidDeviceMatches(THidMatchRule::Transfer, ReportData.DeviceID, includeList_, info.HardwareIds)) continue;
+    if (!HasUsage(info, ReportData.UsageAndPage)) continue;
+    WinError error = ERROR_SUCCESS;
+    if (auto device = OpenHidInterface(info.Path, error)) {
+      search->Targets.push_back({info.Path, info.Caps.FeatureReportByteLength, std::move(device)});
+    }
+  }
+  // Nothing is kept for a mouse that is not there, so the next transfer looks again.
+  if (search->Targets.empty()) return nullptr;
+  kept_.push_back(std::move(search));
+  return kept_.back().get();
+}
+
+void TuiHIDData::DropKeptSearch(const TKeptSearch* search) {
+  std::erase_if(kept_, [search](const auto& kept) { return kept.get() == search; });
+}
+
+WinError TuiHIDData::ForEachKeptTarget(const THIDDataParam& ReportData,
+                                        const std::function<WinError(HidDevice&)>& transfer) {
+  TKeptSearch* search = FindKeptSearch(ReportData);
+  if (search == nullptr) search = KeepNewSearch(ReportData, EnumerateHidInterfaces());
+  if (search == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
+  WinError result = ERROR_DEVICE_NOT_CONNECTED;
+  bool failed = false;
+  for (auto& target : search->Targets) {
+    if (target.FeatureReportByteLength < ReportData.Data.DATASIZE) continue;
+    result = transfer(*target.Device);
+    if (result != ERROR_SUCCESS) failed = true;
+  }
+  // A handle that failed once is not trusted again: the mouse may have gone, or come back
+  // as another device. The next transfer finds whatever is there then.
+  if (failed) DropKeptSearch(search);
+  return result;
+}
+
+// Whether the device is there now, not whether it was when its handles were kept: a kept
+// search counts while one of its collections is still present, else it is searched again.
+bool TuiHIDData::IsKeptDeviceExist(const THIDDataParam& ReportData) {
+  const std::vector<HidInterfaceInfo> present = EnumerateHidInterfaces();
+  if (const TKeptSearch* search = FindKeptSearch(ReportData)) {
+    const bool stillThere = std::any_of(search->Targets.begin(), search->Targets.end(), [&](const TKeptTarget& target) {
+      return std::any_of(present.begin(), present.end(), [&](const auto& info) { return info.Path == target.Path; });
+    });
+    if (stillThere) return true;
+    DropKeptSearch(search);
+  }
+  return KeepNewSearch(ReportData, present) != nullptr;
+}
 
 }  // namespace quorv

@@ -1,9 +1,11 @@
 #pragma once
 // TuiHIDData: the component through which both programs reach the mouse's HID collections.
-// Nothing stays open between operations: each one enumerates the present collections,
-// picks those that match, opens each, does its one transfer and closes it. Reading runs
-// one reader thread per matching collection and hands every input report to the main
-// thread, waiting until it has been handled there.
+// Outside a kept-open stretch nothing stays open between operations: each one enumerates
+// the present collections, picks those that match, opens each, does its one transfer and
+// closes it. An Apply's session and a firmware update send dozens of reports in a row, so
+// for their length the collections are found and opened once and kept (TKeepOpen).
+// Reading runs one reader thread per matching collection and hands every input report to
+// the main thread, waiting until it has been handled there.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/usage_and_page.h"
@@ -19,6 +22,7 @@
 
 namespace quorv::platform {
 class HidDevice;
+struct HidInterfaceInfo;
 }
 
 namespace quorv {
@@ -118,6 +122,36 @@ class TuiHIDData {
   // component started it; readers started afterwards are not affected.
   void HidStopRead();
 
+  // Between BeginKeepOpen and EndKeepOpen (they nest) the collections a feature transfer
+  // or a presence test asks for are found and opened once, on first use, and the
+  // transfers that follow go to the same handles. What is served stays what a fresh
+  // search would serve at that moment: every collection that matched, filtered by report
+  // length per transfer. A collection that was not there is looked for again at the next
+  // transfer; a transfer that fails on a kept handle returns its error as it stands (a
+  // mouse that went away gives 1167, as a search that finds nothing does) and drops every
+  // handle of that search, so the next transfer searches afresh and finds the mouse again
+  // once it is back. The last EndKeepOpen closes them all. Main thread only, as every
+  // transfer.
+  void BeginKeepOpen();
+  void EndKeepOpen();
+  // Collections held open now (0 outside a kept-open stretch).
+  std::size_t KeptOpenCount() const;
+
+  // BeginKeepOpen for the guard's life, or until Release.
+  class TKeepOpen {
+   public:
+    explicit TKeepOpen(TuiHIDData& component) : component_(&component) { component_->BeginKeepOpen(); }
+    ~TKeepOpen() { Release(); }
+    TKeepOpen(const TKeepOpen&) = delete;
+    TKeepOpen& operator=(const TKeepOpen&) = delete;
+    void Release() {
+      if (component_ != nullptr) std::exchange(component_, nullptr)->EndKeepOpen();
+    }
+
+   private:
+    TuiHIDData* component_;
+  };
+
   // Readers of this component that are still running.
   std::size_t RunningReaderCount();
 
@@ -131,12 +165,35 @@ class TuiHIDData {
  private:
   WinError ForEachFeatureTarget(const THIDDataParam& ReportData,
                                 const std::function<WinError(platform::HidDevice&)>& transfer);
+  WinError ForEachKeptTarget(const THIDDataParam& ReportData,
+                             const std::function<WinError(platform::HidDevice&)>& transfer);
+
+  // The collections one search of a kept-open stretch found, by what was searched for.
+  struct TKeptTarget {
+    std::string Path;
+    std::uint16_t FeatureReportByteLength = 0;
+    std::unique_ptr<platform::HidDevice> Device;
+  };
+  struct TKeptSearch {
+    USAGE_AND_PAGE UsageAndPage;
+    std::string DeviceID;
+    std::vector<TKeptTarget> Targets;
+  };
+  // The kept search for `ReportData`'s collection and device id, or nullptr.
+  TKeptSearch* FindKeptSearch(const THIDDataParam& ReportData);
+  // Searches now among `present` and keeps what opened; nullptr when nothing matched or
+  // opened (nothing is kept then).
+  TKeptSearch* KeepNewSearch(const THIDDataParam& ReportData, const std::vector<platform::HidInterfaceInfo>& present);
+  void DropKeptSearch(const TKeptSearch* search);
+  bool IsKeptDeviceExist(const THIDDataParam& ReportData);
   friend class TuiHidDeviceReadThread;
   void ReapFinishedReaders();
 
   USAGE_AND_PAGE usageAndPage_;
   std::string deviceId_;
   std::vector<std::string> includeList_;
+  int keepOpenDepth_ = 0;
+  std::vector<std::unique_ptr<TKeptSearch>> kept_;
   std::mutex readersLock_;
   std::vector<std::unique_ptr<TuiHidDeviceReadThread>> readers_;
 };

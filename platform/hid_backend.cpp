@@ -1,6 +1,7 @@
 #include "platform/hid_backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace quorv::platform {
@@ -14,6 +15,15 @@ struct Backends {
 Backends& All() {
   static Backends backends;
   return backends;
+}
+
+struct AccessCounters {
+  std::atomic<std::uint64_t> Enumerations{0}, Opens{0};
+};
+
+AccessCounters& Counters() {
+  static AccessCounters counters;
+  return counters;
 }
 
 std::vector<std::shared_ptr<HidBackend>> Snapshot() {
@@ -35,6 +45,7 @@ void RemoveHidBackend(const std::shared_ptr<HidBackend>& backend) {
 }
 
 std::vector<HidInterfaceInfo> EnumerateHidInterfaces() {
+  Counters().Enumerations.fetch_add(1, std::memory_order_relaxed);
   std::vector<HidInterfaceInfo> all;
   for (const auto& backend : Snapshot()) {
     auto found = backend->Enumerate();
@@ -44,6 +55,7 @@ std::vector<HidInterfaceInfo> EnumerateHidInterfaces() {
 }
 
 std::unique_ptr<HidDevice> OpenHidInterface(const std::string& path, WinError& error) {
+  Counters().Opens.fetch_add(1, std::memory_order_relaxed);
   for (const auto& backend : Snapshot()) {
     if (backend->Owns(path)) return backend->Open(path, error);
   }
@@ -57,6 +69,14 @@ std::vector<std::unique_ptr<HidChangeMonitor>> CreateHidChangeMonitors() {
     if (auto monitor = backend->CreateChangeMonitor()) monitors.push_back(std::move(monitor));
   }
   return monitors;
+}
+
+HidAccessCounters GetHidAccessCounters() {
+  return {Counters().Enumerations.load(std::memory_order_relaxed), Counters().Opens.load(std::memory_order_relaxed)};
+}
+
+HidAccessCounters operator-(const HidAccessCounters& after, const HidAccessCounters& before) {
+  return {after.Enumerations - before.Enumerations, after.Opens - before.Opens};
 }
 
 }  // namespace quorv::platform

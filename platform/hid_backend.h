@@ -85,4 +85,15 @@ std::unique_ptr<HidDevice> OpenHidInterface(const std::string& path, WinError& e
 // One monitor per backend that can report changes.
 std::vector<std::unique_ptr<HidChangeMonitor>> CreateHidChangeMonitors();
 
+// How often the process looked for devices and opened one: each costs a scan of every
+// backend (folders, sysfs, description files) or an open with its handshake, so tests and
+// benchmarks count them.
+struct HidAccessCounters {
+  std::uint64_t Enumerations = 0;  // calls of EnumerateHidInterfaces
+  std::uint64_t Opens = 0;         // calls of OpenHidInterface, whether the open succeeded or not
+};
+HidAccessCounters GetHidAccessCounters();
+// The counters after minus before: what happened in between.
+HidAccessCounters operator-(const HidAccessCounters& after, const HidAccessCounters& before);
+
 }  // namespace quorv::platform

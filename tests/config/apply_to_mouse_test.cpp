@@ -18,9 +18,11 @@
 #include "core/ui_hid_data.h"
 #include "core/ui_macro_set_class.h"
 #include "core/ui_thread.h"
+#include "platform/hid_backend.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/window_messages.h"
 #include "tests/core/macro_test_support.h"
+#include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
@@ -138,6 +140,9 @@ class ApplyToMouseTest : public ::testing::Test {
     };
   }
 
+  // A home of this test's own: what one apply stored (a macro on a button, a long macro in
+  // the database) must not reach the next test of the same process.
+  test::TestHome home;
   test::VirtualMouseProcess mouse;
   std::unique_ptr<TDM> dm = std::make_unique<TDM>(QUORV_PROGRAM_DIR);
   TuiHIDData hid;
@@ -158,7 +163,14 @@ TEST_F(ApplyToMouseTest, ProfileThreeBesideTheCurrentOneGoesOutByteForByte) {
   mouse.Event(2, 3);  // the mouse's own current CPI level
   mouse.Log(true);
 
+  const auto searched = platform::GetHidAccessCounters();
   ASSERT_EQ(apply.Apply(), TApplyResult::Applied);
+  // The mouse is found and opened once, by the presence test, for the whole session, and
+  // its handle is closed with the session.
+  const auto searches = platform::GetHidAccessCounters() - searched;
+  EXPECT_EQ(searches.Enumerations, 1u);
+  EXPECT_EQ(searches.Opens, 1u);
+  EXPECT_EQ(hid.KeptOpenCount(), 0u);
 
   auto p2 = std::make_unique<TMouseProfileInfo>(), p3 = std::make_unique<TMouseProfileInfo>();
   dm->ReadProfileInfo(*p2, 2);
@@ -285,20 +297,51 @@ TEST_F(ApplyToMouseTest, UnpluggedHalfWayTheProfilesStayChangedAndTheUserIsTold)
   window.onPump = [this](int pump) {
     if (pump == 2) mouse.Unplug();  // right after the current profile's function table
   };
+  auto searched = platform::GetHidAccessCounters();
   EXPECT_EQ(apply.Apply(), TApplyResult::Incomplete);
   EXPECT_FALSE(apply.IsApplying());
   EXPECT_TRUE(ChangedFlag(2));
   EXPECT_TRUE(ChangedFlag(3));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0][1], MouseDidNotTakeAllText);
+  // After the unplug the kept handle failed once and was dropped; every later report
+  // looked for the mouse again and found none, so nothing more was opened.
+  auto searches = platform::GetHidAccessCounters() - searched;
+  EXPECT_EQ(searches.Opens, 1u);
+  EXPECT_GT(searches.Enumerations, 5u);
+  EXPECT_EQ(hid.KeptOpenCount(), 0u);
 
   window.onPump = {};
   mouse.Plug();
   mouse.Log(true);
+  searched = platform::GetHidAccessCounters();
   EXPECT_EQ(apply.Apply(), TApplyResult::Applied);
+  searches = platform::GetHidAccessCounters() - searched;
+  EXPECT_EQ(searches.Opens, 1u);
   const auto steps = test::LogSteps(mouse.Log());
   EXPECT_NE(std::find(steps.begin(), steps.end(), "7@752"), steps.end());  // profile 3 is written now
   EXPECT_FALSE(ChangedFlag(3));
+}
+
+// Unplugged and back within one session: the report that meets the dead handle fails, as
+// one sent while the mouse is away does, and the reports after the replug find the mouse
+// again and reach it.
+TEST_F(ApplyToMouseTest, AMouseBackInTheMiddleOfTheSessionTakesTheReportsAfterIt) {
+  MarkOnlyChanged({});
+  window.onPump = [this](int pump) {
+    if (pump == 2) mouse.Unplug();  // right after the current profile's function table
+    if (pump == 3) mouse.Plug();    // right after its light was sent to nowhere
+  };
+  mouse.Log(true);
+  const auto searched = platform::GetHidAccessCounters();
+  EXPECT_EQ(apply.Apply(), TApplyResult::Incomplete);
+  EXPECT_EQ((platform::GetHidAccessCounters() - searched).Opens, 2u);
+  const std::vector<std::string> steps = {"11@0",   "8@64",   "get",    "7@1104", "7@1102", "6@1026",
+                                          "7@544",  /* light lost */ "7@480",  "7@54",  "7@1104",
+                                          "7@1102", "7@44",   "6@32770", "11@1"};
+  EXPECT_EQ(test::LogSteps(mouse.Log()), steps);
+  EXPECT_TRUE(ChangedFlag(2));
+  EXPECT_EQ(hid.KeptOpenCount(), 0u);
 }
 
 TEST_F(ApplyToMouseTest, ASecondApplyFromInsideTheFirstIsRefused) {

@@ -1,12 +1,20 @@
 // The update sequence against a recording stand-in for the two devices: which commands go
-// out, in what order, with which waits, and what each fault ends in.
+// out, in what order, with which waits, and what each fault ends in; and against the real
+// virtual mouse, how often the devices are looked for and opened.
 #include "config/firmware_updater.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <thread>
+
+#include "core/ui_hid_data.h"
+#include "platform/hid_backend.h"
+#include "platform/hid_backends_setup.h"
+#include "tests/support/virtual_mouse_process.h"
 
 namespace quorv {
 namespace {
@@ -65,6 +73,10 @@ class RecordingDevices : public TFirmwareDeviceAccess {
     Calls.push_back("1");
     return 0;
   }
+  // Where in the calls the update's stretch began and ended.
+  std::vector<std::size_t> Begins, Ends;
+  void BeginUpdate() override { Begins.push_back(Calls.size()); }
+  void EndUpdate() override { Ends.push_back(Calls.size()); }
 
  private:
   bool switched = false;
@@ -190,6 +202,32 @@ TEST(FirmwareUpdater, ABootLoaderThatReportsAFailureIsNotFinishedAndAnEarlierSta
   EXPECT_EQ(stale.updater->FBootSystemStatus, kBootCompatible);
 }
 
+// The devices may be kept open for one update: the stretch holds every device call of the
+// run and ends however the run ends.
+TEST(FirmwareUpdater, EveryOutcomeEndsTheStretchThatHoldsItsDeviceCalls) {
+  const std::uint8_t incompatible[7] = {0xF1, 1};
+  struct Case {
+    const char* name;
+    std::function<void(UpdateRun&)> prepare;
+    TFirmwareOutcome outcome;
+  };
+  const Case cases[] = {
+      {"completed", [](UpdateRun&) {}, TFirmwareOutcome::Completed},
+      {"no device", [](UpdateRun& r) { r.devices.Mouse = false; }, TFirmwareOutcome::NotFound},
+      {"mismatch", [](UpdateRun& r) { r.devices.CorruptOffset = 0; }, TFirmwareOutcome::CheckError},
+      {"boot failure",
+       [&](UpdateRun& r) { r.devices.OnStartBoot = [&r, &incompatible] { r.updater->BootReport(7, incompatible, 7); }; },
+       TFirmwareOutcome::BootFailed},
+  };
+  for (const auto& c : cases) {
+    UpdateRun run;
+    c.prepare(run);
+    EXPECT_EQ(run.updater->Run(*Image(4000)), c.outcome) << c.name;
+    EXPECT_EQ(run.devices.Begins, std::vector<std::size_t>{0}) << c.name;
+    EXPECT_EQ(run.devices.Ends, std::vector<std::size_t>{run.devices.Calls.size()}) << c.name;
+  }
+}
+
 TEST(FirmwareUpdater, OnlyReportSevenOfSevenBytesChangesTheStatus) {
   UpdateRun run;
   const std::uint8_t erased[8] = {0xF0, 2}, failed[8] = {0xF0, 1}, other[8] = {0xF2, 1};
@@ -211,6 +249,77 @@ TEST(FirmwareUpdater, EachStatusReportWritesTheBootLoadersOwnDebugLine) {
   const std::uint8_t reports[][7] = {{0xF0, 1}, {0xF0, 2}, {0xF1, 1}, {0xF1, 2}, {0xF1, 3}};
   for (const auto& report : reports) run.updater->BootReport(7, report, 7);
   EXPECT_EQ(lines, (std::vector<std::string>{" 擦除ROM出错!", "擦除ROM OKKKKKK!", "FIRMWARE 不兼容!", "FIRMWARE 兼容!"}));
+}
+
+// ---------------------------------------------------------------- against the virtual mouse
+
+class FirmwareUpdaterOnTheVirtualMouse : public ::testing::Test {
+ protected:
+  FirmwareUpdaterOnTheVirtualMouse() {
+    platform::InstallDefaultHidBackends();
+    updater.Timing = {0, 200, 3000, 50, 1, 50};  // the boot loader is looked for at once
+  }
+
+  // Runs the update of `image`; the devices opened and the device searches made meanwhile.
+  TFirmwareOutcome Run(const TFIRMWARE_BIN_INFO& image, platform::HidAccessCounters& cost) {
+    const auto before = platform::GetHidAccessCounters();
+    const TFirmwareOutcome outcome = updater.Run(image);
+    cost = platform::GetHidAccessCounters() - before;
+    return outcome;
+  }
+
+  static std::string Must(const std::vector<std::string>& args) {
+    const auto result = test::VirtualMouseProcess::Run(args);
+    EXPECT_EQ(result.ExitCode, 0) << args[0] << ": " << result.Err;
+    return result.Out;
+  }
+
+  test::VirtualMouseProcess mouse;
+  TuiHIDData device, boot;
+  THidFirmwareDevices devices{device, boot};
+  TFirmwareUpdater updater{devices, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }};
+
+  void SetUp() override {
+    device.SetUsageAndPage({1, 0xFFA0});
+    boot.SetUsageAndPage({1, 0xFFA1});
+    boot.SetDeviceID(THidFirmwareDevices::kBootLoaderId);
+  }
+};
+
+// Each device is found and opened once for the update, not once per block: the mouse for
+// its presence test and for the switch (two ways of naming it), the boot loader for all of
+// its commands. Nothing stays open afterwards.
+TEST_F(FirmwareUpdaterOnTheVirtualMouse, EachDeviceIsOpenedOnceForTheWholeUpdate) {
+  Must({"boot-delay", "0"});
+  const auto image = Image(10000);
+  platform::HidAccessCounters cost;
+  ASSERT_EQ(Run(*image, cost), TFirmwareOutcome::Completed);
+  EXPECT_EQ(cost.Opens, 3u);
+  EXPECT_EQ(device.KeptOpenCount() + boot.KeptOpenCount(), 0u);
+  EXPECT_EQ(Must({"firmware"}), "mode mouse\nerased yes\nwritten 10000\nconfirmed yes\nupdates 1\n");
+}
+
+// A boot loader pulled in the middle: the block that meets the dead handle fails, the
+// handle is dropped, and the blocks after it find no device, so the update ends in a check
+// error as before. Back again, the next update finds it, opens it once and goes through.
+TEST_F(FirmwareUpdaterOnTheVirtualMouse, ABootLoaderPulledHalfwayFailsAndIsFoundAgainByTheNextUpdate) {
+  Must({"boot-loader"});
+  Must({"boot-fault", "unplug-after", "2"});
+  const auto image = Image(10000);
+  platform::HidAccessCounters cost;
+  EXPECT_EQ(Run(*image, cost), TFirmwareOutcome::CheckError);
+  EXPECT_EQ(cost.Opens, 1u);
+  EXPECT_GT(cost.Enumerations, 5u);  // every block after the pull looked for the boot loader
+  EXPECT_NE(Must({"firmware"}).find("updates 0"), std::string::npos);
+
+  Must({"boot-fault", "none"});
+  mouse.Plug();
+  EXPECT_EQ(Run(*image, cost), TFirmwareOutcome::Completed);
+  EXPECT_EQ(cost.Opens, 1u);
+  EXPECT_NE(Must({"firmware"}).find("updates 1"), std::string::npos);
+  const auto flash = test::ParseHexBytes(Must({"firmware", "0", "10000"}));
+  ASSERT_EQ(flash.size(), 10000u);
+  EXPECT_EQ(std::memcmp(flash.data(), image->FBIN, 10000), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/folders.h"
+#include "platform/hid_backend.h"
 #include "platform/hid_backends_setup.h"
 #include "tests/support/fake_hid_backend.h"
 #include "tests/support/test_home.h"
@@ -357,6 +358,88 @@ TEST_F(FakeHidTest, EveryMatchingCollectionIsServedAndTheLastResultReturned) {
   EXPECT_EQ(get.Data.ReportID, 3);
   EXPECT_EQ(get.Data.DATAReally[62], 63);
   EXPECT_EQ(get.Data.DATAReally[63], 0);
+}
+
+// In a kept-open stretch the collections are found and opened once and every transfer goes
+// to the same handles, to the same collections a fresh search would serve; the handles close
+// when the last stretch ends.
+TEST_F(FakeHidTest, AKeptOpenStretchFindsAndOpensOnceForEveryTransfer) {
+  const HidCaps caps{0x0001, 0xFFA0, 8, 0, 64};
+  const auto a = fake->Add("a", {"HID\\VID_04D9&PID_FA50&MI_01"}, caps);
+  const auto b = fake->Add("b", {"HID\\VID_04D9&PID_FA50&MI_02"}, caps);
+  const auto small = fake->Add("small", {"HID\\VID_04D9&PID_FA50&MI_03"}, {0x0001, 0xFFA0, 8, 0, 16});
+  fake->Add("other", {"HID\\VID_04D9&PID_FA50&MI_04"}, {0x0002, 0x0001, 8, 0, 64});
+  TuiHIDData hid;
+  hid.GetHIDDeviceList().clear();
+  auto write = Feature(3, 64, {0x07, 0x01});
+  auto get = Feature(3, 64, {});
+  auto shortWrite = Feature(2, 16, {0x0B, 0x00});
+
+  ASSERT_EQ(hid.HidFindAndSetFeatureReport(write), 0u);  // outside a stretch: found and opened each time
+  ASSERT_EQ(hid.HidFindAndSetFeatureReport(write), 0u);
+  EXPECT_EQ(fake->Opens(a), 2u);
+  EXPECT_EQ(fake->OpenHandles(a), 0u);
+
+  const auto before = platform::GetHidAccessCounters();
+  {
+    TuiHIDData::TKeepOpen keep(hid);
+    EXPECT_TRUE(hid.IsDeviceExist(write));
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(hid.HidFindAndSetFeatureReport(write), 0u);
+    ASSERT_EQ(hid.HidFindAndGetFeatureReport(get), 0u);
+    ASSERT_EQ(hid.HidFindAndSetFeatureReport(shortWrite), 0u);
+    {
+      TuiHIDData::TKeepOpen inner(hid);  // stretches nest: the inner end closes nothing
+    }
+    EXPECT_EQ(hid.KeptOpenCount(), 3u);
+    EXPECT_EQ(fake->OpenHandles(a), 1u);
+  }
+  const auto cost = platform::GetHidAccessCounters() - before;
+  EXPECT_EQ(cost.Enumerations, 1u);
+  EXPECT_EQ(cost.Opens, 3u);  // a, b and small, once each; "other" has another usage
+  for (const auto& path : {a, b, small}) {
+    EXPECT_EQ(fake->OpenHandles(path), 0u) << path;
+  }
+  EXPECT_EQ(hid.KeptOpenCount(), 0u);
+  // Each 64-byte report reached both 64-byte collections, the 16-byte one all three.
+  EXPECT_EQ(fake->Written(a).size(), 2u + 5u + 1u);
+  EXPECT_EQ(fake->Written(b).size(), 2u + 5u + 1u);
+  EXPECT_EQ(fake->Written(small).size(), 1u);
+  EXPECT_EQ(fake->Written(small)[0].size(), 16u);
+  EXPECT_EQ(get.Data.DATAReally[62], 63);
+}
+
+// A kept handle that fails is dropped: the transfer returns its error as it stands (1167
+// for a mouse that went away, as a search that finds nothing does), the next one searches
+// afresh, and a mouse that is back is found and kept again.
+TEST_F(FakeHidTest, AFailedTransferInAStretchDropsTheHandleAndTheMouseIsFoundAgain) {
+  const auto mouse = fake->Add("mouse", {"HID\\VID_04D9&PID_FA50&MI_01"}, {0x0001, 0xFFA0, 8, 0, 64});
+  TuiHIDData hid;
+  hid.GetHIDDeviceList().clear();
+  auto write = Feature(3, 64, {0x07, 0x01});
+  TuiHIDData::TKeepOpen keep(hid);
+  ASSERT_EQ(hid.HidFindAndSetFeatureReport(write), 0u);
+  ASSERT_EQ(fake->Opens(mouse), 1u);
+
+  fake->Unplug(mouse);
+  EXPECT_EQ(hid.HidFindAndSetFeatureReport(write), platform::ERROR_DEVICE_NOT_CONNECTED);
+  EXPECT_EQ(fake->OpenHandles(mouse), 0u);
+  EXPECT_EQ(hid.KeptOpenCount(), 0u);
+  EXPECT_EQ(hid.HidFindAndSetFeatureReport(write), platform::ERROR_DEVICE_NOT_CONNECTED);
+  EXPECT_FALSE(hid.IsDeviceExist(write));
+  EXPECT_EQ(fake->Opens(mouse), 1u);
+
+  fake->Replug(mouse);
+  EXPECT_TRUE(hid.IsDeviceExist(write));
+  EXPECT_EQ(hid.HidFindAndSetFeatureReport(write), 0u);
+  EXPECT_EQ(fake->Opens(mouse), 2u);
+
+  // A transfer the device refuses drops the handle too; the next one opens it again.
+  fake->SetNextResults(mouse, {platform::ERROR_GEN_FAILURE});
+  EXPECT_EQ(hid.HidFindAndSetFeatureReport(write), platform::ERROR_GEN_FAILURE);
+  EXPECT_EQ(fake->OpenHandles(mouse), 0u);
+  EXPECT_EQ(hid.HidFindAndSetFeatureReport(write), 0u);
+  EXPECT_EQ(fake->Opens(mouse), 3u);
+  EXPECT_EQ(fake->Written(mouse).size(), 4u);  // the one to the unplugged mouse never arrived
 }
 
 TEST_F(FakeHidTest, ParsedDataFollowsButtonsPerReaderAndZeroLengthReadersEnd) {

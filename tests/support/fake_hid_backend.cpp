@@ -1,5 +1,6 @@
 #include "tests/support/fake_hid_backend.h"
 
+#include <algorithm>
 #include <deque>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -32,7 +33,7 @@ class FakeDevice final : public HidDevice {
   WinError GetFeature(std::span<std::uint8_t> report) override {
     std::lock_guard guard(backend_->lock_);
     auto& c = backend_->collections_[path_];
-    if (!c.Present) return ERROR_DEVICE_NOT_CONNECTED;
+    if (!c.Present || Gone()) return ERROR_DEVICE_NOT_CONNECTED;
     for (std::size_t i = 1; i < report.size(); ++i) report[i] = static_cast<std::uint8_t>(i);
     return c.Result;
   }
@@ -67,10 +68,16 @@ class FakeDevice final : public HidDevice {
   }
 
  private:
+  // A handle of an unplugged collection stays dead after a replug.
+  bool Gone() {
+    std::lock_guard guard(handle_->lock);
+    return handle_->gone;
+  }
+
   WinError Record(std::span<const std::uint8_t> report) {
     std::lock_guard guard(backend_->lock_);
     auto& c = backend_->collections_[path_];
-    if (!c.Present) return ERROR_DEVICE_NOT_CONNECTED;
+    if (!c.Present || Gone()) return ERROR_DEVICE_NOT_CONNECTED;
     c.Written.emplace_back(report.begin(), report.end());
     if (!c.NextResults.empty()) {
       const WinError result = c.NextResults.front();
@@ -115,6 +122,23 @@ void FakeHidBackend::Unplug(const std::string& path) {
       handle->Wake();
     }
   }
+}
+
+void FakeHidBackend::Replug(const std::string& path) {
+  std::lock_guard guard(lock_);
+  collections_[path].Present = true;
+}
+
+std::size_t FakeHidBackend::Opens(const std::string& path) {
+  std::lock_guard guard(lock_);
+  return collections_[path].Opens;
+}
+
+std::size_t FakeHidBackend::OpenHandles(const std::string& path) {
+  std::lock_guard guard(lock_);
+  const auto& handles = collections_[path].Handles;
+  return static_cast<std::size_t>(
+      std::count_if(handles.begin(), handles.end(), [](const auto& weak) { return !weak.expired(); }));
 }
 
 void FakeHidBackend::PushInput(const std::string& path, std::vector<std::uint8_t> report) {
@@ -163,6 +187,7 @@ std::unique_ptr<HidDevice> FakeHidBackend::Open(const std::string& path, WinErro
   }
   auto handle = std::make_shared<Handle>();
   found->second.Handles.push_back(handle);
+  ++found->second.Opens;
   error = ERROR_SUCCESS;
   return std::make_unique<FakeDevice>(shared_from_this(), path, handle, found->second.Buttons);
 }

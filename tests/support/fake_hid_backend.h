@@ -25,6 +25,11 @@ class FakeHidBackend : public platform::HidBackend, public std::enable_shared_fr
                   std::size_t buttons = 0);
   // Takes the collection away: open handles report "not connected".
   void Unplug(const std::string& path);
+  // Brings it back; handles opened before the unplug stay dead, as a device's do.
+  void Replug(const std::string& path);
+  // How often the collection was opened, and how many of its handles are open now.
+  std::size_t Opens(const std::string& path);
+  std::size_t OpenHandles(const std::string& path);
   void PushInput(const std::string& path, std::vector<std::uint8_t> report);
   // What was written to the collection, in order.
   std::vector<std::vector<std::uint8_t>> Written(const std::string& path);
@@ -47,6 +52,7 @@ class FakeHidBackend : public platform::HidBackend, public std::enable_shared_fr
     std::vector<platform::WinError> NextResults;
     std::vector<std::vector<std::uint8_t>> Written;
     std::vector<std::weak_ptr<Handle>> Handles;
+    std::size_t Opens = 0;
   };
 
  private:
