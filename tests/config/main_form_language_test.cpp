@@ -26,6 +26,7 @@
 #include "core/tdm.h"
 #include "platform/shell_open.h"
 #include "platform/window_messages.h"
+#include "tests/config/main_form_support.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -79,6 +80,7 @@ class LanguageWindow {
   QString Prog() const { return QString::fromStdString(Program.Path().string()); }
   TuiLanguage& Language() { return *Window->uiLanguage1; }
 
+  test::ProgramWideLooksGuard Looks;
   test::TestHome Home;
   test::TempProgramFolder Program;
   std::unique_ptr<TDM> DM;

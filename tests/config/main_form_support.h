@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ui/event_guard.h"
+#include "ui/image_data_base.h"
+#include "config/main_window/language_choice.h"
 #include "config/main_window/main_form.h"
 #include "core/tdm.h"
 
@@ -27,6 +29,28 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
   }
   return true;
 }
+
+// What a main window changes for the whole program as it starts and as its language is
+// chosen (the skin folder of the image store, the menus' font, the application's palette),
+// put back as it was when the guard goes, so the next test finds the program as it was.
+class ProgramWideLooksGuard {
+ public:
+  ProgramWideLooksGuard()
+      : imageFolder_(ImageDataBase().ImageDBPath()), menuFont_(ButtonMenuItemFontFamily()),
+        palette_(QApplication::palette()) {}
+  ~ProgramWideLooksGuard() {
+    ImageDataBase().SetImageBasePath(imageFolder_);
+    ButtonMenuItemFontFamily() = menuFont_;
+    QApplication::setPalette(palette_);
+  }
+  ProgramWideLooksGuard(const ProgramWideLooksGuard&) = delete;
+  ProgramWideLooksGuard& operator=(const ProgramWideLooksGuard&) = delete;
+
+ private:
+  QString imageFolder_;
+  QString menuFont_;
+  QPalette palette_;
+};
 
 class MainFormFixture {
  public:
@@ -46,6 +70,7 @@ class MainFormFixture {
     SetErrorReportFunction({});
   }
 
+  ProgramWideLooksGuard Looks;  // first, so it puts things back after the window is gone
   std::unique_ptr<TDM> DM;
   std::unique_ptr<TQUORVCFGMAIN> Window;
   std::vector<std::string> Reports;

@@ -57,6 +57,11 @@ class ScopedEnvironment {
 // Points the process at a fresh home once, for the whole run of a test binary.
 void InstallProcessTestHome();
 
+// Gives every test case a fresh home of its own, made before its fixture and removed after
+// it, so a binary run as one process (in any order) keeps each case's files apart, as a
+// process per case does. Call after InitGoogleTest.
+void InstallTestHomePerCase();
+
 // Writes bytes to a file, creating parent folders; for building fixtures in tests.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFileBytes(const std::filesystem::path& path);
