@@ -60,6 +60,12 @@ TempProgramFolder::~TempProgramFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+ScopedProgramFolder::ScopedProgramFolder(const std::filesystem::path& folder) {
+  platform::SetProgramFolderForTesting(folder);
+}
+
+ScopedProgramFolder::~ScopedProgramFolder() { platform::SetProgramFolderForTesting({}); }
+
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_ = true;

@@ -40,6 +40,16 @@ class TempProgramFolder {
   std::filesystem::path path_;
 };
 
+// Takes `folder` for the program folder for the life of the object; the executable's own
+// folder again after it.
+class ScopedProgramFolder {
+ public:
+  explicit ScopedProgramFolder(const std::filesystem::path& folder);
+  ~ScopedProgramFolder();
+  ScopedProgramFolder(const ScopedProgramFolder&) = delete;
+  ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
+};
+
 // Sets (or, with nullptr, removes) an environment variable for the life of the object.
 class ScopedEnvironment {
  public:
