@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +306,37 @@ TEST(MainFormLanguage, WebLinkOpensTheAddressTheLabelShows) {
   w.Window->PopBoxLanguage->SetItemIndex(1);  // the German table translates the address
   Click(w.Window->lblwebsite);
   EXPECT_EQ(w.Opened.back(), "https://quorv.example/de");
+}
+
+// The INFO page's link shows its translation. A language file that makes it a path, a file
+// address or any scheme but the web's opens nothing when it is clicked, as a person clicks it.
+TEST(MainFormLanguage, TheWebLinkOpensOnlyAWebAddressWhateverTheLanguageFileMakesOfIt) {
+  const struct {
+    const char16_t* shown;
+    bool opens;
+  } cases[] = {
+      {u"/etc/passwd", false},
+      {u"file:///etc/passwd", false},
+      {u"mailto:someone@quorv.example", false},
+      {u"ftp://quorv.example/", false},
+      {u"help/en.html", false},
+      {u"HTTPS://quorv.example/x", true},
+      {u"http://quorv.example/y", true},
+  };
+  for (const auto& c : cases) {
+    const std::u16string shown(c.shown);
+    SCOPED_TRACE(QString::fromStdU16String(shown).toStdString());
+    LanguageWindow w(0, true, "",
+                     WriteLanguageStream({{u"https://quorv.example"}, {{u"0409", {u"https://quorv.example=" + shown}}}}));
+    w.Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Window.get()));
+    QTest::mouseClick(w.Window->BSBTNINFO, Qt::LeftButton, {}, w.Window->BSBTNINFO->rect().center());
+    ASSERT_TRUE(test::WaitFor([&] { return w.Window->lblwebsite->isVisible(); }));
+    ASSERT_EQ(w.Window->lblwebsite->text(), QString::fromStdU16String(shown));
+    QTest::mouseClick(w.Window->lblwebsite, Qt::LeftButton, {}, w.Window->lblwebsite->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Opened, c.opens ? std::vector<QString>{QString::fromStdU16String(shown)} : std::vector<QString>{});
+  }
 }
 
 }  // namespace
