@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,19 +23,26 @@ std::filesystem::path HomeFolder() {
 // Reads XDG_DOCUMENTS_DIR="$HOME/..." from user-dirs.dirs.
 std::optional<std::filesystem::path> DocumentsFromUserDirs() {
   std::ifstream in(ConfigHome() / "user-dirs.dirs");
-  std::string line;
-  const std::string key = "XDG_DOCUMENTS_DIR=";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::string value = line.substr(key.size());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DocumentsFolderInUserDirs(text, HomeFolder());
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DocumentsFolderInUserDirs(std::string_view text, const std::filesystem::path& home) {
+  const std::string_view key = "XDG_DOCUMENTS_DIR=";
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.substr(0, key.size()) != key) continue;
+    std::string value(line.substr(key.size()));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) value = HomeFolder().string() + value.substr(5);
+    if (value.rfind("$HOME", 0) == 0) value = home.string() + value.substr(5);
     if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::filesystem::path ProgramFolder() {
   if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
