@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <array>
 #include <mutex>
 #include <type_traits>
 
@@ -44,6 +45,9 @@ struct TLibraryState {
   X11InputRecorder recorder;
   std::uint32_t heldModifiers = 0;
   TPendingRelease pending;
+  // What each held key was reported as when it went down, by X keycode: its repeats and its
+  // release say the same, even when NumLock changed meanwhile.
+  std::array<TWindowsKey, 256> heldAs{};
 };
 
 TLibraryState& State() {
@@ -87,9 +91,18 @@ void Deliver(const THookSlot& slot, std::uint32_t message, const TRecord& record
       Qt::QueuedConnection);
 }
 
+// The key as it is reported: by its meaning at its press, kept until its release.
+TWindowsKey KeyOf(TLibraryState& s, const TRawInputEvent& e) {
+  if (e.detail >= s.heldAs.size()) return WindowsKeyFromXKeycode(e.detail);
+  TWindowsKey& held = s.heldAs[e.detail];
+  const TWindowsKey key = held.vkCode ? held : WindowsKeyFromXKeycode(e.detail, e.keysym);
+  held = e.type == 3 ? TWindowsKey{} : key;
+  return key;
+}
+
 // Called with the state locked.
 void DeliverKey(TLibraryState& s, const TRawInputEvent& e) {
-  const TWindowsKey key = WindowsKeyFromXKeycode(e.detail);
+  const TWindowsKey key = KeyOf(s, e);
   if (key.vkCode == 0) return;
   const bool released = e.type == 3;
   const std::uint32_t bit = ModifierBit(key.vkCode);
@@ -224,7 +237,10 @@ void Disable(THookSlot TLibraryState::*which) {
     receiver = (s.*which).receiver;
     s.*which = THookSlot{};
     idle = !s.keyboard.callback && !s.mouse.callback;
-    if (idle) s.pending.valid = false;
+    if (idle) {
+      s.pending.valid = false;
+      s.heldAs = {};  // the recorder stops: a release it does not see cannot clear its key
+    }
   }
   delete receiver;  // drops every delivery still queued for it
   if (which == &TLibraryState::keyboard) s.recorder.SetKeyboardGrab(false);

@@ -1,5 +1,6 @@
 #include "hooklib/x11_input_recorder.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/record.h>
 #include <chrono>
@@ -13,24 +14,30 @@ namespace {
 
 Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
 
-// The intercepted data is a raw core protocol event of 32 bytes: type, detail, sequence,
-// time, root, event, child, root-x, root-y, ... in the client's byte order for a local server.
-void Intercept(XPointer closure, XRecordInterceptData* data) {
-  auto* sink = reinterpret_cast<X11InputRecorder::TSink*>(closure);
-  if (data->category == XRecordFromServer && data->data_len * 4 >= 24) {
-    const unsigned char* bytes = data->data;
-    TRawInputEvent event{};
-    event.type = bytes[0] & 0x7F;
-    event.detail = bytes[1];
-    std::memcpy(&event.time, bytes + 4, 4);
-    std::memcpy(&event.rootX, bytes + 20, 2);
-    std::memcpy(&event.rootY, bytes + 22, 2);
-    (*sink)(event);
-  }
-  XRecordFreeData(data);
-}
-
 }  // namespace
+
+struct TRecorderAccess {
+  // The intercepted data is a raw core protocol event of 32 bytes: type, detail, sequence,
+  // time, root, event, child, root-x, root-y, event-x, event-y, state, ... in the client's
+  // byte order for a local server. The server fills the state in before it handles the
+  // event, so a key is looked up under the locks and modifiers it was pressed with.
+  static void Intercept(XPointer closure, XRecordInterceptData* data) {
+    auto* recorder = reinterpret_cast<X11InputRecorder*>(closure);
+    if (data->category == XRecordFromServer && data->data_len * 4 >= 24) {
+      const unsigned char* bytes = data->data;
+      TRawInputEvent event{};
+      event.type = bytes[0] & 0x7F;
+      event.detail = bytes[1];
+      std::memcpy(&event.time, bytes + 4, 4);
+      std::memcpy(&event.rootX, bytes + 20, 2);
+      std::memcpy(&event.rootY, bytes + 22, 2);
+      if (data->data_len * 4 >= 30) std::memcpy(&event.state, bytes + 28, 2);
+      if (event.type == KeyPress || event.type == KeyRelease) event.keysym = recorder->KeysymOf(event.detail, event.state);
+      recorder->sink_(event);
+    }
+    XRecordFreeData(data);
+  }
+};
 
 X11InputRecorder::~X11InputRecorder() { Stop(); }
 
@@ -58,6 +65,16 @@ bool X11InputRecorder::Start(TSink sink, TInitialKeys initialKeys, TTimeout time
     XCloseDisplay(control);
     return false;
   }
+  // Keys are looked up in the keyboard map of the grab connection; a new map (another
+  // layout, a keypad option) reaches it as an event that DrainGrabConnection takes in.
+  int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+  xkbEventBase_ = -1;
+  if (XkbQueryExtension(grab, &xkbOpcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor)) {
+    constexpr unsigned long kMapChanges = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+    XkbSelectEvents(grab, XkbUseCoreKbd, kMapChanges, kMapChanges);
+  } else {
+    xkbEventBase_ = -1;
+  }
   XSync(control, False);
   std::uint8_t keymap[32] = {};
   XQueryKeymap(control, reinterpret_cast<char*>(keymap));
@@ -75,7 +92,7 @@ bool X11InputRecorder::Start(TSink sink, TInitialKeys initialKeys, TTimeout time
     grabWanted_ = grabHeld_ = false;
     grabRequest_ = grabDone_ = 0;
   }
-  if (!XRecordEnableContextAsync(data, context, Intercept, reinterpret_cast<XPointer>(&sink_))) {
+  if (!XRecordEnableContextAsync(data, context, TRecorderAccess::Intercept, reinterpret_cast<XPointer>(this))) {
     Stop();
     return false;
   }
@@ -146,7 +163,20 @@ void X11InputRecorder::DrainGrabConnection() {
   while (XPending(grab) > 0) {
     XEvent event;
     XNextEvent(grab, &event);
+    if (xkbEventBase_ < 0 || event.type != xkbEventBase_) continue;
+    auto& xkb = reinterpret_cast<XkbEvent&>(event);
+    if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify)
+      XkbRefreshKeyboardMapping(&xkb.map);
   }
+}
+
+unsigned long X11InputRecorder::KeysymOf(unsigned keycode, unsigned state) {
+  if (xkbEventBase_ < 0 || keycode > 255) return 0;
+  DrainGrabConnection();  // a map changed before this key counts for it
+  KeySym keysym = NoSymbol;
+  unsigned int consumed = 0;
+  if (!XkbLookupKeySym(AsDisplay(grab_), static_cast<KeyCode>(keycode), state, &consumed, &keysym)) return 0;
+  return keysym;
 }
 
 void X11InputRecorder::Run() {

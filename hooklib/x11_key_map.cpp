@@ -1,5 +1,6 @@
 #include "hooklib/x11_key_map.h"
 
+#include <X11/keysym.h>
 #include <array>
 
 namespace quorv::hook {
@@ -113,6 +114,41 @@ constexpr std::array<TWindowsKey, 256> kTable = BuildTable();
 
 TWindowsKey WindowsKeyFromEvdev(unsigned evdevCode) {
   return evdevCode < kTable.size() ? kTable[evdevCode] : TWindowsKey{0, 0, false};
+}
+
+namespace {
+
+// The keypad's second meanings and the virtual-key codes Windows gives them.
+std::uint8_t KeypadCursorVk(unsigned long keysym) {
+  switch (keysym) {
+    case XK_KP_Insert: return 0x2D;
+    case XK_KP_End: return 0x23;
+    case XK_KP_Down: return 0x28;
+    case XK_KP_Next: return 0x22;
+    case XK_KP_Left: return 0x25;
+    case XK_KP_Begin: return 0x0C;  // the middle key: VK_CLEAR
+    case XK_KP_Right: return 0x27;
+    case XK_KP_Home: return 0x24;
+    case XK_KP_Up: return 0x26;
+    case XK_KP_Prior: return 0x21;
+    case XK_KP_Delete: return 0x2E;
+    default: return 0;
+  }
+}
+
+bool IsKeypadDigitKey(unsigned evdevCode) {
+  return (evdevCode >= 71 && evdevCode <= 73) || (evdevCode >= 75 && evdevCode <= 77) ||
+         (evdevCode >= 79 && evdevCode <= 83);
+}
+
+}  // namespace
+
+TWindowsKey WindowsKeyFromXKeycode(unsigned xKeycode, unsigned long keysym) {
+  TWindowsKey key = WindowsKeyFromXKeycode(xKeycode);
+  if (xKeycode < 8 || !IsKeypadDigitKey(xKeycode - 8)) return key;
+  // A layout that gives the keypad another meaning (digits always, say) keeps the digit.
+  if (const std::uint8_t cursor = KeypadCursorVk(keysym)) key.vkCode = cursor;
+  return key;
 }
 
 }  // namespace quorv::hook

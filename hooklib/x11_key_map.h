@@ -16,4 +16,11 @@ inline TWindowsKey WindowsKeyFromXKeycode(unsigned xKeycode) {
   return xKeycode >= 8 ? WindowsKeyFromEvdev(xKeycode - 8) : TWindowsKey{0, 0, false};
 }
 
+// The same, for a key whose meaning depends on the keyboard's state: the keypad's digit keys
+// are cursor keys with NumLock off (or with Shift, as the keyboard map has it), and Windows
+// reports them so, as the cursor key's code on the keypad's scan code, without the extended
+// flag. `keysym` is what the key means now, under the state its event came with (0 when not
+// known: the key is taken as a digit key); every other key is mapped by its code alone.
+TWindowsKey WindowsKeyFromXKeycode(unsigned xKeycode, unsigned long keysym);
+
 }  // namespace quorv::hook

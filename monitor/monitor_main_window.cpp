@@ -299,7 +299,8 @@ void TQUORVMONMAIN::Exit1Click() {
 
 void TQUORVMONMAIN::BtnOKClick() { hide(); }
 
-void TQUORVMONMAIN::BtnGoWebClick() { platform::ShellOpen(TextWeb->text()); }
+// Only a web address opens, whatever the address text has become.
+void TQUORVMONMAIN::BtnGoWebClick() { platform::ShellOpenWebLink(TextWeb->text()); }
 
 // ---------------------------------------------------------------- arrivals
 

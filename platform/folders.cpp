@@ -21,34 +21,32 @@ std::filesystem::path HomeFolder() {
   return home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
 }
 
-// XDG_DOCUMENTS_DIR="$HOME/..." of the folder list's text, when it names an absolute folder.
-std::optional<std::filesystem::path> DocumentsFromUserDirsText(std::string_view text) {
-  const std::string key = "XDG_DOCUMENTS_DIR=";
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(start, end - start));
-    start = end + 1;
-    if (line.rfind(key, 0) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-    if (value.rfind("$HOME", 0) == 0) value = HomeFolder().string() + value.substr(5);
-    if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
-  }
-  return std::nullopt;
-}
-
 // The desktop's folder list is read at every start of both programs, before any window:
 // it goes through the checked, capped read, and one that cannot be read counts as missing.
 std::optional<std::filesystem::path> DocumentsFromUserDirs() {
   const auto bytes = ReadOptionalFile(ConfigHome() / "user-dirs.dirs", kFolderListMaxBytes,
                                       "the documents folder is " + (HomeFolder() / "Documents").string());
   if (!bytes) return std::nullopt;
-  return DocumentsFromUserDirsText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  return DocumentsFolderInUserDirs(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                   HomeFolder());
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> DocumentsFolderInUserDirs(std::string_view text, const std::filesystem::path& home) {
+  const std::string_view key = "XDG_DOCUMENTS_DIR=";
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (line.substr(0, key.size()) != key) continue;
+    std::string value(line.substr(key.size()));
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = home.string() + value.substr(5);
+    if (!value.empty() && value.front() == '/') return std::filesystem::path(value);
+  }
+  return std::nullopt;
+}
 
 std::filesystem::path ProgramFolder() {
   if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();

@@ -19,6 +19,10 @@ void SetProgramFolderForTesting(const std::filesystem::path& folder);
 // ~/Documents), created when missing.
 std::filesystem::path DocumentsFolder();
 
+// The documents folder a user-dirs.dirs file names (its first absolute
+// XDG_DOCUMENTS_DIR="..." line, "$HOME" standing for `home`), if any.
+std::optional<std::filesystem::path> DocumentsFolderInUserDirs(std::string_view text, const std::filesystem::path& home);
+
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path ConfigHome();
 

@@ -35,6 +35,15 @@ bool IsOpenableAddress(const QString& target) {
   return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
+bool IsWebAddress(const QString& target) {
+  const QString text = target.trimmed();
+  if (!HasScheme(text)) return false;
+  const QUrl url(text, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  // A web address names a host; "https:" alone names nothing.
+  return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+}
+
 QString ShellOpenArgument(const QString& target) {
   const QString text = target.trimmed();
   if (text.isEmpty()) return {};
@@ -53,6 +62,8 @@ bool ShellOpen(const QString& target) {
   const TShellOpenFunction& open = Installed();
   return open ? open(argument) : DesktopOpen(argument);
 }
+
+bool ShellOpenWebLink(const QString& target) { return IsWebAddress(target) && ShellOpen(target); }
 
 void SetShellOpenFunction(TShellOpenFunction open) { Installed() = std::move(open); }
 

@@ -17,6 +17,12 @@ bool ShellOpen(const QString& target);
 // Whether `target` is an address ShellOpen hands on: its scheme is http, https or mailto.
 bool IsOpenableAddress(const QString& target);
 
+// Opens `target` only when it is a web address (http or https), as ShellOpen would; a path,
+// a file or mail address or any other scheme opens nothing. For link labels: what they show
+// comes through the language file, which may put anything there.
+bool ShellOpenWebLink(const QString& target);
+bool IsWebAddress(const QString& target);
+
 // What ShellOpen hands on: the address, or "file://" + the absolute path for a file.
 // Empty when `target` is nothing the desktop can open.
 QString ShellOpenArgument(const QString& target);

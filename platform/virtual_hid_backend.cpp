@@ -83,14 +83,15 @@ class VirtualHidDevice final : public HidDevice {
         pending_.pop_front();
         return ERROR_SUCCESS;
       }
-      pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd_, POLLIN, 0}};
+      // The device first: without a stop descriptor only the device is waited for.
+      pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd, POLLIN, 0}};
       const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, -1);
       if (ready < 0) {
         if (errno == EINTR) continue;
         return WinErrorFromErrno(errno);
       }
-      if (stopFd >= 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) return ERROR_OPERATION_ABORTED;
-      pollfd& device = fds[stopFd >= 0 ? 1 : 0];
+      if (stopFd >= 0 && (fds[1].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL))) return ERROR_OPERATION_ABORTED;
+      pollfd& device = fds[0];
       if (device.revents & POLLNVAL) return ERROR_INVALID_HANDLE;
       if (device.revents == 0) continue;
       if (const WinError gone = ReceiveOne(); gone != ERROR_SUCCESS) return gone;

@@ -122,7 +122,9 @@ void TQUORVCFGMAIN::BSBTNHELPClick() {
   platform::ShellOpen(HelpOpenTarget(ProgramFolderText(), value));
 }
 
-void TQUORVCFGMAIN::lblwebsiteClick() { platform::ShellOpen(lblwebsite->text()); }
+// The label shows its translation: a language file that puts a path or another scheme
+// there opens nothing.
+void TQUORVCFGMAIN::lblwebsiteClick() { platform::ShellOpenWebLink(lblwebsite->text()); }
 
 void TQUORVCFGMAIN::uiLanguage1LanguageChanged(const QString& languageShortId, const QString&) {
   ButtonMenuItemFontFamily() = MenuFontFamilyForLanguageEvent(languageShortId, ButtonMenuItemFontFamily());

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QTest>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -27,6 +29,7 @@
 #include "ui/dialogs/message_dialog.h"
 #include "config/dialogs/profile_file_dialogs.h"
 #include "platform/atomic_file.h"
+#include "platform/x11_compositing.h"
 #include "ui/language/qt_translations.h"
 #include "ui/language/translate.h"
 #include "ui/store_report_texts.h"
@@ -108,32 +111,64 @@ TEST(MacroNameDialog, AnswersByButtonOrEnter) {
 TEST(MacroNameDialog, NameBoxHasTheFocusWhenShownAndWhenActivatedAgain) {
   ModalAnswers answers;
   bool focusedAtShow = false, focusedAgain = false;
+  bool activeAgain = false, focusMovedAway = false;
   answers.Then([&](QWidget* w) {
     auto* box = w->findChild<TSkinEdit*>("TextboxMacroName");
     focusedAtShow = w->focusWidget() == box;
+    w->activateWindow();
+    activeAgain = QTest::qWaitForWindowActive(w);
     test::FindButton(w, "OK")->setFocus();
+    focusMovedAway = w->focusWidget() != box;
+    // The window system's word that the dialog is the active window again.
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(w, &activation);
-    focusedAgain = !w->isActiveWindow() || w->focusWidget() == box;
+    focusedAgain = w->focusWidget() == box;
     test::FindButton(w, "CANCEL")->click();
   });
   QString name;
   AskMacroName(name);
   EXPECT_TRUE(focusedAtShow);
-  EXPECT_TRUE(focusedAgain);
+  ASSERT_TRUE(activeAgain) << "the dialog never became the active window";
+  ASSERT_TRUE(focusMovedAway);
+  EXPECT_TRUE(focusedAgain) << "the name box takes the focus back when the dialog is activated again";
 }
 
 // The dialog's background picture glows blue ("#FF065CD5", softness 0.6) into the margin
 // around it: on every side the halo is strongest by the picture and fades outward.
+// On an X screen without a compositing manager nothing translucent can show: there the
+// window is cut to its picture, and what lies under it shows around the picture instead.
 TEST(MacroNameDialog, ABlueGlowSurroundsTheBackground) {
   TFrmCreat dialog(ImageDataBase());
   dialog.show();
   QApplication::processEvents();
-  const QImage image = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(image.size(), QSize(478, 292));
   const QRect back = dialog.BackgroundImage()->geometry();
   ASSERT_EQ(back, QRect(5, 5, 468, 282));
   const QPoint middle = back.center();
+  const bool translucencyShows = QGuiApplication::platformName() != QLatin1String("xcb") ||
+                                 platform::X11CompositingManagerRunning().value_or(false);
+  if (!translucencyShows) {
+    EXPECT_FALSE(dialog.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(dialog.mask(), QRegion(back));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(200);
+    const QRect frame = dialog.geometry();
+    const QImage screen = dialog.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    ASSERT_EQ(screen.size(), frame.size());
+    const QPoint outside[] = {{back.left() - 2, middle.y()}, {back.right() + 2, middle.y()},
+                              {middle.x(), back.top() - 2}, {middle.x(), back.bottom() + 2}};
+    for (const QPoint& at : outside) {
+      const QColor pixel = screen.pixelColor(at);
+      EXPECT_FALSE(std::abs(pixel.blue() - 0xD5) < 40 && std::abs(pixel.green() - 0x5C) < 40 && pixel.red() < 50)
+          << "the glow shows at " << at.x() << "," << at.y();
+      EXPECT_EQ(pixel, screen.pixelColor(at.x() < back.left() || at.y() < back.top() ? QPoint(0, 0)
+                                                                                    : QPoint(frame.width() - 1, frame.height() - 1)))
+          << "the margin is what lies under the window, like its corner";
+    }
+    dialog.hide();
+    return;
+  }
+  const QImage image = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(image.size(), QSize(478, 292));
   // From the picture's edge outward, on each side.
   const struct {
     const char* side;

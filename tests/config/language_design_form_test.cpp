@@ -16,6 +16,7 @@
 #include "ui/language/language_stream.h"
 #include "ui/language/ui_language.h"
 #include "platform/folders.h"
+#include "tests/config/main_form_support.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -40,6 +41,7 @@ TLanguageStreamData CompleteFile() {
 class TranslationEditor : public ::testing::Test {
  protected:
   void SetUp() override { platform::SetProgramFolderForTesting(home_.Root()); }
+  void TearDown() override { platform::SetProgramFolderForTesting({}); }
   fs::path File() const { return home_.Root() / "ui.local"; }
   void WriteFile(const TLanguageStreamData& data) { test::WriteFileBytes(File(), Bytes(data)); }
   TLanguageStreamData ReadFile() const {
@@ -59,6 +61,9 @@ class TranslationEditor : public ::testing::Test {
     ASSERT_GE(editor.LangCombo->currentIndex(), 0) << shortId.toStdString();
   }
 
+  // Made before the program folder moves: the editor's message dialogs may be the first to
+  // use the image store, which must not stay in this test's folder once it is gone.
+  test::ProgramWideLooksGuard looks_;
   test::TestHome home_;
 };
 

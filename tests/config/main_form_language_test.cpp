@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "tests/support/modal_answer.h"
+#include "tests/config/main_form_support.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -83,6 +85,7 @@ class LanguageWindow {
   QString Prog() const { return QString::fromStdString(Program.Path().string()); }
   TuiLanguage& Language() { return *Window->uiLanguage1; }
 
+  test::ProgramWideLooksGuard Looks;
   test::TestHome Home;
   test::TempProgramFolder Program;
   std::unique_ptr<TDM> DM;
@@ -340,6 +343,37 @@ TEST(MainFormLanguage, TheFileDialogFollowsTheChosenLanguage) {
   EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
   EXPECT_EQ(QLocale(), QLocale::system());
   ButtonMenuItemFontFamily() = menuFont;
+}
+
+// The INFO page's link shows its translation. A language file that makes it a path, a file
+// address or any scheme but the web's opens nothing when it is clicked, as a person clicks it.
+TEST(MainFormLanguage, TheWebLinkOpensOnlyAWebAddressWhateverTheLanguageFileMakesOfIt) {
+  const struct {
+    const char16_t* shown;
+    bool opens;
+  } cases[] = {
+      {u"/etc/passwd", false},
+      {u"file:///etc/passwd", false},
+      {u"mailto:someone@quorv.example", false},
+      {u"ftp://quorv.example/", false},
+      {u"help/en.html", false},
+      {u"HTTPS://quorv.example/x", true},
+      {u"http://quorv.example/y", true},
+  };
+  for (const auto& c : cases) {
+    const std::u16string shown(c.shown);
+    SCOPED_TRACE(QString::fromStdU16String(shown).toStdString());
+    LanguageWindow w(0, true, "",
+                     WriteLanguageStream({{u"https://quorv.example"}, {{u"0409", {u"https://quorv.example=" + shown}}}}));
+    w.Window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.Window.get()));
+    QTest::mouseClick(w.Window->BSBTNINFO, Qt::LeftButton, {}, w.Window->BSBTNINFO->rect().center());
+    ASSERT_TRUE(test::WaitFor([&] { return w.Window->lblwebsite->isVisible(); }));
+    ASSERT_EQ(w.Window->lblwebsite->text(), QString::fromStdU16String(shown));
+    QTest::mouseClick(w.Window->lblwebsite, Qt::LeftButton, {}, w.Window->lblwebsite->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Opened, c.opens ? std::vector<QString>{QString::fromStdU16String(shown)} : std::vector<QString>{});
+  }
 }
 
 }  // namespace

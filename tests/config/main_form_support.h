@@ -3,6 +3,7 @@
 // "config.ini", the monitor is never really started, and error reports are recorded
 // instead of shown.
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QTimer>
 #include <chrono>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include "ui/event_guard.h"
+#include "ui/image_data_base.h"
+#include "ui/language/ui_language.h"
+#include "config/main_window/language_choice.h"
 #include "config/main_window/main_form.h"
 #include "core/tdm.h"
 
@@ -27,6 +31,43 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
   }
   return true;
 }
+
+// What a main window changes for the whole program as it starts and as its language is
+// chosen (the skin folder of the image store, the menus' font, the application's palette,
+// the translations its language hook gave out), put back as it was when the guard goes, so
+// the next test finds the program as it was.
+class ProgramWideLooksGuard {
+ public:
+  ProgramWideLooksGuard()
+      : imageFolder_(ImageDataBase().ImageDBPath()), menuFont_(ButtonMenuItemFontFamily()),
+        palette_(QApplication::palette()) {}
+  ~ProgramWideLooksGuard() {
+    TuiLanguage::ForgetHookTextsForTesting();  // none were given out before a window was made
+    ImageDataBase().SetImageBasePath(imageFolder_);
+    ButtonMenuItemFontFamily() = menuFont_;
+    QApplication::setPalette(palette_);
+  }
+  ProgramWideLooksGuard(const ProgramWideLooksGuard&) = delete;
+  ProgramWideLooksGuard& operator=(const ProgramWideLooksGuard&) = delete;
+
+ private:
+  QString imageFolder_;
+  QString menuFont_;
+  QPalette palette_;
+};
+
+// The pointer put back where it was when the guard goes: a test that moves it leaves the
+// next one a pointer that is not already over the control it will move it to.
+class PointerGuard {
+ public:
+  PointerGuard() : at_(QCursor::pos()) {}
+  ~PointerGuard() { QCursor::setPos(at_); }
+  PointerGuard(const PointerGuard&) = delete;
+  PointerGuard& operator=(const PointerGuard&) = delete;
+
+ private:
+  QPoint at_;
+};
 
 class MainFormFixture {
  public:
@@ -46,6 +87,7 @@ class MainFormFixture {
     SetErrorReportFunction({});
   }
 
+  ProgramWideLooksGuard Looks;  // first, so it puts things back after the window is gone
   std::unique_ptr<TDM> DM;
   std::unique_ptr<TQUORVCFGMAIN> Window;
   std::vector<std::string> Reports;

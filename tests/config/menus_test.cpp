@@ -2,6 +2,7 @@
 // building, placing and working a level with the mouse and the keys.
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -61,6 +62,10 @@ struct Choice {
 class MenuFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Menus placed at the pointer open where a fresh run has it; the tests that move it
+    // give it back in TearDown.
+    SavedPointer = QCursor::pos();
+    QCursor::setPos(0, 0);
     Window.setObjectName("MainWindow");
     Window.setGeometry(20, 20, 500, 400);
     ApplySkinStyle(&Window);
@@ -73,7 +78,10 @@ class MenuFixture : public ::testing::Test {
     };
     Menu->OnMenuClose = [this](TuiMenuItemsEx& level) { Closed.push_back(&level); };
   }
-  void TearDown() override { Menu.reset(); }
+  void TearDown() override {
+    Menu.reset();
+    QCursor::setPos(SavedPointer);
+  }
 
   static QWidget* Active() { return QApplication::activePopupWidget(); }
   static QPoint Center(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
@@ -98,6 +106,7 @@ class MenuFixture : public ::testing::Test {
   static TuiMenuBoxItem* Row(TuiMenuItemsEx& level, int i) { return level.Rows().at(static_cast<std::size_t>(i)); }
   static QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
+  QPoint SavedPointer;
   QWidget Window;
   QWidget* Target = nullptr;
   std::unique_ptr<TuiMenuEx> Menu;

@@ -445,6 +445,7 @@ QStringList MenuCaptions(TuiMenuItemsEx& items) {
 }
 
 TEST(RealInput, MarkerCaptionsFitBesideTheirBadge) {
+  test::PointerGuard pointer;
   MainFormFixture f;
   ShowActive(f.Window.get());
   TSkinButton* marker = f.Window->FConfigButtonSet[2];

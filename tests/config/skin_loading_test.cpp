@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <algorithm>
@@ -28,6 +29,26 @@ namespace quorv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program-wide image store as a start finds it: nothing decoded yet. The folder and
+// the loader it had are given back at the end, so the next test finds it as it was.
+class FreshImageStore {
+ public:
+  FreshImageStore() : folder_(ImageDataBase().ImageDBPath()), loader_(ImageDataBase().ImageLoader()) {
+    ImageDataBase().SetImageBasePath(QDir::tempPath());  // a move empties the cache
+    ImageDataBase().SetImageBasePath(folder_);
+  }
+  ~FreshImageStore() {
+    ImageDataBase().SetImageLoader(loader_);
+    ImageDataBase().SetImageBasePath(folder_);
+  }
+  FreshImageStore(const FreshImageStore&) = delete;
+  FreshImageStore& operator=(const FreshImageStore&) = delete;
+
+ private:
+  QString folder_;
+  TImageDataBase::TImageLoader loader_;
+};
 
 // Counts the files the program-wide image store opens from now on.
 std::vector<QString>& CountLoads() {
@@ -53,6 +74,7 @@ void ShowAndPaint(QWidget* window) {
 }
 
 TEST(SkinLoading, EveryPictureOfTheShippedSkinIsOpenedOnceAndWhatTheFirstPageLacksOnlyOnceItIsShown) {
+  FreshImageStore store;
   const std::vector<QString>& loaded = CountLoads();
   test::MainFormFixture f;
 
@@ -96,6 +118,8 @@ void WritePicture(const fs::path& path, int width, int height) {
 }
 
 TEST(SkinLoading, PicturesTheLanguageSkinLacksComeFromTheStartingFolder) {
+  test::ProgramWideLooksGuard looks;
+  FreshImageStore store;
   test::TestHome home;
   std::ifstream ini(fs::path(QUORV_SOURCE_DIR) / "resources/files/config.ini", std::ios::binary);
   test::TempProgramFolder program(std::string((std::istreambuf_iterator<char>(ini)), {}));

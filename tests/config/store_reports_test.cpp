@@ -354,6 +354,7 @@ TEST_F(StoreReports, ADamagedLanguageFileIsToldInTheWindow) {
 // profiles stay changed, and nothing reaches the mouse that the store does not hold.
 void ExpectUnusableFolderToldAndNoSaveTakenAsDone(TDM& dm, const fs::path& folder, int reason) {
   const QString named = QString::fromStdString(folder.string() + "/: " + std::strerror(reason));
+  test::ProgramWideLooksGuard looks;
   test::VirtualMouseProcess mouse;
   std::vector<TShownReport> shown;
   test::ModalAnswers answers;

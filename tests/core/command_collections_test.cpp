@@ -126,7 +126,12 @@ TEST(TuiFunctionManager, BufferAndRun) {
   EXPECT_EQ(item.GetBufferSize(), 3u);
 
   TuiFunctionItem& silent = manager.Items().Add();
-  silent.RunIt();  // no handler: nothing happens
+  EXPECT_EQ(silent.ItemID(), 2u);
+  id = -1;
+  size = 99;
+  EXPECT_NO_THROW(silent.RunIt());  // no handler: nothing happens, no other item's handler runs
+  EXPECT_EQ(id, -1);
+  EXPECT_EQ(size, 99u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   // Tests and the programs they start never reach a real mouse.
   setenv(quorv::platform::kVirtualHidOnlyVariable, "1", 1);
   ::testing::InitGoogleTest(&argc, argv);
+  quorv::test::InstallTestHomePerCase();
   QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

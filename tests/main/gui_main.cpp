@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   setenv(quorv::platform::kVirtualHidOnlyVariable, "1", 1);
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::testing::InitGoogleTest(&argc, argv);
+  quorv::test::InstallTestHomePerCase();
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

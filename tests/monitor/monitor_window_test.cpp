@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <vector>
 
+#include "ui/language/language_stream.h"
 #include "ui/language/ui_language.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
@@ -29,6 +31,7 @@
 #include "monitor/monitor_start.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/folders.h"
+#include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_home.h"
@@ -203,6 +206,45 @@ TEST_F(MonitorWindowTest, AboutPanelIsABorderlessPictureCentredOnTheScreen) {
   auto* web = w->findChild<QLabel*>("TextWeb");
   ASSERT_NE(web, nullptr);
   EXPECT_LT(web->geometry().right(), link.left()) << "the address and its link picture do not overlap";
+}
+
+// The about panel's address is a language text like any other: a language file that makes
+// it a path or gives it another scheme opens nothing when its link picture is clicked.
+TEST_F(MonitorWindowTest, TheWebLinkOpensOnlyAWebAddress) {
+  const struct {
+    const char16_t* shown;
+    bool opens;
+  } cases[] = {{u"/etc/passwd", false}, {u"file:///etc/passwd", false}, {u"mailto:someone@quorv.example", false},
+               {u"https://www.quorv.example/de", true}};
+  std::vector<QString> opened;
+  platform::SetShellOpenFunction([&](const QString& argument) {
+    opened.push_back(argument);
+    return true;
+  });
+  for (const auto& c : cases) {
+    const std::u16string shown(c.shown);
+    SCOPED_TRACE(QString::fromStdU16String(shown).toStdString());
+    const auto program = std::filesystem::temp_directory_path() / ("quorv-mon-link-" + std::to_string(::getpid()));
+    const auto stream = WriteLanguageStream({{u"https://www.quorv.example/"}, {{u"0409", {u"https://www.quorv.example/=" + shown}}}});
+    test::WriteFileBytes(program / "ui.local", std::string(stream.begin(), stream.end()));
+    {
+      test::ScopedProgramFolder folder(program);
+      dm_->FAllProfileSettingInfo.CurrentLanguage = 0;
+      auto w = MakeWindow();
+      w->About1Click();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+      auto* web = w->findChild<QLabel*>("TextWeb");
+      auto* go = w->findChild<QAbstractButton*>("BtnGoWeb");
+      ASSERT_TRUE(web && go);
+      EXPECT_EQ(web->text(), QString::fromStdU16String(shown));
+      opened.clear();
+      QTest::mouseClick(go, Qt::LeftButton, {}, go->rect().center());
+      QCoreApplication::processEvents();
+      EXPECT_EQ(opened, c.opens ? std::vector<QString>{QString::fromStdU16String(shown)} : std::vector<QString>{});
+    }
+    std::filesystem::remove_all(program);
+  }
+  platform::SetShellOpenFunction({});
 }
 
 TEST_F(MonitorWindowTest, MenuFollowsTheStoredLanguage) {

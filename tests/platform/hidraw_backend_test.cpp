@@ -301,10 +301,22 @@ TEST(HidrawBackend, ChangeMonitorOpensOrReportsUnavailable) {
 }
 
 TEST(HidrawBackend, ProgramsEnumerateHidrawBesideTheVirtualMouse) {
-  ::unsetenv(kVirtualHidOnlyVariable);  // as a program runs, outside the test mains
+  // Built, not installed: the process-wide set stays the test run's, without hardware.
+  const auto changeMonitors = [](const std::vector<std::shared_ptr<HidBackend>>& backends) {
+    std::size_t n = 0;
+    for (const auto& backend : backends) n += backend->CreateChangeMonitor() != nullptr;
+    return n;
+  };
+  const auto inTests = CreateDefaultHidBackends();
+  ASSERT_EQ(inTests.size(), 1u);
+  EXPECT_FALSE(std::dynamic_pointer_cast<HidrawBackend>(inTests[0])) << "test runs never reach a real mouse";
+
+  test::ScopedEnvironment asAProgram(kVirtualHidOnlyVariable, nullptr);  // as a program runs
   const bool udev = HidrawBackend().CreateChangeMonitor() != nullptr;
-  InstallDefaultHidBackends();
-  EXPECT_EQ(CreateHidChangeMonitors().size(), udev ? 2u : 1u);
+  const auto inPrograms = CreateDefaultHidBackends();
+  ASSERT_EQ(inPrograms.size(), 2u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<HidrawBackend>(inPrograms[1]));
+  EXPECT_EQ(changeMonitors(inPrograms), udev ? 2u : 1u);
 }
 
 }  // namespace

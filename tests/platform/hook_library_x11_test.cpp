@@ -10,7 +10,10 @@
 #include <functional>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
@@ -103,6 +106,126 @@ TEST_F(HookLibraryX11, ReportsInjectedKeysAndWheelWithWindowsCodes) {
   EXPECT_EQ(static_cast<std::int16_t>(wheel[0].mouse.mouseData >> 16), 120);
   EXPECT_EQ(static_cast<std::int16_t>(wheel[1].mouse.mouseData >> 16), -120);
   EXPECT_LE(keys[0].key.time, wheel[1].mouse.time);  // one clock for both kinds
+}
+
+// A keyboard played through XTEST by X keycode, as the keys of a real keyboard arrive, with
+// NumLock locked or not as the keyboard's light shows.
+class XTestKeyboard {
+ public:
+  XTestKeyboard() : display_(XOpenDisplay(nullptr)) {
+    if (display_) numLock_ = XkbKeysymToModifiers(display_, XK_Num_Lock);
+  }
+  ~XTestKeyboard() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool Ready() const { return display_ && numLock_ != 0; }
+  unsigned Keycode(KeySym keysym) const { return XKeysymToKeycode(display_, keysym); }
+  void SetNumLock(bool on) {
+    XkbLockModifiers(display_, XkbUseCoreKbd, numLock_, on ? numLock_ : 0);
+    XSync(display_, False);
+  }
+  void Down(KeySym keysym) { Send(keysym, True); }
+  void Up(KeySym keysym) { Send(keysym, False); }
+  void Tap(KeySym keysym) {
+    Down(keysym);
+    Up(keysym);
+  }
+
+ private:
+  void Send(KeySym keysym, Bool press) {
+    XTestFakeKeyEvent(display_, Keycode(keysym), press, CurrentTime);
+    XSync(display_, False);
+  }
+  Display* display_ = nullptr;
+  unsigned numLock_ = 0;
+};
+
+std::vector<TKBDLLHOOKSTRUCT> KeysOf(const std::vector<TSeen>& seen) {
+  std::vector<TKBDLLHOOKSTRUCT> keys;
+  for (const auto& s : seen)
+    if (s.message == 0x100 || s.message == 0x101) keys.push_back(s.key);
+  return keys;
+}
+
+// The keypad's digit keys mean a cursor key with NumLock off: the keypad's scan code, the
+// cursor key's virtual-key code, no extended flag. The keys beside them mean the same
+// whatever NumLock says. The keys are named by keysyms only to find them.
+TEST_F(HookLibraryX11, KeypadKeysAreReportedAsWhatTheyMeanUnderNumLock) {
+  XTestKeyboard keyboard;
+  ASSERT_TRUE(keyboard.Ready()) << "no NumLock modifier in the server's keyboard map";
+  struct Row {
+    KeySym key;
+    std::uint32_t scan;
+    std::uint32_t vkNumLockOn, vkNumLockOff;
+    std::uint32_t extended;
+  } const rows[] = {
+      {XK_KP_0, 0x52, 0x60, 0x2D, 0},  // Insert
+      {XK_KP_1, 0x4F, 0x61, 0x23, 0},  // End
+      {XK_KP_2, 0x50, 0x62, 0x28, 0},  // Down
+      {XK_KP_3, 0x51, 0x63, 0x22, 0},  // Page Down
+      {XK_KP_4, 0x4B, 0x64, 0x25, 0},  // Left
+      {XK_KP_5, 0x4C, 0x65, 0x0C, 0},  // Clear
+      {XK_KP_6, 0x4D, 0x66, 0x27, 0},  // Right
+      {XK_KP_7, 0x47, 0x67, 0x24, 0},  // Home
+      {XK_KP_8, 0x48, 0x68, 0x26, 0},  // Up
+      {XK_KP_9, 0x49, 0x69, 0x21, 0},  // Page Up
+      {XK_KP_Delete, 0x53, 0x6E, 0x2E, 0},  // Delete (KP_Decimal names another key too)
+      {XK_KP_Divide, 0x35, 0x6F, 0x6F, kLLKHF_EXTENDED},
+      {XK_KP_Add, 0x4E, 0x6B, 0x6B, 0},
+      {XK_Insert, 0x52, 0x2D, 0x2D, kLLKHF_EXTENDED},  // the cursor block's own Insert
+  };
+  for (const bool numLock : {true, false}) {
+    std::vector<TSeen> seen;
+    ASSERT_EQ(enableKeyboard(Collect, &seen, 0), 1);
+    keyboard.SetNumLock(numLock);
+    for (const Row& row : rows) {
+      ASSERT_NE(keyboard.Keycode(row.key), 0u);
+      keyboard.Tap(row.key);
+    }
+    PumpUntil([&] { return KeysOf(seen).size() >= 2 * std::size(rows); }, 10000);
+    const auto keys = KeysOf(seen);
+    ASSERT_EQ(keys.size(), 2 * std::size(rows)) << "NumLock " << numLock;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      const Row& row = rows[i];
+      for (std::size_t half = 0; half < 2; ++half) {
+        const auto& key = keys[2 * i + half];
+        SCOPED_TRACE(testing::Message() << "row " << i << (half ? " release" : " press") << ", NumLock " << numLock);
+        EXPECT_EQ(key.vkCode, numLock ? row.vkNumLockOn : row.vkNumLockOff);
+        EXPECT_EQ(key.scanCode, row.scan);
+        EXPECT_EQ(key.flags, row.extended | (half ? kLLKHF_UP : 0u));
+      }
+    }
+    disableKeyboard();
+  }
+}
+
+// Shift turns a digit key of the keypad into its cursor key while NumLock is on, as it does
+// on the desktop; and a key keeps the meaning it went down with until it comes up, even when
+// NumLock changes while it is held, so no capture sees a key released that it never saw pressed.
+TEST_F(HookLibraryX11, AKeypadKeyKeepsTheMeaningItWasPressedWith) {
+  XTestKeyboard keyboard;
+  ASSERT_TRUE(keyboard.Ready()) << "no NumLock modifier in the server's keyboard map";
+  std::vector<TSeen> seen;
+  ASSERT_EQ(enableKeyboard(Collect, &seen, 0), 1);
+  keyboard.SetNumLock(true);
+  keyboard.Down(XK_Shift_L);
+  keyboard.Tap(XK_KP_1);
+  keyboard.Up(XK_Shift_L);
+  keyboard.Down(XK_KP_2);
+  keyboard.SetNumLock(false);
+  keyboard.Up(XK_KP_2);
+  keyboard.Down(XK_KP_3);
+  keyboard.SetNumLock(true);
+  keyboard.Up(XK_KP_3);
+  PumpUntil([&] { return KeysOf(seen).size() >= 8; }, 10000);
+  const auto keys = KeysOf(seen);
+  ASSERT_EQ(keys.size(), 8u);
+  const std::uint32_t expected[][2] = {{0xA0, 0},    {0x23, 0},    {0x23, kLLKHF_UP}, {0xA0, kLLKHF_UP},
+                                       {0x62, 0},    {0x62, kLLKHF_UP}, {0x22, 0},  {0x22, kLLKHF_UP}};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].vkCode, expected[i][0]) << i;
+    EXPECT_EQ(keys[i].flags, expected[i][1]) << i;
+  }
 }
 
 TEST_F(HookLibraryX11, NoCallbackAfterDisableReturns) {

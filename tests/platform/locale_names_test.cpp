@@ -1,7 +1,9 @@
 // The locale layer: Windows language ids, locale names and native names.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <map>
 
 #include "platform/locale_names.h"
@@ -63,19 +65,28 @@ TEST(LocaleNames, EveryListedIdHasANameOfItsOwn) {
   }
 }
 
-TEST(LocaleNames, SystemDefaultFollowsTheProcessLocale) {
-  // Qt reads the locale variables once, at the first use of the system locale; every test
-  // case runs in its own process, so setting them first is enough.
-  setenv("LC_ALL", "fr_FR.UTF-8", 1);
-  EXPECT_EQ(SystemDefaultLanguageId(), 0x040c);
-  EXPECT_EQ(UserLanguageCode(), "fr");
+// Qt reads the locale variables once, at the first use of the system locale; so each locale
+// is tried in a fresh process of this test binary, started as a death test starts one, and
+// the variable set there comes before that first use.
+void ExpectSystemLocaleGives(const char* lcAll, std::uint16_t id, const char* code) {
+  const std::string savedStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("LC_ALL", lcAll, 1);
+        const std::uint16_t gotId = SystemDefaultLanguageId();
+        const QString gotCode = UserLanguageCode();
+        std::fprintf(stderr, "id %04x code %s\n", gotId, gotCode.toUtf8().constData());
+        std::_Exit(gotId == id && gotCode == QLatin1String(code) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "LC_ALL=" << lcAll;
+  GTEST_FLAG_SET(death_test_style, savedStyle);
 }
 
-TEST(LocaleNames, CLocaleGivesUnitedStatesEnglish) {
-  setenv("LC_ALL", "C", 1);
-  EXPECT_EQ(SystemDefaultLanguageId(), 0x0409);
-  EXPECT_EQ(UserLanguageCode(), "en");
-}
+TEST(LocaleNames, SystemDefaultFollowsTheProcessLocale) { ExpectSystemLocaleGives("fr_FR.UTF-8", 0x040c, "fr"); }
+
+TEST(LocaleNames, CLocaleGivesUnitedStatesEnglish) { ExpectSystemLocaleGives("C", 0x0409, "en"); }
 
 }  // namespace
 }  // namespace quorv::platform

@@ -52,5 +52,29 @@ TEST(ShellOpen, ReplacedOpenerGetsTheArgumentAndNothingForNothing) {
   EXPECT_EQ(opened, std::vector<QString>{"https://quorv.example"});
 }
 
+// A link opens a web address and nothing else, not even what ShellOpen takes (an existing
+// file, a mail address).
+TEST(ShellOpen, AWebLinkOpensOnlyHttpAndHttps) {
+  std::vector<QString> opened;
+  SetShellOpenFunction([&](const QString& argument) {
+    opened.push_back(argument);
+    return true;
+  });
+  const struct {
+    const char* target;
+    bool opens;
+  } cases[] = {{"https://quorv.example", true}, {" http://quorv.example/a ", true}, {"HTTP://QUORV.EXAMPLE", true},
+               {"/etc/passwd", false},          {"file:///etc/passwd", false},     {"mailto:a@quorv.example", false},
+               {"ftp://quorv.example", false},  {"javascript:alert(1)", false},    {"", false},
+               {"https:", false},               {"quorv.example", false}};
+  for (const auto& c : cases) {
+    opened.clear();
+    EXPECT_EQ(IsWebAddress(c.target), c.opens) << c.target;
+    EXPECT_EQ(ShellOpenWebLink(c.target), c.opens) << c.target;
+    EXPECT_EQ(opened.size(), c.opens ? 1u : 0u) << c.target;
+  }
+  SetShellOpenFunction({});
+}
+
 }  // namespace
 }  // namespace quorv::platform

@@ -13,13 +13,15 @@
 
 #include "platform/registry.h"
 #include "platform/system_mouse_settings.h"
+#include "tests/support/test_home.h"
 #include "tests/support/xvfb_server.h"
 
 namespace quorv::platform {
 namespace {
 
 TEST(SystemMouseSettingsTest, StoredValuesAreSharedRefusedValuesChangeNothing) {
-  ::unsetenv("DISPLAY");
+  test::TestHome home;  // a store without the values other cases left
+  test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
   std::vector<std::uint32_t> sunk, lines;
   StoredMouseSettings config([&](std::uint32_t ms) { sunk.push_back(ms); },
                              [&](std::uint32_t n) { lines.push_back(n); });
@@ -52,7 +54,8 @@ TEST(SystemMouseSettingsTest, StoredValuesAreSharedRefusedValuesChangeNothing) {
 // A pipe in place of a stored value is never waited on: the default stands in, the value
 // is listed once for the program to tell, and the next save replaces it.
 TEST(SystemMouseSettingsTest, AValueThatIsNoFileGivesTheDefaultAndIsToldOnce) {
-  ::unsetenv("DISPLAY");
+  test::TestHome home;
+  test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
   StoredMouseSettings settings;
   ASSERT_TRUE(settings.SetWheelScrollLines(7));
   const auto value = RegistryKey::Open(HKEY_CURRENT_USER, "Control Panel\\Mouse", false)->ValuePath("DoubleClickSpeed");

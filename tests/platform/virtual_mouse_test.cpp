@@ -5,6 +5,9 @@
 #include <fstream>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+#include <future>
 #include <sys/eventfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,6 +119,26 @@ TEST(VirtualHidBackendTest, SeveralHandlesGetEveryReportAndStaleEntriesAreNoDevi
   EXPECT_EQ(EnumerateHidInterfaces().size(), 3u);
   EXPECT_EQ(OpenHidInterface(std::string(vhid::kPathPrefix) + (folder / "ghost.sock").string(), error), nullptr);
   EXPECT_EQ(error, ERROR_DEVICE_NOT_CONNECTED);
+
+  // Without a stop descriptor a read waits for the device alone: it takes the next report,
+  // and ends when the mouse goes away. (On its own thread: a read that never ends is
+  // reported, not waited for; the handle is then left to it.)
+  auto* waiting = second.release();
+  auto gotReport = std::make_shared<std::promise<WinError>>();
+  auto gotEnd = std::make_shared<std::promise<WinError>>();
+  auto report1 = gotReport->get_future(), end = gotEnd->get_future();
+  std::thread([waiting, gotReport, gotEnd] {
+    std::vector<std::uint8_t> r;
+    gotReport->set_value(waiting->ReadInput(r, -1));
+    gotEnd->set_value(waiting->ReadInput(r, -1));
+    delete waiting;
+  }).detach();
+  mouse.Keys("800000");
+  ASSERT_EQ(report1.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "a read without a stop never ended";
+  EXPECT_EQ(report1.get(), ERROR_SUCCESS);
+  mouse.Unplug();
+  ASSERT_EQ(end.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the read outlived the mouse";
+  EXPECT_EQ(end.get(), ERROR_DEVICE_NOT_CONNECTED);
 }
 
 TEST(DriverChannelTest, StandInKeepsTheLastOfEachRequestAndWritesTheBufferBack) {

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -58,6 +60,12 @@ TempProgramFolder::~TempProgramFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+ScopedProgramFolder::ScopedProgramFolder(const std::filesystem::path& folder) {
+  platform::SetProgramFolderForTesting(folder);
+}
+
+ScopedProgramFolder::~ScopedProgramFolder() { platform::SetProgramFolderForTesting({}); }
+
 ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_ = true;
@@ -76,6 +84,20 @@ void InstallProcessTestHome() {
   // Deliberately leaked: the variables must stay valid until the process ends,
   // and the folder is removed by the destructor of a static at exit.
   static TestHome home;
+}
+
+namespace {
+
+class TestHomePerCase : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { home_ = std::make_unique<TestHome>(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { home_.reset(); }
+  std::unique_ptr<TestHome> home_;
+};
+
+}  // namespace
+
+void InstallTestHomePerCase() {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestHomePerCase);
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {

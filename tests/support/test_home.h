@@ -40,6 +40,16 @@ class TempProgramFolder {
   std::filesystem::path path_;
 };
 
+// Takes `folder` for the program folder for the life of the object; the executable's own
+// folder again after it.
+class ScopedProgramFolder {
+ public:
+  explicit ScopedProgramFolder(const std::filesystem::path& folder);
+  ~ScopedProgramFolder();
+  ScopedProgramFolder(const ScopedProgramFolder&) = delete;
+  ScopedProgramFolder& operator=(const ScopedProgramFolder&) = delete;
+};
+
 // Sets (or, with nullptr, removes) an environment variable for the life of the object.
 class ScopedEnvironment {
  public:
@@ -56,6 +66,11 @@ class ScopedEnvironment {
 
 // Points the process at a fresh home once, for the whole run of a test binary.
 void InstallProcessTestHome();
+
+// Gives every test case a fresh home of its own, made before its fixture and removed after
+// it, so a binary run as one process (in any order) keeps each case's files apart, as a
+// process per case does. Call after InitGoogleTest.
+void InstallTestHomePerCase();
 
 // Writes bytes to a file, creating parent folders; for building fixtures in tests.
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);

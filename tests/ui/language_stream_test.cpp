@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/language/language_stream.h"
+#include "tests/support/test_home.h"
 #include "ui/language/ui_language.h"
 #include "platform/folders.h"
 
@@ -60,7 +61,7 @@ TEST(LanguageStream, ReadsAndWritesTheExactBytes) {
 }
 
 TEST(LanguageStream, ComponentSavesWhatItLoadedByteForByte) {
-  platform::SetProgramFolderForTesting("/nonexistent-program-folder");  // no ui.local
+  test::ScopedProgramFolder program("/nonexistent-program-folder");  // no ui.local
   TuiLanguage language(nullptr);
   ASSERT_TRUE(language.LoadFromStream(SmallStream()));
   EXPECT_EQ(language.SaveToStream(), SmallStream());
@@ -121,7 +122,7 @@ std::vector<DamagedCase> DamagedStreams() {
 }
 
 TEST(LanguageStream, DamagedStreamsAreRefusedAndChangeNothing) {
-  platform::SetProgramFolderForTesting("/nonexistent-program-folder");  // no ui.local
+  test::ScopedProgramFolder program("/nonexistent-program-folder");  // no ui.local
   for (const auto& damaged : DamagedStreams()) {
     SCOPED_TRACE(damaged.what);
     std::string error;

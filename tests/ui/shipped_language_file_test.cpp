@@ -45,7 +45,7 @@ TEST(ShippedLanguageFile, HoldsFiveCompleteLanguagesInOrder) {
 
 TEST(ShippedLanguageFile, TheProgramFolderCopyTranslatesTheWindows) {
   // The build copies ui.local beside the programs; the component finds it there at creation.
-  platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);
+  test::ScopedProgramFolder program(QUORV_PROGRAM_DIR);
   TuiLanguage language(nullptr);
   ASSERT_EQ(language.LanguageCount(), 5) << language.LastLoadError();
   const QString texts[] = {"APPLY", "Config", "PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!",

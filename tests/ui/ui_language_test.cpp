@@ -28,6 +28,7 @@ namespace {
 class UiLanguage : public ::testing::Test {
  protected:
   void SetUp() override { platform::SetProgramFolderForTesting(home_.Root() / "empty-program-folder"); }
+  void TearDown() override { platform::SetProgramFolderForTesting({}); }
   test::TestHome home_;
 };
 

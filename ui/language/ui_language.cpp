@@ -150,6 +150,8 @@ QString TuiLanguage::TranslateForHook(const QString& text) {
 
 QString TuiLanguage::SourceOfHookText(const QString& shown) const { return HookSources().value(shown, shown); }
 
+void TuiLanguage::ForgetHookTextsForTesting() { HookSources().clear(); }
+
 void TuiLanguage::InstallAsTranslateFunction() {
   SetTranslateFunction([language = QPointer<TuiLanguage>(this)](const QString& text) {
     return language ? language->TranslateForHook(text) : text;

@@ -66,6 +66,9 @@ class TuiLanguage : public QObject {
   QString TranslateForHook(const QString& text);
   // The source of a text that the hook gave out as a translation; the text itself otherwise.
   QString SourceOfHookText(const QString& shown) const;
+  // Forgets every translation the hook gave out (they are program-wide), so that windows
+  // built anew in one process (tests) meet a hook that has given out nothing yet.
+  static void ForgetHookTextsForTesting();
   // Makes this component the program-wide translation of the hook; when it is destroyed
   // the hook shows texts as they are again.
   void InstallAsTranslateFunction();
