@@ -93,10 +93,7 @@ void TFrmCreat::changeEvent(QEvent* event) {
   TSkinDialog::changeEvent(event);
 }
 
-void TFrmCreat::showEvent(QShowEvent* event) {
-  TSkinDialog::showEvent(event);
-  TextboxMacroName->setFocus(Qt::OtherFocusReason);
-}
+void TFrmCreat::FormShow() { TextboxMacroName->setFocus(Qt::OtherFocusReason); }
 
 int AskMacroName(QString& name) {
   TFrmCreat dialog(ImageDataBase());

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/atomic_file.h"
+#include "ui/dialog_opener.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/language/translate.h"
 #include "ui/store_report_texts.h"
@@ -51,7 +52,9 @@ std::optional<TMouseProfileInfo> ReadProfileFile(const QString& file) {
 }
 
 void ShowNoPermission() {
-  QMessageBox::warning(nullptr, QString(), QString::fromLatin1(kNoPermissionText));
+  QMessageBox box(QMessageBox::Warning, QString(), QString::fromLatin1(kNoPermissionText), QMessageBox::Ok);
+  MakeTransientFor(box, DialogOpener());
+  box.exec();
 }
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -71,13 +74,20 @@ void ShowNotSaved(const QString& file, const std::string& reason) {
 
 }  // namespace
 
+// The file dialogs keep the system's look, so they get no parent widget (it would hand them
+// the skin's style sheet); they are tied to the window that opened them all the same.
 QString TQtFileChooser::GetOpenFileName(const QString& folder, const QString& filter) {
-  return QFileDialog::getOpenFileName(nullptr, QString(), folder, filter);
+  QFileDialog dialog(nullptr, QString(), folder, filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  MakeTransientFor(dialog, DialogOpener());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
 }
 
 QString TQtFileChooser::GetSaveFileName(const QString& folder, const QString& filter, const QString& defaultSuffix) {
   QFileDialog dialog(nullptr, QString(), folder, filter);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  MakeTransientFor(dialog, DialogOpener());
   dialog.setDefaultSuffix(defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().constFirst();

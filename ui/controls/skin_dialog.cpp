@@ -8,6 +8,8 @@
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
 #include "ui/controls/skin_label.h"
+#include "ui/dialog_opener.h"
+#include "ui/event_guard.h"
 #include "ui/image_data_base.h"
 #include "ui/skin_style.h"
 #include "ui/language/translate.h"
@@ -27,8 +29,8 @@ bool TranslucencyShows() {
 
 TSkinDialog::TSkinDialog(const QSize& clientSize, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-  // The opener is remembered now: by the time the dialog shows, it is the active window.
-  FOpener = parent ? parent->window() : QApplication::activeWindow();
+  // The opener is remembered now: by the time the dialog shows, the dialog is the active window.
+  FOpener = DialogOpener(parent);
   // Without translucency the window is cut to its background picture: no margin at all.
   FTranslucent = TranslucencyShows();
   setAttribute(Qt::WA_TranslucentBackground, FTranslucent);
@@ -129,12 +131,31 @@ void TSkinDialog::CentreOnOpener() {
   }
 }
 
-void TSkinDialog::showEvent(QShowEvent* event) {
+void TSkinDialog::setVisible(bool visible) {
+  if (visible && !isVisible()) PrepareToOpen();
+  QDialog::setVisible(visible);
+}
+
+void TSkinDialog::PrepareToOpen() {
+  // The place is set while the dialog has no native window yet, so the window is made
+  // where it is to appear. Moved once it exists but before it is mapped, a frameless
+  // window asks the window manager to configure it, and Qt reads its position back at
+  // whatever moment it gets to the answer: with openbox that may be after the window went
+  // into the manager's frame and before the frame went to its place, and the dialog then
+  // believes it sits at (0,0), maps its controls there for the accessibility interface and
+  // opens its menus hundreds of pixels away. The manager sends no correction, since the
+  // window ends where it asked to be.
   if (!FPlaced) {
     CentreOnOpener();
     FPlaced = true;
   }
+  MakeTransientFor(*this, FOpener);
+}
+
+void TSkinDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The window system shows a restored dialog again (a spontaneous show): that is no opening.
+  if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
 }
 
 void TSkinDialog::resizeEvent(QResizeEvent* event) {

@@ -1,8 +1,12 @@
 #pragma once
 // TSkinDialog, the base of every skinned window that is shown modally: borderless, of a
-// fixed client size, centred on the window that was active when it opened, dragged by any
-// spot that is not a control, closed by buttons with a modal result. The result is 1 (OK)
-// or 2 (CANCEL) and nothing else: closing it any other way counts as CANCEL.
+// fixed client size, centred on the window that opened it and transient for that window
+// (see ui/dialog_opener.h), dragged by any spot that is not a control, closed by buttons
+// with a modal result. The result is 1 (OK) or 2 (CANCEL) and nothing else: closing it any
+// other way counts as CANCEL.
+//
+// FormShow runs when the dialog is opened, not when the window system shows it again after
+// a minimize: what the user typed or chose in it meanwhile stays.
 //
 // There is no default button and Escape does nothing: dialogs that capture keys need
 // Enter and Escape as keys. The background picture (ImageBack) fills the client area
@@ -31,6 +35,7 @@ class TSkinDialog : public QDialog {
   // Shows the dialog modally and returns 1 or 2.
   int ShowModal();
   void done(int result) override;
+  void setVisible(bool visible) override;
 
   TSkinImage* BackgroundImage() const { return FBackground; }
   // The close button of the title area: modal result 2, hidden unless a window shows it.
@@ -51,11 +56,14 @@ class TSkinDialog : public QDialog {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The dialog's show handler: once for each opening, after the window is placed.
+  virtual void FormShow() {}
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CentreOnOpener();
+  void PrepareToOpen();
 
   TSkinImage* FBackground = nullptr;
   TSkinButton* FCloseButton = nullptr;
