@@ -165,6 +165,7 @@ void TFRMUPDATE::BuildControls(TImageDataBase& store) {
   connect(BTNOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, QRect(391, 515, 110, 36), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  SetKeyButtons(BTNOK, BTNCANCEL);  // disabled, as they are during an update, they take no key
 }
 
 void TFRMUPDATE::InitUpdateForm(TImageDataBase& store) {

@@ -54,6 +54,8 @@ TFrmCreat::TFrmCreat(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize
   connect(BTNOK, &QAbstractButton::clicked, this, &TFrmCreat::BTNOKClick);
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, At(226, 210, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  // Return typed into the name box is taken on its release (below), as the box always did.
+  SetKeyButtons(BTNOK, BTNCANCEL);
   LoadBackground(store, QStringLiteral("dlg-back.png"));
   GlowEffect1 = new TSkinGlowEffect(BackgroundImage(), QColor::fromRgba(kGlowColor), kGlowSoftness);
   GlowEffect1->setObjectName(QStringLiteral("GlowEffect1"));

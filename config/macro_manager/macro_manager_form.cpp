@@ -345,6 +345,8 @@ void TFrmMacro::BuildBottomBar(TImageDataBase& store) {
   BTNOK->setObjectName(QStringLiteral("BTNOK"));
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), 0, QRect(382, 526, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  // Escape asks as CANCEL does; while recording no key reaches them (keyPressEvent).
+  SetKeyButtons(BTNOK, BTNCANCEL);
   for (TSkinButton* button : {BTNOK, BTNCANCEL}) {
     button->SetStyleLookup(QStringLiteral("MyMainButton"));
     button->setFocusPolicy(Qt::NoFocus);

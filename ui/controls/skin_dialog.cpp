@@ -1,7 +1,11 @@
 #include "ui/controls/skin_dialog.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPainter>
 #include <QScreen>
 
@@ -83,10 +87,64 @@ void TSkinDialog::LoadBackground(TImageDataBase& store, const QString& name) {
   store.AssignIMAGE(FBackground->Bitmap(), name, QStringLiteral("background"), QString());
 }
 
+void TSkinDialog::SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton) {
+  FDefaultButton = defaultButton;
+  FCancelButton = cancelButton;
+}
+
+namespace {
+
+bool IsReturn(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
+// A box the user types text or a number into: Return there is the box's.
+bool EditsText(const QObject* object) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(object)) return !line->isReadOnly();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(object)) return !spin->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object)) return !plain->isReadOnly();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(object)) return !rich->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
+void TSkinDialog::WatchEditingBoxes() {
+  // A box may pass Return on after it handled it (a number box commits its value and
+  // ignores the key; the macro manager's delay box even hides itself and moves the focus),
+  // so where the key was typed is noted as it arrives at the box.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (EditsText(child)) child->installEventFilter(this);
+  }
+}
+
+bool TSkinDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && EditsText(watched)) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (IsReturn(key)) {
+      FBoxReturn = key;
+      FBoxReturnTime = key->timestamp();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TSkinDialog::TypedIntoABox(const QKeyEvent* event) const {
+  return event == FBoxReturn && event->timestamp() == FBoxReturnTime;
+}
+
+void TSkinDialog::PressKeyButton(QAbstractButton* button) {
+  if (button && button->isVisible() && button->isEnabled()) button->click();
+}
+
 void TSkinDialog::keyPressEvent(QKeyEvent* event) {
-  // Escape would reject the dialog and Enter press a default button; neither exists here.
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const bool keyButtons = FDefaultButton || FCancelButton;
+  if (event->key() == Qt::Key_Escape || IsReturn(event)) {
+    // Taken here in every case: QDialog's own handling would reject the dialog on Escape.
+    // A held key presses nothing again, so it cannot run on into the next window.
     event->accept();
+    if (!keyButtons || event->isAutoRepeat() || TypedIntoABox(event)) return;
+    if (event->key() == Qt::Key_Escape) return PressKeyButton(FCancelButton);
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    PressKeyButton(focused && isAncestorOf(focused) ? focused : FDefaultButton.data());
     return;
   }
   QDialog::keyPressEvent(event);
@@ -150,6 +208,7 @@ void TSkinDialog::PrepareToOpen() {
     FPlaced = true;
   }
   MakeTransientFor(*this, FOpener);
+  WatchEditingBoxes();
 }
 
 void TSkinDialog::showEvent(QShowEvent* event) {

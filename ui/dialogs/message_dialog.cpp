@@ -56,6 +56,7 @@ void TFrmDialog::Build(TImageDataBase& store, bool confirmLayout) {
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel,
                             At(226, 210, confirmLayout ? 110 : 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
+  SetKeyButtons(BTNOK, BTNCANCEL);
 
   LoadBackground(store, QStringLiteral("dlg-back.png"));
   store.AssignIMAGE(Btnimage->Bitmap(), QStringLiteral("myiconwarning.png"), QStringLiteral("controls"), QString());
