@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "ui/dialog_opener.h"
+
 namespace quorv {
 namespace {
 
@@ -18,6 +20,8 @@ void ShowErrorMessageWindow(const QString& text) {
     return;
   }
   QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+  // Minimized and restored with the window whose event failed, like every other dialog.
+  MakeTransientFor(box, DialogOpener());
   box.exec();
 }
 

@@ -44,11 +44,6 @@ TFrmCombo::TFrmCombo(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize
 
 void TFrmCombo::ShowCurrentKey() { TextCombo->setText(ComboKeyText(FComboKey)); }
 
-void TFrmCombo::showEvent(QShowEvent* event) {
-  TSkinDialog::showEvent(event);
-  FormShow();
-}
-
 void TFrmCombo::FormShow() { uiHook.RecordKeyboardComboKey(); }
 
 void TFrmCombo::done(int result) {

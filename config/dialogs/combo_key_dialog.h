@@ -38,11 +38,8 @@ class TFrmCombo : public TSkinDialog {
   void ShowCurrentKey();
   void done(int result) override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void FormShow();
+  void FormShow() override;
   void FormClose();
   void uiHookRecordKeyboardComboKey(std::uint16_t Key1, std::uint16_t Key1Extended, std::uint16_t Key2,
                                     std::uint16_t Key2Extended, std::uint16_t Modifier,

@@ -121,11 +121,6 @@ TFrmFire::TFrmFire(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize(4
   };
 }
 
-void TFrmFire::showEvent(QShowEvent* event) {
-  TSkinDialog::showEvent(event);
-  FormShow();
-}
-
 void TFrmFire::FormShow() {
   switch (FAdvFireKeyInfo.KeyCode) {
     case kFireLeftButton: RadioButton1->setChecked(true); break;

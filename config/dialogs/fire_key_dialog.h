@@ -52,11 +52,8 @@ class TFrmFire : public TSkinDialog {
 
   void BTNOKClick();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void FormShow();
+  void FormShow() override;
   void doFireTypeChanged(TSkinRadioButton* Sender);
   void uiHook1RecordKeyboardSingleKey(std::uint16_t Key, std::uint32_t ScanKey, std::uint16_t AState,
                                       std::uint16_t AKeyExtended, const std::string& SingleKeyString,

@@ -168,6 +168,7 @@ void TFRMUPDATE::BuildControls(TImageDataBase& store) {
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, QRect(391, 515, 110, 36), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   ShareTextSize(this, {BTNOK, BTNCANCEL});
+  SetKeyButtons(BTNOK, BTNCANCEL);  // disabled, as they are during an update, they take no key
 }
 
 void TFRMUPDATE::InitUpdateForm(TImageDataBase& store) {

@@ -56,6 +56,8 @@ TFrmCreat::TFrmCreat(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), kModalCancel, At(226, 210, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   ShareTextSize(this, {BTNOK, BTNCANCEL});
+  // Return typed into the name box is taken on its release (below), as the box always did.
+  SetKeyButtons(BTNOK, BTNCANCEL);
   LoadBackground(store, QStringLiteral("dlg-back.png"));
   GlowEffect1 = new TSkinGlowEffect(BackgroundImage(), QColor::fromRgba(kGlowColor), kGlowSoftness);
   GlowEffect1->setObjectName(QStringLiteral("GlowEffect1"));
@@ -95,10 +97,7 @@ void TFrmCreat::changeEvent(QEvent* event) {
   TSkinDialog::changeEvent(event);
 }
 
-void TFrmCreat::showEvent(QShowEvent* event) {
-  TSkinDialog::showEvent(event);
-  TextboxMacroName->setFocus(Qt::OtherFocusReason);
-}
+void TFrmCreat::FormShow() { TextboxMacroName->setFocus(Qt::OtherFocusReason); }
 
 int AskMacroName(QString& name) {
   TFrmCreat dialog(ImageDataBase());

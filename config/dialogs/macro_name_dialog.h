@@ -40,7 +40,7 @@ class TFrmCreat : public TSkinDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
+  void FormShow() override;
 
  private:
   // Each time the dialog becomes the active window: to the front, the pointer onto the

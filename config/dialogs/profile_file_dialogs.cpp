@@ -12,6 +12,7 @@
 
 #include "config/dialogs/program_file_dialog.h"
 #include "platform/atomic_file.h"
+#include "ui/dialog_opener.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/language/translate.h"
 #include "ui/store_report_texts.h"
@@ -53,7 +54,9 @@ std::optional<TMouseProfileInfo> ReadProfileFile(const QString& file) {
 }
 
 void ShowNoPermission() {
-  QMessageBox::warning(nullptr, QString(), QString::fromLatin1(kNoPermissionText));
+  QMessageBox box(QMessageBox::Warning, QString(), QString::fromLatin1(kNoPermissionText), QMessageBox::Ok);
+  MakeTransientFor(box, DialogOpener());
+  box.exec();
 }
 
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -73,10 +76,13 @@ void ShowNotSaved(const QString& file, const std::string& reason) {
 
 }  // namespace
 
+// The file dialogs keep Qt's own look, so they get no parent widget (it would hand them the
+// skin's style sheet); they are tied to the window that opened them all the same.
 QString TQtFileChooser::GetOpenFileName(const QString& folder, const QString& filter) {
   const std::unique_ptr<QFileDialog> dialog = MakeProgramFileDialog(folder, filter);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
+  MakeTransientFor(*dialog, DialogOpener());
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   return dialog->selectedFiles().constFirst();
 }
@@ -85,6 +91,7 @@ QString TQtFileChooser::GetSaveFileName(const QString& folder, const QString& fi
   const std::unique_ptr<QFileDialog> dialog = MakeProgramFileDialog(folder, filter);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setDefaultSuffix(defaultSuffix);
+  MakeTransientFor(*dialog, DialogOpener());
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   return dialog->selectedFiles().constFirst();
 }

@@ -38,11 +38,6 @@ TFrmSingleKey::TFrmSingleKey(TImageDataBase& store, QWidget* parent) : TSkinDial
 
 void TFrmSingleKey::ShowCurrentKey() { TextSingle->setText(SingleKeyText(FSingleKey)); }
 
-void TFrmSingleKey::showEvent(QShowEvent* event) {
-  TSkinDialog::showEvent(event);
-  FormShow();
-}
-
 void TFrmSingleKey::FormShow() { uiHook.RecordKeyboardSingleKey(); }
 
 void TFrmSingleKey::done(int result) {

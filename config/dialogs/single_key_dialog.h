@@ -38,11 +38,8 @@ class TFrmSingleKey : public TSkinDialog {
   void BtnOKClick() {}
   void done(int result) override;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  void FormShow();
+  void FormShow() override;
   void FormClose();
   void uiHookRecordKeyboardSingleKey(std::uint16_t Key, std::uint32_t ScanKey, std::uint16_t AState,
                                      std::uint16_t AKeyExtended, const std::string& SingleKeyString,

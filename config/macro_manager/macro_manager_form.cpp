@@ -11,6 +11,7 @@
 #include "ui/controls/skin_label.h"
 #include "ui/controls/skin_list_box.h"
 #include "ui/controls/skin_number_box.h"
+#include "ui/dialog_opener.h"
 #include "config/dialogs/macro_name_dialog.h"
 #include "ui/dialogs/message_dialog.h"
 #include "ui/event_guard.h"
@@ -71,7 +72,7 @@ QString NameOf(const TMACROKEYINFO& macro) { return QString::fromStdU16String(St
 // --- building the window ---
 
 TFrmMacro::TFrmMacro(TImageDataBase& store, QWidget* parent)
-    : TSkinDialog(kWindowSize, parent), FMainWindow(parent ? parent->window() : QApplication::activeWindow()) {
+    : TSkinDialog(kWindowSize, parent), FMainWindow(DialogOpener(parent)) {
   setObjectName(QStringLiteral("FrmMacro"));
   setWindowTitle(Translate(QStringLiteral("MACRO MANAGER")));
   FormCreate(store);
@@ -351,6 +352,8 @@ void TFrmMacro::BuildBottomBar(TImageDataBase& store) {
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), 0, QRect(382, 526, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   ShareTextSize(this, {BTNOK, BTNCANCEL});
+  // Escape asks as CANCEL does; while recording no key reaches them (keyPressEvent).
+  SetKeyButtons(BTNOK, BTNCANCEL);
   for (TSkinButton* button : {BTNOK, BTNCANCEL}) {
     button->SetStyleLookup(QStringLiteral("MyMainButton"));
     button->setFocusPolicy(Qt::NoFocus);
@@ -751,6 +754,8 @@ void TFrmMacro::BtnCloseClick() {
 }
 
 void TFrmMacro::BtnMinClick() {
+  // The manager is transient for the window that opened it, so a window manager takes it
+  // down with that window and brings it back when that window is restored.
   if (FMainWindow && FMainWindow != this) FMainWindow->showMinimized();
   showMinimized();
 }

@@ -89,6 +89,9 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   // made, instead of every control being restyled when it is set afterwards.
   ApplySkinStyle(this);
   BuildControls();
+  // The window opens with the keyboard focus on none of its controls: a Space or Return
+  // pressed at once acts on nothing, and the first Tab goes to the tab of the page shown.
+  setFocus(Qt::OtherFocusReason);
   CreateRefreshCommands();
   ConnectEditingHandlers();
   // The whole program wears the skin's dark colours (see ApplySkinPaletteToProgram).

@@ -114,7 +114,6 @@ QList<QFont> TQUORVCFGMAIN::TextFaces() {
 
 void TQUORVCFGMAIN::BuildControls() {
   ImageMain = NewImage(this, QStringLiteral("ImageMain"), rect());
-  BuildTitleBar();
 
   TabControlMain = new TSkinTabControl(this);
   TabControlMain->setObjectName(QStringLiteral("TabControlMain"));
@@ -143,6 +142,10 @@ void TQUORVCFGMAIN::BuildControls() {
   BuildLightPage(TabControlMain->widget(2));
   BuildInfoPage(TabControlMain->widget(3));
   BuildBottomRow();
+  // The keyboard goes through the controls in the order they are made. Made first, the
+  // title bar's would take the focus as the window opens: the first Space a user pressed
+  // would hit CLOSE and end the program. Made last, they come last to the keyboard.
+  BuildTitleBar();
   BuildComponents();
 }
 

@@ -16,7 +16,8 @@ ScriptedHookLibrary::ScriptedHookLibrary() {
   playMouse_ = reinterpret_cast<decltype(playMouse_)>(dlsym(library_, "ScriptMouse"));
   keyboardHooked_ = reinterpret_cast<decltype(keyboardHooked_)>(dlsym(library_, "ScriptKeyboardHooked"));
   keyboardMode_ = reinterpret_cast<decltype(keyboardMode_)>(dlsym(library_, "ScriptKeyboardMode"));
-  if (!playKey_ || !playMouse_ || !keyboardHooked_ || !keyboardMode_) throw std::runtime_error("the scripted hook library lacks an entry");
+  enableCalls_ = reinterpret_cast<decltype(enableCalls_)>(dlsym(library_, "ScriptEnableCalls"));
+  if (!playKey_ || !playMouse_ || !keyboardHooked_ || !keyboardMode_ || !enableCalls_) throw std::runtime_error("the scripted hook library lacks an entry");
   TuiHook::SetLibraryPath(Path());
   TuiHook::SetErrorReporter([this](const std::string& text, const std::string& caption) {
     errors_.push_back(caption + ": " + text);
@@ -39,5 +40,6 @@ int ScriptedHookLibrary::PlayMouse(std::uint32_t message, const TMSLLHOOKSTRUCT&
 
 bool ScriptedHookLibrary::KeyboardHooked() const { return keyboardHooked_() == 1; }
 int ScriptedHookLibrary::KeyboardMode() const { return keyboardMode_(); }
+int ScriptedHookLibrary::EnableCalls() const { return enableCalls_(); }
 
 }  // namespace quorv::test

@@ -26,6 +26,8 @@ class ScriptedHookLibrary {
   bool KeyboardHooked() const;
   // The third argument the enabled keyboard hook was given, -1 when none is enabled.
   int KeyboardMode() const;
+  // How many times a hook was enabled (keyboard and mouse alike) since the library was loaded.
+  int EnableCalls() const;
 
   // "caption: text" of every report a hook component made while this object lived.
   const std::vector<std::string>& Errors() const { return errors_; }
@@ -36,6 +38,7 @@ class ScriptedHookLibrary {
   int (*playMouse_)(std::uint32_t, TMSLLHOOKSTRUCT) = nullptr;
   int (*keyboardHooked_)() = nullptr;
   int (*keyboardMode_)() = nullptr;
+  int (*enableCalls_)() = nullptr;
   std::vector<std::string> errors_;
 };
 

@@ -1,13 +1,19 @@
 #include "ui/controls/skin_dialog.h"
 
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPainter>
 #include <QScreen>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_image.h"
 #include "ui/controls/skin_label.h"
+#include "ui/dialog_opener.h"
+#include "ui/event_guard.h"
 #include "ui/image_data_base.h"
 #include "ui/skin_style.h"
 #include "ui/language/translate.h"
@@ -27,8 +33,8 @@ bool TranslucencyShows() {
 
 TSkinDialog::TSkinDialog(const QSize& clientSize, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-  // The opener is remembered now: by the time the dialog shows, it is the active window.
-  FOpener = parent ? parent->window() : QApplication::activeWindow();
+  // The opener is remembered now: by the time the dialog shows, the dialog is the active window.
+  FOpener = DialogOpener(parent);
   // Without translucency the window is cut to its background picture: no margin at all.
   FTranslucent = TranslucencyShows();
   setAttribute(Qt::WA_TranslucentBackground, FTranslucent);
@@ -81,10 +87,64 @@ void TSkinDialog::LoadBackground(TImageDataBase& store, const QString& name) {
   store.AssignIMAGE(FBackground->Bitmap(), name, QStringLiteral("background"), QString());
 }
 
+void TSkinDialog::SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton) {
+  FDefaultButton = defaultButton;
+  FCancelButton = cancelButton;
+}
+
+namespace {
+
+bool IsReturn(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
+
+// A box the user types text or a number into: Return there is the box's.
+bool EditsText(const QObject* object) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(object)) return !line->isReadOnly();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(object)) return !spin->isReadOnly();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(object)) return !plain->isReadOnly();
+  if (const auto* rich = qobject_cast<const QTextEdit*>(object)) return !rich->isReadOnly();
+  return false;
+}
+
+}  // namespace
+
+void TSkinDialog::WatchEditingBoxes() {
+  // A box may pass Return on after it handled it (a number box commits its value and
+  // ignores the key; the macro manager's delay box even hides itself and moves the focus),
+  // so where the key was typed is noted as it arrives at the box.
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (EditsText(child)) child->installEventFilter(this);
+  }
+}
+
+bool TSkinDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && EditsText(watched)) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (IsReturn(key)) {
+      FBoxReturn = key;
+      FBoxReturnTime = key->timestamp();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool TSkinDialog::TypedIntoABox(const QKeyEvent* event) const {
+  return event == FBoxReturn && event->timestamp() == FBoxReturnTime;
+}
+
+void TSkinDialog::PressKeyButton(QAbstractButton* button) {
+  if (button && button->isVisible() && button->isEnabled()) button->click();
+}
+
 void TSkinDialog::keyPressEvent(QKeyEvent* event) {
-  // Escape would reject the dialog and Enter press a default button; neither exists here.
-  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  const bool keyButtons = FDefaultButton || FCancelButton;
+  if (event->key() == Qt::Key_Escape || IsReturn(event)) {
+    // Taken here in every case: QDialog's own handling would reject the dialog on Escape.
+    // A held key presses nothing again, so it cannot run on into the next window.
     event->accept();
+    if (!keyButtons || event->isAutoRepeat() || TypedIntoABox(event)) return;
+    if (event->key() == Qt::Key_Escape) return PressKeyButton(FCancelButton);
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    PressKeyButton(focused && isAncestorOf(focused) ? focused : FDefaultButton.data());
     return;
   }
   QDialog::keyPressEvent(event);
@@ -129,12 +189,32 @@ void TSkinDialog::CentreOnOpener() {
   }
 }
 
-void TSkinDialog::showEvent(QShowEvent* event) {
+void TSkinDialog::setVisible(bool visible) {
+  if (visible && !isVisible()) PrepareToOpen();
+  QDialog::setVisible(visible);
+}
+
+void TSkinDialog::PrepareToOpen() {
+  // The place is set while the dialog has no native window yet, so the window is made
+  // where it is to appear. Moved once it exists but before it is mapped, a frameless
+  // window asks the window manager to configure it, and Qt reads its position back at
+  // whatever moment it gets to the answer: with openbox that may be after the window went
+  // into the manager's frame and before the frame went to its place, and the dialog then
+  // believes it sits at (0,0), maps its controls there for the accessibility interface and
+  // opens its menus hundreds of pixels away. The manager sends no correction, since the
+  // window ends where it asked to be.
   if (!FPlaced) {
     CentreOnOpener();
     FPlaced = true;
   }
+  MakeTransientFor(*this, FOpener);
+  WatchEditingBoxes();
+}
+
+void TSkinDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The window system shows a restored dialog again (a spontaneous show): that is no opening.
+  if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
 }
 
 void TSkinDialog::resizeEvent(QResizeEvent* event) {

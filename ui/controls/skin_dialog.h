@@ -1,14 +1,22 @@
 #pragma once
 // TSkinDialog, the base of every skinned window that is shown modally: borderless, of a
-// fixed client size, centred on the window that was active when it opened, dragged by any
-// spot that is not a control, closed by buttons with a modal result. The result is 1 (OK)
-// or 2 (CANCEL) and nothing else: closing it any other way counts as CANCEL.
+// fixed client size, centred on the window that opened it and transient for that window
+// (see ui/dialog_opener.h), dragged by any spot that is not a control, closed by buttons
+// with a modal result. The result is 1 (OK) or 2 (CANCEL) and nothing else: closing it any
+// other way counts as CANCEL.
 //
-// There is no default button and Escape does nothing: dialogs that capture keys need
-// Enter and Escape as keys. The background picture (ImageBack) fills the client area
+// FormShow runs when the dialog is opened, not when the window system shows it again after
+// a minimize: what the user typed or chose in it meanwhile stays.
+//
+// A dialog that names its key buttons (SetKeyButtons) answers Return and Escape as the
+// desktop's dialogs do: Escape does what its cancelling button does, Return what the
+// focused button does or else its default button; Return typed into a box that edits text
+// or a number stays the box's (it commits what was typed). A dialog that names none, as
+// the dialogs that capture keys, takes Return and Escape as keys like any other. The background picture (ImageBack) fills the client area
 // with a translucent margin of 5; on a screen that cannot show translucency (X without a
 // compositing manager) the window is cut to the picture instead. Without a picture a dark
 // panel with a red edge is drawn.
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPoint>
 #include <QPointer>
@@ -31,6 +39,7 @@ class TSkinDialog : public QDialog {
   // Shows the dialog modally and returns 1 or 2.
   int ShowModal();
   void done(int result) override;
+  void setVisible(bool visible) override;
 
   TSkinImage* BackgroundImage() const { return FBackground; }
   // The close button of the title area: modal result 2, hidden unless a window shows it.
@@ -44,22 +53,38 @@ class TSkinDialog : public QDialog {
   TSkinLabel* AddTitle(const QString& text, const QRect& geometry);
   // Fills ImageBack from `store`: picture `name` of the sub-folder "background".
   void LoadBackground(TImageDataBase& store, const QString& name);
+  // The buttons Return and Escape press (see above); a disabled or hidden one is not pressed.
+  void SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton);
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The dialog's show handler: once for each opening, after the window is placed.
+  virtual void FormShow() {}
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CentreOnOpener();
+  void PrepareToOpen();
+  void WatchEditingBoxes();
+  // Whether Return in `event` was typed into an editing box of this dialog.
+  bool TypedIntoABox(const QKeyEvent* event) const;
+  void PressKeyButton(QAbstractButton* button);
 
   TSkinImage* FBackground = nullptr;
   TSkinButton* FCloseButton = nullptr;
   QPointer<QWidget> FOpener;  // the opener may be gone by the time the dialog shows
+  QPointer<QAbstractButton> FDefaultButton;
+  QPointer<QAbstractButton> FCancelButton;
+  // The last Return or Enter typed into an editing box, known by the event and its time:
+  // the box passes it on to the dialog once it has taken what was typed.
+  const QKeyEvent* FBoxReturn = nullptr;
+  unsigned long FBoxReturnTime = 0;
   QPoint FDragOffset;
   bool FTranslucent = true;
   bool FDragging = false;

@@ -58,6 +58,7 @@ void TFrmDialog::Build(TImageDataBase& store, bool confirmLayout) {
                             At(226, 210, confirmLayout ? 110 : 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   ShareTextSize(this, {BTNOK, BTNCANCEL});
+  SetKeyButtons(BTNOK, BTNCANCEL);
 
   LoadBackground(store, QStringLiteral("dlg-back.png"));
   store.AssignIMAGE(Btnimage->Bitmap(), QStringLiteral("myiconwarning.png"), QStringLiteral("controls"), QString());

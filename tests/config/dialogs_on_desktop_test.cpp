@@ -1,0 +1,318 @@
+// The dialogs on a desktop with a real window manager (openbox on a private X server),
+// driven by the X server's pointer and keyboard: each dialog belongs to the window that
+// opened it (the window manager minimizes and restores them together), knows where the
+// window manager put it, and is opened once, not again each time it comes back from a
+// minimize.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "config/dialogs/combo_key_dialog.h"
+#include "config/dialogs/fire_key_dialog.h"
+#include "config/dialogs/firmware_update_dialog.h"
+#include "config/dialogs/macro_name_dialog.h"
+#include "config/dialogs/profile_file_dialogs.h"
+#include "config/dialogs/single_key_dialog.h"
+#include "config/macro_manager/macro_manager_form.h"
+#include "config/main_window/main_form.h"
+#include "config/menus/menu_box.h"
+#include "config/menus/ui_menu_ex.h"
+#include "core/tdm.h"
+#include "core/ui_macro_set_class.h"
+#include "ui/controls/skin_button.h"
+#include "ui/controls/skin_label.h"
+#include "ui/controls/skin_number_box.h"
+#include "ui/dialogs/message_dialog.h"
+#include "tests/config/main_form_support.h"
+#include "tests/support/child_process.h"
+#include "tests/support/desktop_on_x.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/scripted_hook.h"
+
+namespace quorv {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kMarker = 3;            // a button whose function may change (not the only click)
+constexpr int kSingleKeyRow = 5;      // rows of the button-function menu
+constexpr int kComboKeyRow = 6;
+constexpr int kMacroFolderRow = 10;
+constexpr int kFireKeyRow = 11;
+
+void ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(test::WaitFor([&] { return window.isActiveWindow(); }, 5s));
+  test::PumpEvents(100ms);
+}
+
+// A dialog just opened: mapped, and the window manager done with placing it.
+void Settled(QWidget* dialog) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  test::PumpEvents(150ms);
+}
+
+TuiMenuBoxItem* Row(TuiMenuItemsEx& level, int i) { return level.Rows().at(static_cast<std::size_t>(i)); }
+
+// Opens the function menu of the marker and clicks its row, as a person does.
+void ChooseFunction(TQUORVCFGMAIN& window, int row) {
+  test::ClickOn(window.FConfigButtonSet[kMarker]);
+  ASSERT_TRUE(test::WaitFor([&] { return window.UIMENUEX1->IsMenuOpen(); }, 3s));
+  test::ClickOn(Row(window.UIMENUEX1->Items(), row));
+}
+
+void OpenMacroManager(TQUORVCFGMAIN& window) {
+  test::ClickOn(window.FConfigButtonSet[kMarker]);
+  ASSERT_TRUE(test::WaitFor([&] { return window.UIMENUEX1->IsMenuOpen(); }, 3s));
+  TuiMenuItemsEx& macros = window.UIMENUEX1->Items().GetItem(kMacroFolderRow).SubItems();
+  test::PointerTo(test::ShownCentreOf(Row(window.UIMENUEX1->Items(), kMacroFolderRow)));
+  ASSERT_TRUE(test::WaitFor([&] { return macros.GetIsMenuOpened(); }, 3s));
+  test::ClickOn(Row(macros, 0));  // "MACRO MANAGER"
+}
+
+// What Qt believes of the dialog's place and of its controls' against what the X server
+// shows: the controls' places are what a screen reader is told and where menus open.
+void ExpectKnowsWhereItIs(QWidget* dialog, const std::string& what) {
+  const QPoint shown = test::WindowSystemPosition(*dialog);
+  EXPECT_EQ(dialog->mapToGlobal(QPoint(0, 0)), shown) << what;
+  EXPECT_EQ(dialog->geometry().topLeft(), shown) << what;
+  for (QAbstractButton* control : dialog->findChildren<QAbstractButton*>()) {
+    if (!control->isVisible()) continue;
+    const QPoint expected = shown + control->mapTo(dialog, QPoint(0, 0));
+    EXPECT_EQ(control->mapToGlobal(QPoint(0, 0)), expected) << what << ": " << control->objectName().toStdString();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control)) {
+      EXPECT_EQ(accessible->rect().topLeft(), expected) << what << ": " << control->objectName().toStdString();
+    }
+  }
+}
+
+QAbstractButton* NamedButton(QWidget* dialog, const char* name) {
+  auto* button = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+  return button ? button : test::FindButton(dialog, QString::fromLatin1(name));
+}
+
+struct TDialogCase {
+  const char* Name;
+  const char* CloseButton;  // object name or text of the button that closes it unanswered
+  std::function<int(TQUORVCFGMAIN&)> Open;
+};
+
+// Every dialog of the program, opened from the main window as its handlers open them.
+const std::vector<TDialogCase>& DialogCases() {
+  static const std::vector<TDialogCase> cases{
+      {"message", "BTNCANCEL", [](TQUORVCFGMAIN&) { return ShowMessageDialog("WARNING", "TEXT"); }},
+      {"confirmation", "BTNCANCEL", [](TQUORVCFGMAIN&) { return ShowConfirmDialog("WARNING", "TEXT", "MORE"); }},
+      {"macro name", "BTNCANCEL",
+       [](TQUORVCFGMAIN&) {
+         QString name;
+         return AskMacroName(name);
+       }},
+      {"single key", "BTNCANCEL",
+       [](TQUORVCFGMAIN&) {
+         TSINGLEKEYINFO key{};
+         return EditSingleKey(key);
+       }},
+      {"combination", "BTNCANCEL",
+       [](TQUORVCFGMAIN&) {
+         TCOMBOKEYINFO combo{};
+         return EditComboKey(combo);
+       }},
+      {"fire key", "BTNCANCEL",
+       [](TQUORVCFGMAIN&) {
+         TADVANCEDFIREKEYINFO fire{};
+         return EditFireKey(fire);
+       }},
+      {"firmware update", "BTNCANCEL", [](TQUORVCFGMAIN&) { return ShowFirmwareUpdate(); }},
+      {"macro manager", "BTNCLOSE",
+       [](TQUORVCFGMAIN& window) {
+         QString name;
+         bool chosen = false;
+         return ShowMacroManager(*window.FMacroSetClass, name, chosen);
+       }},
+      {"profile file", "Cancel",
+       [](TQUORVCFGMAIN&) {
+         TQtFileChooser files;
+         return files.GetOpenFileName(QDir::homePath(), QStringLiteral("pfd (*.pfd)")).isEmpty() ? 2 : 1;
+       }},
+  };
+  return cases;
+}
+
+// Each dialog, opened again and again from the main window: it stays with the main
+// window, it knows where the window manager showed it, and a click where it is shown
+// reaches the control there.
+TEST(DialogsOnDesktop, EachDialogBelongsToItsOpenerAndKnowsWhereItIsShown) {
+  if (!test::RunOnDesktop()) return;
+  test::ScriptedHookLibrary hook;
+  test::MainFormFixture f;
+  ShowActive(*f.Window);
+  for (const TDialogCase& dialogCase : DialogCases()) {
+    for (int open = 1; open <= 5; ++open) {
+      const std::string what = std::string(dialogCase.Name) + ", open " + std::to_string(open);
+      test::ModalAnswers answers;
+      answers.Then([&](QWidget* dialog) {
+        Settled(dialog);
+        EXPECT_EQ(test::TransientFor(*dialog), static_cast<unsigned long>(f.Window->winId())) << what;
+        ExpectKnowsWhereItIs(dialog, what);
+        test::CloseByClick(dialog, NamedButton(dialog, dialogCase.CloseButton));
+      });
+      EXPECT_EQ(dialogCase.Open(*f.Window), 2) << what;
+      EXPECT_TRUE(answers.AllUsed()) << what;
+      EXPECT_EQ(answers.Unanswered(), 0) << what;
+    }
+  }
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// A dialog opened from a dialog belongs to that dialog; the manager's menu opens beside
+// its button, where the window manager shows the manager.
+TEST(DialogsOnDesktop, TheMacroManagersQuestionAndMenuAppearWhereTheManagerIs) {
+  if (!test::RunOnDesktop()) return;
+  test::ScriptedHookLibrary hook;
+  test::MainFormFixture f;
+  ShowActive(*f.Window);
+  for (int open = 1; open <= 3; ++open) {
+    test::ModalAnswers answers;
+    answers.Then([&](QWidget* dialog) {
+      auto* manager = qobject_cast<TFrmMacro*>(dialog);
+      ASSERT_NE(manager, nullptr);
+      Settled(manager);
+      ExpectKnowsWhereItIs(manager, "manager, open " + std::to_string(open));
+
+      test::ClickOn(manager->bsbtnMouseEvent);
+      TuiMenuItemsEx& menu = manager->uiMenuExMouseEvent->Items();
+      ASSERT_TRUE(test::WaitFor([&] { return menu.GetIsMenuOpened() && menu.Popup()->isVisible(); }, 3s));
+      test::PumpEvents(100ms);
+      const QPoint anchor = test::WindowSystemPosition(*manager) + manager->LayoutMMBOTTOM->mapTo(manager, QPoint(0, 0));
+      EXPECT_EQ(test::WindowSystemPosition(*menu.Popup()),
+                anchor + QPoint(manager->LayoutMMBOTTOM->width(), 0))
+          << "open " << open;
+      test::ClickOn(manager->LabelTitle);  // a click beside the menu closes it
+      ASSERT_TRUE(test::WaitFor([&] { return !menu.GetIsMenuOpened(); }, 3s));
+
+      test::ModalAnswers question;
+      question.Then([&](QWidget* asked) {
+        Settled(asked);
+        EXPECT_EQ(test::TransientFor(*asked), static_cast<unsigned long>(manager->winId()));
+        ExpectKnowsWhereItIs(asked, "question, open " + std::to_string(open));
+        test::CloseByClick(asked, NamedButton(asked, "BTNOK"));
+      });
+      test::CloseByClick(manager, manager->BTNCANCEL);
+      EXPECT_TRUE(question.AllUsed());
+    });
+    OpenMacroManager(*f.Window);
+    ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+  }
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// MINIMIZE of the macro manager takes the program down; a click on the main window in the
+// taskbar brings back both, and the manager still takes clicks.
+TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepTheProgramUsable) {
+  if (!test::RunOnDesktop()) return;
+  test::ScriptedHookLibrary hook;
+  test::MainFormFixture f([](TDM& dm) { dm.SwitchToProfile(0); });
+  ShowActive(*f.Window);
+  test::ModalAnswers answers;
+  answers.Then([&](QWidget* dialog) {
+    auto* manager = qobject_cast<TFrmMacro*>(dialog);
+    ASSERT_NE(manager, nullptr);
+    Settled(manager);
+    test::ClickOn(manager->BTNMIN);
+    EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*f.Window) && test::Iconic(*manager); }, 5s))
+        << "main window iconic " << test::Iconic(*f.Window) << ", manager iconic " << test::Iconic(*manager);
+
+    test::ActivateFromOutside(*f.Window);
+    EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*f.Window) && !test::Iconic(*manager); }, 5s))
+        << "main window iconic " << test::Iconic(*f.Window) << ", manager iconic " << test::Iconic(*manager);
+    EXPECT_TRUE(test::WaitFor([&] { return !f.Window->isMinimized() && !manager->isMinimized(); }, 3s));
+    // The modal manager is the window that takes the input, and it knows where it is again.
+    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, 3s));
+    test::PumpEvents(150ms);
+    ExpectKnowsWhereItIs(manager, "restored manager");
+    test::CloseByClick(manager, manager->BTNCLOSE);
+  });
+  OpenMacroManager(*f.Window);
+  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+
+  // The main window takes clicks again.
+  test::ClickOn(f.Window->BtnProfile[1]);
+  EXPECT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 1; }, 5s));
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// Minimized and restored, the fire dialog shows the count the user typed, not the record's,
+// and OK takes it.
+TEST(DialogsOnDesktop, ACountTypedInTheFireDialogSurvivesAMinimize) {
+  if (!test::RunOnDesktop()) return;
+  test::ScriptedHookLibrary hook;
+  test::MainFormFixture f;
+  ShowActive(*f.Window);
+  test::ModalAnswers answers;
+  answers.Then([&](QWidget* dialog) {
+    auto* fire = qobject_cast<TFrmFire*>(dialog);
+    ASSERT_NE(fire, nullptr);
+    Settled(fire);
+    ASSERT_EQ(fire->NumBoxFire->text().toStdString(), "2");
+    test::ClickOn(fire->NumBoxFire);
+    test::PressKeys("ctrl+a");
+    test::TypeOnKeyboard("10");
+    ASSERT_EQ(fire->NumBoxFire->text().toStdString(), "10");
+    const int captures = hook.EnableCalls();
+
+    test::MinimizeFromOutside(*fire);
+    EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*fire); }, 5s));
+    test::ActivateFromOutside(*f.Window);
+    EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*fire) && fire->isActiveWindow(); }, 5s));
+    test::PumpEvents(150ms);
+    EXPECT_EQ(fire->NumBoxFire->text().toStdString(), "10");
+    EXPECT_EQ(hook.EnableCalls(), captures) << "the capture started again";
+    EXPECT_TRUE(hook.KeyboardHooked());
+    test::CloseByClick(fire, fire->BTNOK);
+  });
+  ChooseFunction(*f.Window, kFireKeyRow);
+  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+  EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[kMarker].FireKey.nLoopCount, 10);
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// The key capture dialogs go on capturing through a minimize: the capture is not started
+// again when the window comes back, and it still runs.
+TEST(DialogsOnDesktop, KeyCaptureIsNotRestartedByARestore) {
+  if (!test::RunOnDesktop()) return;
+  test::ScriptedHookLibrary hook;
+  test::MainFormFixture f;
+  ShowActive(*f.Window);
+  for (const int row : {kSingleKeyRow, kComboKeyRow}) {
+    test::ModalAnswers answers;
+    answers.Then([&](QWidget* dialog) {
+      Settled(dialog);
+      ASSERT_TRUE(hook.KeyboardHooked()) << "row " << row;
+      const int captures = hook.EnableCalls();
+      test::MinimizeFromOutside(*dialog);
+      EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*dialog); }, 5s)) << "row " << row;
+      test::ActivateFromOutside(*f.Window);
+      EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*dialog) && dialog->isActiveWindow(); }, 5s))
+          << "row " << row;
+      test::PumpEvents(150ms);
+      EXPECT_EQ(hook.EnableCalls(), captures) << "row " << row;
+      EXPECT_TRUE(hook.KeyboardHooked()) << "row " << row;
+      test::CloseByClick(dialog, NamedButton(dialog, "BTNCANCEL"));
+    });
+    ChooseFunction(*f.Window, row);
+    ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+    EXPECT_FALSE(hook.KeyboardHooked()) << "row " << row;
+  }
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+}  // namespace
+}  // namespace quorv

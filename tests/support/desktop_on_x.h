@@ -1,0 +1,51 @@
+#pragma once
+// A test case run on a desktop of its own: a private X server with a real window manager
+// (openbox), Qt's X platform, and the pointer and keyboard of the X server driven through
+// its test extension (xdotool), as a person's mouse and keyboard would.
+//
+//   TEST(Something, OnADesktop) {
+//     if (!quorv::test::RunOnDesktop()) return;  // the parent stops here
+//     ...                                         // the child, on the desktop
+//   }
+#include <QPoint>
+#include <QWidget>
+#include <ostream>
+#include <string>
+
+namespace quorv::test {
+
+// In the test binary itself: starts the X server and the window manager, runs the current
+// test case again in a child process on them and fails with the child's output when the
+// child fails; returns false. In that child: returns true at once.
+bool RunOnDesktop();
+
+// The pointer of the X server, moved and clicked as a mouse would.
+void PointerTo(QPoint global);
+void ClickAt(QPoint global);
+// The middle of `widget` where the window system shows it on the screen.
+QPoint ShownCentreOf(const QWidget* widget);
+// A left click in the middle of `widget`, where the window system shows it.
+void ClickOn(const QWidget* widget);
+// Closes the dialog with a click on `button` as a person would; a dialog the click does not
+// close fails the test and is closed by code, so a fault ends the test instead of hanging it.
+void CloseByClick(QWidget* dialog, const QWidget* button);
+// Keys typed on the X server's keyboard, in xdotool's names ("ctrl+a", "Return").
+void PressKeys(const std::string& keys);
+void TypeOnKeyboard(const std::string& text);
+
+// Where the X server has the top-left corner of `window`'s native window, in screen
+// coordinates: what the window system shows, whatever Qt believes.
+QPoint WindowSystemPosition(const QWidget& window);
+// The window `window` is transient for (WM_TRANSIENT_FOR), 0 for none.
+unsigned long TransientFor(const QWidget& window);
+// Whether the window manager has iconified the window (its WM_STATE).
+bool Iconic(const QWidget& window);
+// Asks the window manager to minimize or to activate (restore and raise) the window, as a
+// taskbar does.
+void MinimizeFromOutside(const QWidget& window);
+void ActivateFromOutside(const QWidget& window);
+
+}  // namespace quorv::test
+
+// Points in test messages as "(x, y)".
+void PrintTo(const QPoint& point, std::ostream* out);
