@@ -230,37 +230,57 @@ class ScriptedChooser : public TProfileFileChooser {
   QString answer;
 };
 
-TEST(CorruptProfile, LoadFileIntoARunningWindowNeverCrashes) {
+// A profile file with a damaged field, loaded into a running window: a button count the
+// markers cannot show is refused with the version message and changes nothing; any other
+// damage is loaded and stored as it is, and the next start opens on it without a report.
+TEST(CorruptProfile, LoadFileIntoARunningWindowRefusesOrStoresTheDamagedProfile) {
   platform::InstallDefaultHidBackends();
   auto chooser = std::make_shared<ScriptedChooser>();
   SetProfileFileChooser(chooser);
   for (const TCorruption& corruption : Corruptions()) {
+    SCOPED_TRACE(corruption.Name);
     test::TestHome home;
     MainFormFixture f;
     f.Window->show();
-    TMouseProfileInfo bad = f.DM->FCurrentProfileInfo;
+    const TMouseProfileInfo before = f.DM->FCurrentProfileInfo;
+    TMouseProfileInfo bad = before;
     corruption.Apply(bad.ConfigInfo);
+    const bool refused = bad.ConfigInfo.ButtonCount < 0 || bad.ConfigInfo.ButtonCount > kButtonCount;
     QDir().mkpath(f.Window->FProfilePath);
     chooser->answer = QDir(f.Window->FProfilePath).filePath(QStringLiteral("bad.pfd"));
     QFile file(chooser->answer);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(reinterpret_cast<const char*>(&bad), sizeof bad);
     file.close();
+    std::vector<QString> shown;
     {
       test::ModalAnswers answers;
-      answers.Then(test::ClickButton("OK"));
+      answers.Then(test::Inspect(
+          [&shown](QWidget* w) {
+            const auto* text = w->findChild<QLabel*>("LabelText");
+            shown.push_back(text ? text->text() : w->windowTitle());
+          },
+          test::ClickButton("OK")));
       f.Window->BtnLoad->click();
     }
+    EXPECT_EQ(shown, refused ? std::vector<QString>{"GAMING MOUSE PROFILE VERSION INCORRECT!"} : std::vector<QString>{});
+    const TMouseProfileInfo& expected = refused ? before : bad;
+    EXPECT_TRUE(SameBytes(f.DM->FCurrentProfileInfo, expected)) << "what the window holds";
+    if (!refused) {
+      EXPECT_TRUE(SameBytes(StoredCurrentProfile(*f.DM), expected)) << "what the store holds";
+    }
     ExerciseWindow(f);
+    EXPECT_TRUE(f.Reports.empty());
     // The next start reads whatever the load stored.
     f.Window.reset();
-    try {
-      MainFormFixture again;
-      again.Window->show();
-      ExerciseWindow(again);
-    } catch (const ERangeError&) {
-    }
-    SUCCEED() << corruption.Name;
+    MainFormFixture again;
+    again.Window->show();
+    ExerciseWindow(again);
+    // A refused load stored nothing: the next start makes the factory profile afresh, whose
+    // header holds the time it was made.
+    EXPECT_EQ(std::memcmp(&again.DM->FCurrentProfileInfo.ConfigInfo, &expected.ConfigInfo, sizeof expected.ConfigInfo), 0)
+        << "the next start";
+    EXPECT_TRUE(again.Reports.empty());
   }
   SetProfileFileChooser(nullptr);
 }
