@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -24,55 +23,15 @@
 #include "ui/controls/skin_button.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/desktop_on_x.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/virtual_mouse_process.h"
-#include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
 
 namespace quorv {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kOnXVariable = "QUORV_TEST_APPLY_ON_X";
-
-bool OnX() { return std::getenv(kOnXVariable) != nullptr; }
-
-// Runs the current case again in a child process on a private X server with a window
-// manager; the child's output is shown when it fails. True when the caller is the child.
-bool RunOnX() {
-  if (OnX()) return true;
-  test::XvfbServer xvfb;
-  if (!xvfb.Started()) {
-    ADD_FAILURE() << "no X server: " << xvfb.Error();
-    return false;
-  }
-  if (test::RunShell("command -v xdotool >/dev/null") != 0) {
-    ADD_FAILURE() << "xdotool is not installed";
-    return false;
-  }
-  test::WindowManager manager;
-  if (!manager.Started()) {
-    ADD_FAILURE() << manager.Error();
-    return false;
-  }
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  const std::string log = (std::filesystem::temp_directory_path() /
-                           ("quorv-apply-on-x-" + std::to_string(::getpid()) + ".log"))
-                              .string();
-  const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv(kOnXVariable, "1", 1);
-  test::ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(), filter}, log);
-  unsetenv(kOnXVariable);
-  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-  const auto status = child.Wait(110s);
-  const std::string output = test::ReadTextFile(log);
-  std::filesystem::remove(log);
-  EXPECT_TRUE(status == std::optional<int>(0) && output.find("[  PASSED  ] 1 test") != std::string::npos) << output;
-  return false;
-}
 
 // The xdotool command that clicks the middle of `w`, placed by the X server's idea of its
 // top-level window (not Qt's, which a window manager may not have told yet).
@@ -120,13 +79,13 @@ class PressWatch : public QObject {
 class ApplyClicksOnX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnX()) return;
+    if (!test::OnDesktop()) return;
     platform::InstallDefaultHidBackends();
     previous_ = platform::InstallMouseSettings(recording_);
     SetProfileFileChooser(chooser_);
   }
   void TearDown() override {
-    if (!OnX()) return;
+    if (!test::OnDesktop()) return;
     SetProfileFileChooser(nullptr);
     TuiThread::JoinAll();
     platform::InstallMouseSettings(previous_);
@@ -144,7 +103,7 @@ class ApplyClicksOnX : public ::testing::Test {
 // clicked meanwhile is asked (and answered with the pointer) after it, and a LOAD FILE opens
 // its file after it.
 TEST_F(ApplyClicksOnX, WhatIsClickedDuringAnApplyIsCarriedOutOnceItEnds) {
-  if (!RunOnX()) return;
+  if (!test::RunOnDesktop()) return;
   test::VirtualMouseProcess mouse;
   test::MainFormFixture f;
   TQUORVCFGMAIN& window = *f.Window;

@@ -60,15 +60,6 @@ const std::vector<TCorruption>& Corruptions() {
   return table;
 }
 
-// A left click as the pointer makes it, in the middle of the widget.
-void Click(QWidget* widget) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
-  QApplication::sendEvent(widget, &press);
-  QApplication::sendEvent(widget, &release);
-}
-
 // What a user does with the window: every refresh, every marker, Apply.
 void ExerciseWindow(MainFormFixture& f) {
   RunGuarded([&] { f.Window->RefreshAllFromAllSettings(); });
@@ -95,7 +86,7 @@ const std::vector<QString> kFactoryCaptions = {"LEFT CLICK", "RIGHT CLICK",     
 // (the wheel markers only show their functions).
 void ClickEveryMarker(TQUORVCFGMAIN& window) {
   for (int b = 0; b < kButtonCount; ++b) {
-    Click(window.FConfigButtonSet[b]);
+    test::SendMouseClickInMiddle(window.FConfigButtonSet[b]);
     EXPECT_EQ(window.FSelectedButtonIndex, b);
     EXPECT_TRUE(window.UIMENUEX1->IsMenuOpen()) << "button " << b;
     window.UIMENUEX1->Items().CloseWholeMenu();
@@ -115,7 +106,7 @@ std::vector<QString> PressApply(MainFormFixture& f) {
         test::ClickButton("OK")));
   }
   f.Window->BtnApply->setEnabled(true);
-  Click(f.Window->BtnApply);
+  test::SendMouseClickInMiddle(f.Window->BtnApply);
   EXPECT_TRUE(test::WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));
   TuiThread::JoinAll();
   return shown;

@@ -46,12 +46,16 @@ constexpr int kComboKeyRow = 6;
 constexpr int kMacroFolderRow = 10;
 constexpr int kFireKeyRow = 11;
 
-void ShowActive(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(test::WaitFor([&] { return window.isActiveWindow(); }, 5s));
-  test::PumpEvents(100ms);
+// The main window shown and active on the desktop, over a scripted key capture library.
+struct TShownMainWindow {
+  explicit TShownMainWindow(const std::function<void(TDM&)>& prepare = {}) : f(prepare) { test::ShowActive(*f.Window); }
+  test::ScriptedHookLibrary hook;
+  test::MainFormFixture f;
+};
+
+// Every answer given and the dialogs closed, the main window taking input again.
+bool AllAnsweredAndClosed(const test::ModalAnswers& answers) {
+  return test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s);
 }
 
 // A dialog just opened: mapped, and the window manager done with placing it.
@@ -151,9 +155,8 @@ const std::vector<TDialogCase>& DialogCases() {
 // reaches the control there.
 TEST(DialogsOnDesktop, EachDialogBelongsToItsOpenerAndKnowsWhereItIsShown) {
   if (!test::RunOnDesktop()) return;
-  test::ScriptedHookLibrary hook;
-  test::MainFormFixture f;
-  ShowActive(*f.Window);
+  TShownMainWindow shown;
+  auto& [hook, f] = shown;
   for (const TDialogCase& dialogCase : DialogCases()) {
     for (int open = 1; open <= 5; ++open) {
       const std::string what = std::string(dialogCase.Name) + ", open " + std::to_string(open);
@@ -176,9 +179,8 @@ TEST(DialogsOnDesktop, EachDialogBelongsToItsOpenerAndKnowsWhereItIsShown) {
 // its button, where the window manager shows the manager.
 TEST(DialogsOnDesktop, TheMacroManagersQuestionAndMenuAppearWhereTheManagerIs) {
   if (!test::RunOnDesktop()) return;
-  test::ScriptedHookLibrary hook;
-  test::MainFormFixture f;
-  ShowActive(*f.Window);
+  TShownMainWindow shown;
+  auto& [hook, f] = shown;
   for (int open = 1; open <= 3; ++open) {
     test::ModalAnswers answers;
     answers.Then([&](QWidget* dialog) {
@@ -209,7 +211,7 @@ TEST(DialogsOnDesktop, TheMacroManagersQuestionAndMenuAppearWhereTheManagerIs) {
       EXPECT_TRUE(question.AllUsed());
     });
     OpenMacroManager(*f.Window);
-    ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+    ASSERT_TRUE(AllAnsweredAndClosed(answers));
   }
   EXPECT_TRUE(f.Reports.empty());
 }
@@ -218,9 +220,8 @@ TEST(DialogsOnDesktop, TheMacroManagersQuestionAndMenuAppearWhereTheManagerIs) {
 // taskbar brings back both, and the manager still takes clicks.
 TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepTheProgramUsable) {
   if (!test::RunOnDesktop()) return;
-  test::ScriptedHookLibrary hook;
-  test::MainFormFixture f([](TDM& dm) { dm.SwitchToProfile(0); });
-  ShowActive(*f.Window);
+  TShownMainWindow shown([](TDM& dm) { dm.SwitchToProfile(0); });
+  auto& [hook, f] = shown;
   test::ModalAnswers answers;
   answers.Then([&](QWidget* dialog) {
     auto* manager = qobject_cast<TFrmMacro*>(dialog);
@@ -241,7 +242,7 @@ TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepThePr
     test::CloseByClick(manager, manager->BTNCLOSE);
   });
   OpenMacroManager(*f.Window);
-  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+  ASSERT_TRUE(AllAnsweredAndClosed(answers));
 
   // The main window takes clicks again.
   test::ClickOn(f.Window->BtnProfile[1]);
@@ -253,9 +254,8 @@ TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepThePr
 // and OK takes it.
 TEST(DialogsOnDesktop, ACountTypedInTheFireDialogSurvivesAMinimize) {
   if (!test::RunOnDesktop()) return;
-  test::ScriptedHookLibrary hook;
-  test::MainFormFixture f;
-  ShowActive(*f.Window);
+  TShownMainWindow shown;
+  auto& [hook, f] = shown;
   test::ModalAnswers answers;
   answers.Then([&](QWidget* dialog) {
     auto* fire = qobject_cast<TFrmFire*>(dialog);
@@ -279,7 +279,7 @@ TEST(DialogsOnDesktop, ACountTypedInTheFireDialogSurvivesAMinimize) {
     test::CloseByClick(fire, fire->BTNOK);
   });
   ChooseFunction(*f.Window, kFireKeyRow);
-  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+  ASSERT_TRUE(AllAnsweredAndClosed(answers));
   EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.ButtonFuncInfo[kMarker].FireKey.nLoopCount, 10);
   EXPECT_TRUE(f.Reports.empty());
 }
@@ -288,9 +288,8 @@ TEST(DialogsOnDesktop, ACountTypedInTheFireDialogSurvivesAMinimize) {
 // again when the window comes back, and it still runs.
 TEST(DialogsOnDesktop, KeyCaptureIsNotRestartedByARestore) {
   if (!test::RunOnDesktop()) return;
-  test::ScriptedHookLibrary hook;
-  test::MainFormFixture f;
-  ShowActive(*f.Window);
+  TShownMainWindow shown;
+  auto& [hook, f] = shown;
   for (const int row : {kSingleKeyRow, kComboKeyRow}) {
     test::ModalAnswers answers;
     answers.Then([&](QWidget* dialog) {
@@ -308,7 +307,7 @@ TEST(DialogsOnDesktop, KeyCaptureIsNotRestartedByARestore) {
       test::CloseByClick(dialog, NamedButton(dialog, "BTNCANCEL"));
     });
     ChooseFunction(*f.Window, row);
-    ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s));
+    ASSERT_TRUE(AllAnsweredAndClosed(answers));
     EXPECT_FALSE(hook.KeyboardHooked()) << "row " << row;
   }
   EXPECT_TRUE(f.Reports.empty());

@@ -39,14 +39,6 @@ using namespace std::chrono_literals;
 
 constexpr std::uint16_t kVkEscape = 0x1B;
 
-void ShowActive(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(test::WaitFor([&] { return window.isActiveWindow(); }, 5s));
-  test::PumpEvents(100ms);
-}
-
 // An answer that must close its dialog: the dialog is closed by code when it did not,
 // so a fault fails the test instead of leaving it waiting on an open dialog.
 test::ModalAction Closing(std::function<void(QWidget*)> body, std::string what) {
@@ -68,7 +60,7 @@ QWidget* ActiveDialog() {
 TEST(KeyboardOnDesktop, TheFirstSpaceAtStartEndsNothing) {
   if (!test::RunOnDesktop()) return;
   test::MainFormFixture f;
-  ShowActive(*f.Window);
+  test::ShowActive(*f.Window);
   // No control has the keyboard at start.
   QWidget* focus = QApplication::focusWidget();
   EXPECT_TRUE(focus == nullptr || focus == f.Window.get()) << "focus on " << focus->objectName().toStdString();
@@ -116,7 +108,7 @@ int OpenDialog(const std::string& dialog, TQUORVCFGMAIN& window, QString& name) 
 TEST(KeyboardOnDesktop, ReturnAndEscapeAnswerTheDialogsThatTakeNoKeys) {
   if (!test::RunOnDesktop()) return;
   test::MainFormFixture f;
-  ShowActive(*f.Window);
+  test::ShowActive(*f.Window);
   const std::vector<TKeysCase> cases{
       {"message", "Return", "", 1, {}, nullptr},
       {"message", "Escape", "", 2, {}, nullptr},
@@ -167,7 +159,7 @@ TEST(KeyboardOnDesktop, ReturnAndEscapeAnswerTheDialogsThatTakeNoKeys) {
 TEST(KeyboardOnDesktop, ReturnInAnEditingBoxAndEscapeOnTheQuestionKeepTheMacroManagerOpen) {
   if (!test::RunOnDesktop()) return;
   test::MainFormFixture f;
-  ShowActive(*f.Window);
+  test::ShowActive(*f.Window);
   TuiMacroClass& macros = f.Window->FMacroSetClass->CurrentMacroClass();
   if (macros.MacroListCount() == 0) macros.CreateNewMacro("Burst");
   test::ModalAnswers answers;
@@ -211,7 +203,7 @@ TEST(KeyboardOnDesktop, ReturnInAnEditingBoxAndEscapeOnTheQuestionKeepTheMacroMa
 TEST(KeyboardOnDesktop, TheProfileFileDialogTakesEscapeAndReturn) {
   if (!test::RunOnDesktop()) return;
   test::MainFormFixture f;
-  ShowActive(*f.Window);
+  test::ShowActive(*f.Window);
   const QString folder = QDir::homePath();
   test::WriteFileBytes(std::filesystem::path(folder.toStdString()) / "Mine.pfd", std::string(16, '\0'));
   for (const bool choose : {false, true}) {
@@ -234,7 +226,7 @@ TEST(KeyboardOnDesktop, TheProfileFileDialogTakesEscapeAndReturn) {
 TEST(KeyboardOnDesktop, TheKeyCaptureDialogsTakeReturnAndEscapeAsKeys) {
   if (!test::RunOnDesktop()) return;
   test::MainFormFixture f;
-  ShowActive(*f.Window);
+  test::ShowActive(*f.Window);
   struct TCapture {
     const char* Name;
     std::function<std::pair<int, bool>()> Edit;  // the result, and whether Escape was captured

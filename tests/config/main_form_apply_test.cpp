@@ -38,15 +38,6 @@ namespace {
 using test::MainFormFixture;
 using test::WaitFor;
 
-// A left click as the pointer makes it, in the middle of the widget.
-void Click(QWidget* widget) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
-  QApplication::sendEvent(widget, &press);
-  QApplication::sendEvent(widget, &release);
-}
-
 class MainFormApply : public ::testing::Test {
  protected:
   MainFormApply() {
@@ -78,7 +69,7 @@ TEST_F(MainFormApply, ApplyWritesTheMouseDefersASwitchInsideAndTheBarRunsOut) {
     EXPECT_EQ(f.DM->ProfileIndex(), 2) << "the apply goes on writing the profile it began with";
   });
   f.Window->BtnApply->setEnabled(true);
-  Click(f.Window->BtnApply);
+  test::SendMouseClickInMiddle(f.Window->BtnApply);
 
   EXPECT_FALSE(innerApply);
   // The switch asked for inside ran once the apply had written the profile it was on.
@@ -177,7 +168,7 @@ TEST(MainFormWheelLines, ApplyHandsTheWheelScrollLinesToTheProgramsLists) {
   test::ModalAnswers answers;  // no mouse here: the warning is answered, the settings go anyway
   answers.Then(test::ClickButton("OK"));
   f.Window->BtnApply->setEnabled(true);
-  Click(f.Window->BtnApply);
+  test::SendMouseClickInMiddle(f.Window->BtnApply);
   TuiThread::JoinAll();
   ASSERT_TRUE(WaitFor([] { return QGuiApplication::styleHints()->wheelScrollLines() == 7; }));
 
@@ -245,7 +236,7 @@ TEST_F(MainFormApply, AMacroOfASecondSetIsShownAndSentAfterARestart) {
   mouse.Log(true);
   f.Window->show();
   f.Window->BtnApply->setEnabled(true);
-  Click(f.Window->BtnApply);
+  test::SendMouseClickInMiddle(f.Window->BtnApply);
   ASSERT_TRUE(WaitFor([&] { return f.Window->BtnApply->isEnabled(); }));
   const auto steps = test::LogSteps(mouse.Log());
   EXPECT_EQ(std::count(steps.begin(), steps.end(), "7@" + std::to_string(slotAddress)), 1) << ::testing::PrintToString(steps);

@@ -112,14 +112,6 @@ struct MonitorEndpoint {
   std::vector<Message> Received;
 };
 
-void Click(QWidget* widget) {
-  const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-  QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
-  QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
-  QApplication::sendEvent(widget, &press);
-  QApplication::sendEvent(widget, &release);
-}
-
 TEST(MainFormLanguage, StoredLanguageIsAppliedAtStartAndInTheSkinnedDialogs) {
   LanguageWindow w(2);  // "0407"
   TQUORVCFGMAIN& window = *w.Window;
@@ -289,7 +281,7 @@ TEST(MainFormLanguage, HelpOpensNothingOutsideTheProgramFolderAndNoOtherScheme) 
     fs::create_directory_symlink(outside, w.Program.Path() / "linked");
     test::WriteFileBytes(w.Program.Path() / "outside.html", "<html></html>");
     w.Window->show();
-    Click(w.Window->BtnHelp);
+    test::SendMouseClickInMiddle(w.Window->BtnHelp);
     EXPECT_EQ(w.Opened, std::vector<QString>{}) << entry;
     fs::remove_all(outside);
   }
@@ -297,19 +289,19 @@ TEST(MainFormLanguage, HelpOpensNothingOutsideTheProgramFolderAndNoOtherScheme) 
   LanguageWindow w(0, true, "0409=outside.html\n0407=mailto:support@quorv.example\n");
   test::WriteFileBytes(w.Program.Path() / "outside.html", "<html></html>");
   w.Window->show();
-  Click(w.Window->BtnHelp);
+  test::SendMouseClickInMiddle(w.Window->BtnHelp);
   w.Language().SetLang("0407");
-  Click(w.Window->BtnHelp);
+  test::SendMouseClickInMiddle(w.Window->BtnHelp);
   EXPECT_EQ(w.Opened, (std::vector<QString>{QUrl::fromLocalFile(w.Prog() + "/outside.html").toString(),
                                             "mailto:support@quorv.example"}));
 }
 
 TEST(MainFormLanguage, WebLinkOpensTheAddressTheLabelShows) {
   LanguageWindow w(0);
-  Click(w.Window->lblwebsite);
+  test::SendMouseClickInMiddle(w.Window->lblwebsite);
   EXPECT_EQ(w.Opened, std::vector<QString>{"https://quorv.example"});
   w.Window->PopBoxLanguage->SetItemIndex(1);  // the German table translates the address
-  Click(w.Window->lblwebsite);
+  test::SendMouseClickInMiddle(w.Window->lblwebsite);
   EXPECT_EQ(w.Opened.back(), "https://quorv.example/de");
 }
 
@@ -324,7 +316,7 @@ TEST(MainFormLanguage, TheFileDialogFollowsTheChosenLanguage) {
       if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
         test::SendMouseClick(buttons->button(QDialogButtonBox::Cancel), buttons->button(QDialogButtonBox::Cancel)->rect().center());
     }));
-    Click(w.Window->BtnLoad);
+    test::SendMouseClickInMiddle(w.Window->BtnLoad);
     EXPECT_TRUE(answers.AllUsed());
     return shown;
   };

@@ -3,17 +3,13 @@
 // pointer grab) and moves and clicks the pointer through the X server's test extension, as
 // a person's mouse would.
 #include <QApplication>
-#include <QCursor>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "config/main_window/main_form.h"
 #include "config/menus/menu_box.h"
@@ -24,6 +20,7 @@
 #include "ui/skin_style.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/desktop_on_x.h"
 #include "tests/support/xvfb_server.h"
 
 namespace quorv {
@@ -31,47 +28,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kOnXVariable = "QUORV_TEST_ON_X";
-
-bool OnX() { return std::getenv(kOnXVariable) != nullptr; }
-
-// Runs the current test case again in a child process on a private X server; the child's
-// output is shown when it fails. True when the caller is the child and should go on.
-bool RunOnX() {
-  if (OnX()) return true;
-  test::XvfbServer xvfb;
-  if (!xvfb.Started()) {
-    ADD_FAILURE() << "no X server: " << xvfb.Error();
-    return false;
-  }
-  if (test::RunShell("command -v xdotool >/dev/null") != 0) {
-    ADD_FAILURE() << "xdotool is not installed";
-    return false;
-  }
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  const std::string log =
-      (std::filesystem::temp_directory_path() / ("quorv-menus-on-x-" + std::to_string(::getpid()) + ".log")).string();
-  const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv(kOnXVariable, "1", 1);
-  test::ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(), filter}, log);
-  unsetenv(kOnXVariable);
-  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-  const auto status = child.Wait(90s);
-  const std::string output = test::ReadTextFile(log);
-  std::filesystem::remove(log);
-  EXPECT_TRUE(status == std::optional<int>(0) && output.find("[  PASSED  ] 1 test") != std::string::npos) << output;
-  return false;
-}
+// Without a window manager: the popups' pointer grab and places are Qt's and the X server's alone.
+bool RunOnX() { return test::RunOnDesktop(test::WindowManagement::kNone); }
 
 // The pointer of the X server, moved and clicked through its test extension.
-void PointerTo(QPoint global) {
-  ASSERT_EQ(test::RunShell("xdotool mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y())), 0);
-  test::WaitFor([&] { return QCursor::pos() == global; }, 2s);
-  test::PumpEvents(60ms);
-}
-void PointerTo(const QWidget* w) { PointerTo(w->mapToGlobal(w->rect().center())); }
+void PointerTo(const QWidget* w) { test::PointerTo(test::ShownCentreOf(w)); }
 void Button(const char* action, int button = 1) {
   ASSERT_EQ(test::RunShell(std::string("xdotool ") + action + " " + std::to_string(button)), 0);
   test::PumpEvents(80ms);
@@ -81,20 +42,13 @@ void ClickAt(const QWidget* w, int button = 1) {
   Button("click", button);
 }
 
-void ShowActive(QWidget& window) {
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  test::PumpEvents(100ms);
-}
-
 TuiMenuBoxItem* Row(TuiMenuItemsEx& level, int i) { return level.Rows().at(static_cast<std::size_t>(i)); }
 
 // A window with a marker that opens a three-level menu and a button beside it.
 class MenuOnX : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnX()) return;
+    if (!test::OnDesktop()) return;
     Window.setObjectName("MainWindow");
     Window.setGeometry(40, 40, 600, 420);
     ApplySkinStyle(&Window);
@@ -118,7 +72,7 @@ class MenuOnX : public ::testing::Test {
     Second.OnItemsClick = [this](TuiMenuItemEx&, const QString&, std::uint32_t id, void*, std::int32_t) {
       Chosen.push_back(1000 + id);
     };
-    ShowActive(Window);
+    test::ShowActive(Window);
   }
 
   TuiMenuItemsEx& Top() { return Menu.Items(); }
@@ -261,7 +215,7 @@ TEST_F(MenuOnX, ReleasesAndKeysThatChooseNothing) {
 TEST(MainWindowOnX, AClickOnAProfileWhileAFunctionMenuIsOpenSwitchesTheProfile) {
   if (!RunOnX()) return;
   test::MainFormFixture f([](TDM& dm) { dm.SwitchToProfile(0); });
-  ShowActive(*f.Window);
+  test::ShowActive(*f.Window);
   ASSERT_EQ(f.DM->ProfileIndex(), 0);
   ClickAt(f.Window->FConfigButtonSet[3]);
   ASSERT_TRUE(test::WaitFor([&] { return f.Window->UIMENUEX1->IsMenuOpen(); }, 3s));

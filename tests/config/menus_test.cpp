@@ -28,6 +28,7 @@
 #include "core/function_tables.h"
 #include "core/range_error.h"
 #include "core/ui_function_manager.h"
+#include "tests/support/case_in_child.h"
 #include "tests/support/child_process.h"
 
 namespace quorv {
@@ -380,8 +381,7 @@ TEST(ProgramMenus, TheMacroManagerHoldsItsThreeMenusInItsLook) {
 // asks for coloured (subpixel) antialiasing; the wheel menu's text follows the desktop.
 // Runs again in a child whose font configuration asks for subpixel antialiasing.
 TEST(ProgramMenus, TheButtonMenusTextIsAntialiasedInGreyOnly) {
-  constexpr const char* kChild = "QUORV_TEST_SUBPIXEL_FONTS";
-  if (!std::getenv(kChild)) {
+  if (!test::InCaseChild()) {
     const auto dir = std::filesystem::temp_directory_path() / ("quorv-fonts-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
@@ -389,19 +389,8 @@ TEST(ProgramMenus, TheButtonMenusTextIsAntialiasedInGreyOnly) {
                                          "<match target=\"font\"><edit name=\"rgba\" mode=\"assign\"><const>rgb</const>"
                                          "</edit><edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>"
                                          "</match></fontconfig>\n";
-    setenv("FONTCONFIG_FILE", (dir / "fonts.conf").c_str(), 1);
-    setenv(kChild, "1", 1);
-    const std::string log = (dir / "child.log").string();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    test::ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(),
-                              std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
-                             log);
-    unsetenv(kChild);
-    unsetenv("FONTCONFIG_FILE");
-    const auto status = child.Wait(std::chrono::seconds(60));
-    const std::string output = test::ReadTextFile(log);
+    test::RunCaseInChild({{"FONTCONFIG_FILE", (dir / "fonts.conf").string()}}, std::chrono::seconds(60));
     std::filesystem::remove_all(dir);
-    EXPECT_TRUE(status == std::optional<int>(0) && output.find("[  PASSED  ] 1 test") != std::string::npos) << output;
     return;
   }
   // Pixels of text drawn white on black whose channels differ: coloured antialiasing.

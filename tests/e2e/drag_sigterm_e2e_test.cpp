@@ -23,6 +23,7 @@
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_home.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Status...) must not reach the headers above.
@@ -34,29 +35,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct TPlace {
-  int X = 0, Y = 0;
-};
-
-// The viewable top-level window of exactly this size (no window manager: the programs'
-// windows are the root's children).
-std::optional<TPlace> TopLevelOfSize(Display* display, int width, int height) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  std::optional<TPlace> found;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes a{};
-    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width == width && a.height == height)
-      found = TPlace{a.x, a.y};
-  }
-  if (children) XFree(children);
-  return found;
-}
+using test::ShownWindow;
+using test::TopLevelOfSize;
 
 void Pointer(const std::string& what) { test::RunShell("xdotool " + what); }
 
-std::string At(const TPlace& window, int x, int y) {
+std::string At(const ShownWindow& window, int x, int y) {
   return std::to_string(window.X + x) + " " + std::to_string(window.Y + y);
 }
 
@@ -128,7 +112,7 @@ TEST(DragEndedBySigterm, EveryFileTheDragChangedIsFlushedBeforeItsRenameAndItsFo
   const std::string program = (fs::path(QUORV_PROGRAM_DIR) / "QUORV").string();
   const test::ScopedEnvironment xcb("QT_QPA_PLATFORM", "xcb");
   const test::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
-  std::optional<TPlace> window;
+  std::optional<ShownWindow> window;
   {
     // A first start makes the store; a start that changes nothing writes nothing, so every
     // rename of the traced start below is the drag's.

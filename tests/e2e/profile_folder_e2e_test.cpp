@@ -18,11 +18,11 @@
 #include "tests/support/child_process.h"
 #include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Status...) must not reach the headers above.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace quorv {
 namespace {
@@ -32,42 +32,16 @@ using namespace std::chrono_literals;
 
 constexpr int kDialogWidth = 478, kDialogHeight = 292, kMargin = 5;
 
-struct TArea {
-  int X = 0, Y = 0, Width = 0, Height = 0;
-  Window Id = 0;
-};
-
-// The viewable top-level window of exactly this size (there is no window manager, so the
-// programs' windows are the root's children).
-std::optional<TArea> TopLevelOfSize(Display* display, int width, int height) {
-  Window root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  std::optional<TArea> found;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
-  for (unsigned i = 0; i < count; ++i) {
-    XWindowAttributes a{};
-    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable && a.width == width &&
-        a.height == height)
-      found = TArea{a.x, a.y, a.width, a.height, children[i]};
-  }
-  if (children) XFree(children);
-  return found;
-}
+using test::ShownWindow;
+using test::TopLevelOfSize;
 
 bool Viewable(Display* display, Window window) {
   XWindowAttributes a{};
   return XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable;
 }
 
-std::vector<unsigned long> Pixels(Display* display, const TArea& area) {
-  std::vector<unsigned long> pixels;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), area.X, area.Y, static_cast<unsigned>(area.Width),
-                            static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);
-  if (!image) return pixels;
-  for (int y = 0; y < area.Height; ++y)
-    for (int x = 0; x < area.Width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-  XDestroyImage(image);
-  return pixels;
+std::vector<unsigned long> Pixels(Display* display, const ShownWindow& area) {
+  return test::ScreenPixels(display, area.X, area.Y, area.Width, area.Height);
 }
 
 bool InMargin(int x, int y) {
@@ -104,17 +78,17 @@ TEST(ProfileFolderProgram, AFolderThatIsAFileIsToldInAReportWithoutBlackBandAndA
     const test::ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", nullptr);
     config.emplace(std::vector<std::string>{(fs::path(QUORV_PROGRAM_DIR) / "QUORV").string()}, log);
   }
-  std::optional<TArea> window;
+  std::optional<ShownWindow> window;
   ASSERT_TRUE(test::WaitFor([&] { return (window = TopLevelOfSize(display, 801, 638)).has_value(); }, 20s))
       << test::ReadTextFile(log);
 
   // Each report at start, taken from the screen, then closed with its OK; the reports stand
   // one after the other at the same place.
-  std::vector<std::pair<TArea, std::vector<unsigned long>>> shown;
+  std::vector<std::pair<ShownWindow, std::vector<unsigned long>>> shown;
   while (shown.size() < 4 &&
          test::WaitFor([&] { return TopLevelOfSize(display, kDialogWidth, kDialogHeight).has_value(); }, 5s)) {
     test::PumpEvents(500ms);  // drawn
-    const TArea dialog = *TopLevelOfSize(display, kDialogWidth, kDialogHeight);
+    const ShownWindow dialog = *TopLevelOfSize(display, kDialogWidth, kDialogHeight);
     shown.emplace_back(dialog, Pixels(display, dialog));
     ClickAt(dialog.X + kMargin + 130 + 47, dialog.Y + kMargin + 210 + 17);  // OK
     ASSERT_TRUE(test::WaitFor([&] { return !Viewable(display, dialog.Id); }, 5s));

@@ -28,6 +28,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
+#include "tests/monitor/store_notice_support.h"
 
 namespace quorv {
 namespace {
@@ -120,10 +121,7 @@ TEST(MonitorStart, AFolderMovedAsideIsToldWhileTheMonitorRunsOn) {
 // which does not wait: the monitor's event loop runs on while the window stands.
 TEST(MonitorStart, DamagedDataIsToldInTheSkinnedReportWindowWhileTheMonitorRunsOn) {
   test::TestHome home;
-  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).SaveBackAllProfileInfo());
-  const fs::path value = platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, "software\\software\\QUORV", true)
-                             ->ValuePath(kAllSettingsValue);
-  test::WriteFileBytes(value, test::ReadFileBytes(value).substr(0, 100));
+  ASSERT_NO_FATAL_FAILURE(test::DamageStoredSettings());
   TDM dm(QUORV_PROGRAM_DIR);
   TuiLanguage language(nullptr);
   ASSERT_TRUE(language.LoadFromStream(TrayLanguageTable()));
@@ -134,12 +132,8 @@ TEST(MonitorStart, DamagedDataIsToldInTheSkinnedReportWindowWhileTheMonitorRunsO
   beat.start(10);
   test::ModalAnswers none;  // no modal window may open
   ShowStoreNotices(dm, language);
-  QPointer<TFrmDialog> shown;
-  ASSERT_TRUE(test::WaitFor([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<TFrmDialog*>(w); dialog && dialog->isVisible()) shown = dialog;
-    return !shown.isNull();
-  }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitFor([] { return !test::ShownReports().empty(); }, std::chrono::seconds(5)));
+  QPointer<TFrmDialog> shown = test::ShownReports().back();
   EXPECT_FALSE(shown->isModal());
   EXPECT_EQ(shown->LabelTitle->text(), language.Translate(QString::fromLatin1(StoreReportCaption)));
   EXPECT_EQ(shown->LabelText->text(), language.Translate(QString::fromLatin1(DamagedDataText)));
@@ -152,14 +146,6 @@ TEST(MonitorStart, DamagedDataIsToldInTheSkinnedReportWindowWhileTheMonitorRunsO
   test::SendMouseClick(shown->BTNOK, shown->BTNOK->rect().center());
   EXPECT_TRUE(test::WaitFor([&] { return shown.isNull(); }, std::chrono::seconds(5))) << "closed and gone";
   EXPECT_EQ(none.Unanswered(), 0);
-}
-
-// The visible report windows, newest last.
-std::vector<TFrmDialog*> ShownReports() {
-  std::vector<TFrmDialog*> shown;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* dialog = qobject_cast<TFrmDialog*>(w); dialog && dialog->isVisible()) shown.push_back(dialog);
-  return shown;
 }
 
 QString Details(TFrmDialog* dialog) {
@@ -180,24 +166,24 @@ TEST(MonitorStart, FilesFoundUnreadableAreToldAtStartAndWhenFoundLater) {
   const fs::path sheet = home.Root() / "images" / "ui.vgstyle";
   platform::NoteUnreadableFile(sheet, sheet.string() + " is not a regular file", "the built-in look is used");
   ShowStoreNotices(dm, language);
-  ASSERT_TRUE(test::WaitFor([] { return ShownReports().size() == 1; }, std::chrono::seconds(5)));
-  TFrmDialog* first = ShownReports()[0];
+  ASSERT_TRUE(test::WaitFor([] { return test::ShownReports().size() == 1; }, std::chrono::seconds(5)));
+  TFrmDialog* first = test::ShownReports()[0];
   EXPECT_EQ(first->LabelText->text(), language.Translate(QString::fromLatin1(DamagedDataText)));
   EXPECT_EQ(Details(first).toStdString(),
             "ui.vgstyle (" + sheet.string() + "): " + sheet.string() + " is not a regular file; the built-in look is used");
 
   ShowUnreadableFiles(language);
   test::PumpEvents(std::chrono::milliseconds(50));
-  EXPECT_EQ(ShownReports().size(), 1u) << "nothing new, nothing shown";
+  EXPECT_EQ(test::ShownReports().size(), 1u) << "nothing new, nothing shown";
   const fs::path back = home.Root() / "images" / "0409" / "background" / "dlg-back.png";
   platform::NoteUnreadableFile(back, back.string() + " is not a regular file", "the control keeps its built-in look");
   ShowUnreadableFiles(language);
-  ASSERT_TRUE(test::WaitFor([] { return ShownReports().size() == 2; }, std::chrono::seconds(5)));
-  TFrmDialog* later = ShownReports()[0] == first ? ShownReports()[1] : ShownReports()[0];
+  ASSERT_TRUE(test::WaitFor([] { return test::ShownReports().size() == 2; }, std::chrono::seconds(5)));
+  TFrmDialog* later = test::ShownReports()[0] == first ? test::ShownReports()[1] : test::ShownReports()[0];
   EXPECT_FALSE(later->isModal());
   EXPECT_TRUE(Details(later).startsWith(QString::fromStdString("dlg-back.png (" + back.string() + ")")))
       << Details(later).toStdString();
-  for (TFrmDialog* dialog : ShownReports()) dialog->close();
+  for (TFrmDialog* dialog : test::ShownReports()) dialog->close();
   EXPECT_EQ(none.Unanswered(), 0);
   platform::ForgetUnreadableFilesForTesting();
 }

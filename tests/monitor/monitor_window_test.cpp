@@ -39,6 +39,7 @@
 #include "platform/registry.h"
 #include "tests/support/scripted_hook.h"
 #include "tests/support/virtual_mouse_process.h"
+#include "tests/monitor/store_notice_support.h"
 
 namespace quorv {
 namespace {
@@ -456,19 +457,12 @@ TEST_F(MonitorWindowTest, WheelHookStartsAndStopsWithTheWheelEntries) {
 TEST_F(MonitorWindowTest, TheReportOfDamagedDataShowsItsDetailInTheDarkSkin) {
   const QPalette before = QApplication::palette();
   test::TestHome home;
-  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).SaveBackAllProfileInfo());
-  const std::filesystem::path value =
-      platform::RegistryKey::Open(platform::HKEY_CURRENT_USER, "software\\software\\QUORV", true)->ValuePath(kAllSettingsValue);
-  test::WriteFileBytes(value, test::ReadFileBytes(value).substr(0, 100));
+  ASSERT_NO_FATAL_FAILURE(test::DamageStoredSettings());
   TDM dm(QUORV_PROGRAM_DIR);
   auto window = std::make_unique<TQUORVMONMAIN>(dm, RecordingParts(rec_));
   ShowStoreNotices(dm, window->Language(), window->LanguageFileError());
-  QPointer<TFrmDialog> shown;
-  ASSERT_TRUE(test::WaitFor([&] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<TFrmDialog*>(w); dialog && dialog->isVisible()) shown = dialog;
-    return !shown.isNull();
-  }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitFor([] { return !test::ShownReports().empty(); }, std::chrono::seconds(5)));
+  QPointer<TFrmDialog> shown = test::ShownReports().back();
   auto* details = shown->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"));
   ASSERT_NE(details, nullptr);
   ASSERT_FALSE(details->toPlainText().isEmpty());

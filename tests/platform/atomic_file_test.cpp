@@ -342,6 +342,21 @@ struct LinkedFolders {
   }
 };
 
+// Runs `check` for each case on fresh folders with the case's links planted, once with each
+// way of saving: a plain write and a save that writes only what changed. It gets the way of
+// saving, the case, the folders and what the link read before the save.
+template <typename Case, std::size_t N, typename Check>
+void SaveThroughEachLink(const Case (&cases)[N], Check check) {
+  for (const auto write : {&WriteFileAtomically, &WriteFileIfChanged}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (write == &WriteFileAtomically ? ", written" : ", saved if changed"));
+      LinkedFolders f;
+      c.plant(f);
+      check(write, c, f, fs::read_symlink(f.target));
+    }
+  }
+}
+
 // A save through a symbolic link (a profile linked into a synced folder or onto another
 // disk) replaces the file the link names, and the link stays the same link; every link of
 // a chain stays. A link naming a file not made yet makes it there. Saving the same bytes
@@ -377,27 +392,21 @@ TEST(AtomicFile, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
        [](const LinkedFolders& f) { return f.synced / "Profile1.pfd"; }},
   };
   const std::string bytes = "new profile bytes";
-  for (const auto write : {&WriteFileAtomically, &WriteFileIfChanged}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (write == &WriteFileAtomically ? ", written" : ", saved if changed"));
-      LinkedFolders f;
-      c.plant(f);
-      const fs::path link = fs::read_symlink(f.target);
-      const bool chain = fs::is_symlink(f.synced / "Profile1.pfd");
-      std::string error;
-      ASSERT_TRUE(write(f.target, AsBytes(bytes), &error)) << error;
-      EXPECT_EQ(test::ReadFileBytes(c.lands(f)), bytes);
-      ASSERT_TRUE(fs::is_symlink(f.target));
-      EXPECT_EQ(fs::read_symlink(f.target), link);
-      EXPECT_EQ(fs::is_symlink(f.synced / "Profile1.pfd"), chain);
-      f.ExpectNoTemporaries();
+  SaveThroughEachLink(cases, [&](auto write, const Case& c, LinkedFolders& f, const fs::path& link) {
+    const bool chain = fs::is_symlink(f.synced / "Profile1.pfd");
+    std::string error;
+    ASSERT_TRUE(write(f.target, AsBytes(bytes), &error)) << error;
+    EXPECT_EQ(test::ReadFileBytes(c.lands(f)), bytes);
+    ASSERT_TRUE(fs::is_symlink(f.target));
+    EXPECT_EQ(fs::read_symlink(f.target), link);
+    EXPECT_EQ(fs::is_symlink(f.synced / "Profile1.pfd"), chain);
+    f.ExpectNoTemporaries();
 
-      const FileWriteCounters before = GetFileWriteCounters();
-      ASSERT_TRUE(WriteFileIfChanged(f.target, AsBytes(bytes)));
-      EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
-      EXPECT_EQ((GetFileWriteCounters() - before).Unchanged, 1u);
-    }
-  }
+    const FileWriteCounters before = GetFileWriteCounters();
+    ASSERT_TRUE(WriteFileIfChanged(f.target, AsBytes(bytes)));
+    EXPECT_EQ((GetFileWriteCounters() - before).Writes, 0u);
+    EXPECT_EQ((GetFileWriteCounters() - before).Unchanged, 1u);
+  });
 }
 
 // A link to anything but a regular file is refused as a read refuses it, at once and with
@@ -443,29 +452,23 @@ TEST(AtomicFile, ASaveThroughALinkToAnythingButARegularFileIsRefusedAndChangesNo
          return "cannot create a file in " + (f.disk / "unmounted").string() + ": " + std::strerror(ENOENT);
        }},
   };
-  for (const auto write : {&WriteFileAtomically, &WriteFileIfChanged}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (write == &WriteFileAtomically ? ", written" : ", saved if changed"));
-      LinkedFolders f;
-      c.plant(f);
-      const fs::path link = fs::read_symlink(f.target);
-      const auto outcome = WithinSeconds([&] {
-        std::string error;
-        const bool written = write(f.target, AsBytes("new"), &error);
-        return std::make_pair(written, error);
-      });
-      ASSERT_TRUE(outcome) << "the save waits";
-      EXPECT_FALSE(outcome->first);
-      EXPECT_EQ(outcome->second, c.reason(f));
-      ASSERT_TRUE(fs::is_symlink(f.target));
-      EXPECT_EQ(fs::read_symlink(f.target), link);
-      if (fs::exists(fs::symlink_status(f.synced / "pipe"))) {
-        EXPECT_EQ(fs::status(f.synced / "pipe").type(), fs::file_type::fifo);
-      }
-      EXPECT_TRUE(fs::is_empty(f.disk));
-      f.ExpectNoTemporaries();
+  SaveThroughEachLink(cases, [&](auto write, const Case& c, LinkedFolders& f, const fs::path& link) {
+    const auto outcome = WithinSeconds([&] {
+      std::string error;
+      const bool written = write(f.target, AsBytes("new"), &error);
+      return std::make_pair(written, error);
+    });
+    ASSERT_TRUE(outcome) << "the save waits";
+    EXPECT_FALSE(outcome->first);
+    EXPECT_EQ(outcome->second, c.reason(f));
+    ASSERT_TRUE(fs::is_symlink(f.target));
+    EXPECT_EQ(fs::read_symlink(f.target), link);
+    if (fs::exists(fs::symlink_status(f.synced / "pipe"))) {
+      EXPECT_EQ(fs::status(f.synced / "pipe").type(), fs::file_type::fifo);
     }
-  }
+    EXPECT_TRUE(fs::is_empty(f.disk));
+    f.ExpectNoTemporaries();
+  });
 }
 
 // Of a damaged file reached through a link, the bytes are kept aside beside the link, once,

@@ -2,13 +2,14 @@
 
 #include <QCursor>
 #include <QDialog>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
+#include <optional>
 
+#include "tests/support/case_in_child.h"
 #include "tests/support/child_process.h"
 #include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
@@ -22,8 +23,6 @@ namespace quorv::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr const char* kOnDesktopVariable = "QUORV_TEST_ON_DESKTOP";
 
 void Xdotool(const std::string& arguments) {
   EXPECT_EQ(RunShell("xdotool " + arguments), 0) << "xdotool " << arguments;
@@ -39,38 +38,34 @@ Display* XDisplay() {
 
 }  // namespace
 
-bool RunOnDesktop() {
-  if (std::getenv(kOnDesktopVariable)) return true;
+bool OnDesktop() { return InCaseChild(); }
+
+bool RunOnDesktop(WindowManagement management) {
+  if (OnDesktop()) return true;
   XvfbServer xvfb;
   if (!xvfb.Started()) {
     ADD_FAILURE() << "no X server: " << xvfb.Error();
     return false;
   }
-  WindowManager manager;
-  if (!manager.Started()) {
-    ADD_FAILURE() << "no window manager: " << manager.Error();
+  std::optional<WindowManager> manager;
+  if (management == WindowManagement::kOpenbox && !manager.emplace().Started()) {
+    ADD_FAILURE() << "no window manager: " << manager->Error();
     return false;
   }
   if (RunShell("command -v xdotool >/dev/null") != 0) {
     ADD_FAILURE() << "xdotool is not installed";
     return false;
   }
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-  const std::string log = (std::filesystem::temp_directory_path() /
-                           ("quorv-desktop-" + std::to_string(::getpid()) + "-" + info->name() + ".log"))
-                              .string();
-  const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv(kOnDesktopVariable, "1", 1);
-  ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(), filter}, log);
-  unsetenv(kOnDesktopVariable);
-  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-  const auto status = child.Wait(100s);
-  const std::string output = ReadTextFile(log);
-  std::filesystem::remove(log);
-  EXPECT_TRUE(status == std::optional<int>(0) && output.find("[  PASSED  ] 1 test") != std::string::npos) << output;
+  RunCaseInChild({{"QT_QPA_PLATFORM", "xcb"}}, 110s);
   return false;
+}
+
+void ShowActive(QWidget& window) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }, 5s));
+  PumpEvents(100ms);
 }
 
 void PointerTo(QPoint global) {

@@ -14,10 +14,19 @@
 
 namespace quorv::test {
 
-// In the test binary itself: starts the X server and the window manager, runs the current
-// test case again in a child process on them and fails with the child's output when the
-// child fails; returns false. In that child: returns true at once.
-bool RunOnDesktop();
+// Whether the desktop has a window manager: a test of what Qt and the X server do alone (a
+// popup's pointer grab, windows placed where the program puts them) runs without one.
+enum class WindowManagement { kOpenbox, kNone };
+
+// In the test binary itself: starts the X server (and the window manager), runs the current
+// test case again in a child process on Qt's X platform there and fails with the child's
+// output when the child fails; returns false. In that child: returns true at once.
+bool RunOnDesktop(WindowManagement management = WindowManagement::kOpenbox);
+// True in that child (for a fixture that sets up only where the case runs).
+bool OnDesktop();
+
+// Shows `window`, makes it the active one and waits until the window system shows it so.
+void ShowActive(QWidget& window);
 
 // The pointer of the X server, moved and clicked as a mouse would.
 void PointerTo(QPoint global);

@@ -169,5 +169,6 @@ void SendMouseClick(QWidget* widget, const QPoint& pos) {
   SendMousePress(widget, pos);
   SendMouseRelease(widget, pos);
 }
+void SendMouseClickInMiddle(QWidget* widget) { SendMouseClick(widget, widget->rect().center()); }
 
 }  // namespace quorv::test

@@ -73,6 +73,8 @@ namespace quorv::test {
 // Input for widgets of an offscreen test, delivered straight to the widget.
 void SendKeyClick(QWidget* widget, int key, const QString& text = QString());
 void SendMouseClick(QWidget* widget, const QPoint& pos);
+// A left click in the middle of the widget, as the pointer makes it.
+void SendMouseClickInMiddle(QWidget* widget);
 void SendMousePress(QWidget* widget, const QPoint& pos);
 void SendMouseMove(QWidget* widget, const QPoint& pos);
 void SendMouseRelease(QWidget* widget, const QPoint& pos);

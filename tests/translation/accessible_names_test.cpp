@@ -122,9 +122,7 @@ TEST(ScreenReader, NoControlOfAnyWindowIsNamedByAnInternalNameInGerman) {
 
 TEST(ScreenReader, TheMacroManagersNumberBoxesAreNamedByTheirOptionsInGerman) {
   TWindowSet set(QStringLiteral("0407"));
-  TFrmMacro* macros = nullptr;
-  for (QWidget* window : set.Windows())
-    if (auto* form = qobject_cast<TFrmMacro*>(window)) macros = form;
+  TFrmMacro* macros = set.Find<TFrmMacro>();
   ASSERT_NE(macros, nullptr);
   EXPECT_EQ(Heard(macros->NumBoxDelay), set.Translated(QStringLiteral("INSERT DEFAULT DELAY")));
   EXPECT_EQ(Heard(macros->BoxMacroLoop), set.Translated(QStringLiteral("LOOPS TIMES(1-255)")));
@@ -174,9 +172,7 @@ TEST(ScreenReader, TheCurrentCpiLevelIsToldOnItsLevelButton) {
 // they show.
 TEST(ScreenReader, TheMacroManagersOptionBoxesAreCheckBoxesWithTheirState) {
   TWindowSet set(QStringLiteral("0407"));
-  TFrmMacro* macros = nullptr;
-  for (QWidget* window : set.Windows())
-    if (auto* form = qobject_cast<TFrmMacro*>(window)) macros = form;
+  TFrmMacro* macros = set.Find<TFrmMacro>();
   ASSERT_NE(macros, nullptr);
   const struct {
     TSkinButton* box;

@@ -216,10 +216,7 @@ TEST(ShownTexts, EveryMacroActionRowFitsItsRowInEveryLanguage) {
   for (const char* id : kShippedLanguages) {
     const QString language = QString::fromLatin1(id);
     TWindowSet windows(language);
-    TFrmMacro* form = nullptr;
-    for (QWidget* window : windows.Windows()) {
-      if (auto* macros = qobject_cast<TFrmMacro*>(window)) form = macros;
-    }
+    TFrmMacro* form = windows.Find<TFrmMacro>();
     ASSERT_NE(form, nullptr);
     const auto* rows = qobject_cast<const TActionRowDelegate*>(form->ListBoxMacroKey->itemDelegate());
     ASSERT_NE(rows, nullptr);

@@ -9,41 +9,33 @@
 #include <QApplication>
 #include <QTest>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 
 #include "ui/dialogs/message_dialog.h"
 #include "ui/controls/skin_label.h"
 #include "ui/image_data_base.h"
+#include "tests/support/case_in_child.h"
 #include "tests/support/child_process.h"
 #include "tests/support/test_home.h"
+#include "tests/support/x_screen.h"
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Status...) must not reach the headers above.
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace quorv {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kOnXVariable = "QUORV_TEST_SKIN_DIALOG_ON_X";
 constexpr unsigned long kRootColour = 0x00C000;  // what lies under the dialog: plain green
 
 // The colour of every pixel of `area` on the screen, as 0xRRGGBB, read from the root window.
 std::vector<unsigned long> ScreenPixels(const QRect& area) {
   std::vector<unsigned long> pixels;
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return pixels;
-  XImage* image = XGetImage(display, DefaultRootWindow(display), area.x(), area.y(), static_cast<unsigned>(area.width()),
-                            static_cast<unsigned>(area.height()), AllPlanes, ZPixmap);
-  if (image) {
-    for (int y = 0; y < area.height(); ++y)
-      for (int x = 0; x < area.width(); ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
+  if (Display* display = XOpenDisplay(nullptr)) {
+    pixels = test::ScreenPixels(display, area.x(), area.y(), area.width(), area.height());
+    XCloseDisplay(display);
   }
-  XCloseDisplay(display);
   return pixels;
 }
 
@@ -78,7 +70,7 @@ void LookAtADialogOnTheScreen() {
 }
 
 TEST(SkinDialogOnX, NoBlackBandWhereTheScreenHasNoCompositingManager) {
-  if (std::getenv(kOnXVariable)) return LookAtADialogOnTheScreen();
+  if (test::InCaseChild()) return LookAtADialogOnTheScreen();
   test::XvfbServer xvfb;
   if (!xvfb.Started()) GTEST_SKIP() << "no X server: " << xvfb.Error();
   Display* display = XOpenDisplay(nullptr);
@@ -87,19 +79,8 @@ TEST(SkinDialogOnX, NoBlackBandWhereTheScreenHasNoCompositingManager) {
   XClearWindow(display, DefaultRootWindow(display));
   XSync(display, False);  // kept open: the server would reset when its last client goes
 
-  const std::string log = (std::filesystem::temp_directory_path() / ("quorv-x-dialog-" + std::to_string(::getpid()) + ".log")).string();
-  const test::ScopedEnvironment onX(kOnXVariable, "1");
-  const test::ScopedEnvironment xcb("QT_QPA_PLATFORM", "xcb");
-  test::ChildProcess child({std::filesystem::read_symlink("/proc/self/exe").string(),
-                            "--gtest_filter=SkinDialogOnX.NoBlackBandWhereTheScreenHasNoCompositingManager"},
-                           log);
-  const auto status = child.Wait(60s);
-  const std::string output = test::ReadTextFile(log);
-  std::filesystem::remove(log);
+  test::RunCaseInChild({{"QT_QPA_PLATFORM", "xcb"}}, 60s);
   XCloseDisplay(display);
-  ASSERT_TRUE(status.has_value()) << output;
-  EXPECT_EQ(*status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 }  // namespace

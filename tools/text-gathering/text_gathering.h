@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,14 @@ class TWindowSet {
   TQUORVCFGMAIN& MainWindow() { return *FMain; }
   // Every top-level window of the set, the main window first.
   std::vector<QWidget*> Windows() const;
+  // The set's window of type `Window` (the last one when there are several); null for none.
+  template <typename Window>
+  Window* Find() const {
+    Window* found = nullptr;
+    for (QWidget* window : Windows())
+      if (auto* typed = qobject_cast<Window*>(window)) found = typed;
+    return found;
+  }
   // The translation of `source` in the set's language (the source when it has none).
   QString Translated(const QString& source) const;
   const QString& Language() const { return FLanguage; }
