@@ -78,9 +78,10 @@ int StartConfigProgram(int argc, char** argv) {
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&window](QSessionManager& manager) {
       RunGuarded([&window, &manager] {
-        const bool mayAsk = manager.allowsInteraction();
-        window->FinishCPISavesBeforeExit(mayAsk);
-        if (mayAsk) manager.release();
+        // Asking whether interaction is allowed requests it: a yes must be released.
+        const bool mayInteract = manager.allowsInteraction();
+        window->CommitSessionData(mayInteract);
+        if (mayInteract) manager.release();
       });
     });
     window->show();

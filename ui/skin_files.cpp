@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
+#include <QRegularExpression>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/optional_files.h"
@@ -29,7 +35,51 @@ QByteArray Unowned(const std::vector<std::uint8_t>& bytes) {
 // asked first, without loading and asking every format plugin.
 QByteArray FormatOf(const QString& path) { return QFileInfo(path).suffix().toLower().toLatin1(); }
 
+// Whether Qt may open the picture a sheet's url() names: looked at without opening it.
+bool MayOpenSheetPicture(const QString& named) {
+  if (named.isEmpty() || named.startsWith(u':')) return true;  // nothing, or built into the program
+  // An escape the sheet's parser would turn into another name than the one looked at here.
+  if (named.contains(u'\\')) return false;
+  const std::string path = QFile::encodeName(QFileInfo(named).absoluteFilePath()).toStdString();
+  struct stat st {};
+  std::string reason;
+  if (::stat(path.c_str(), &st) != 0) {
+    const int err = errno;
+    // Nothing there is a picture left out; a link leading nowhere was put there, and is told.
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    reason = path + ": " + std::strerror(err);
+  } else if (!S_ISREG(st.st_mode)) {
+    reason = path + " is not a regular file";
+  } else if (static_cast<std::uintmax_t>(st.st_size) > platform::kPictureMaxBytes) {
+    reason = path + " is larger than " + std::to_string(platform::kPictureMaxBytes) + " bytes";
+  } else if (::access(path.c_str(), R_OK) != 0) {
+    reason = path + ": " + std::strerror(errno);
+  } else {
+    return true;
+  }
+  platform::NoteUnreadableFile(path, reason, kSkinPictureFallback);
+  return false;
+}
+
 }  // namespace
+
+QString WithoutUnreadablePictures(const QString& sheet) {
+  // The forms of the sheet's parser: a quoted name (with escapes) or a bare one, blanks around.
+  static const QRegularExpression kUrl(
+      QStringLiteral(R"re(url\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|((?:[^\s"'()\\]|\\.)*))\s*\))re"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString safe;
+  qsizetype from = 0;
+  for (auto matches = kUrl.globalMatch(sheet); matches.hasNext();) {
+    const QRegularExpressionMatch url = matches.next();
+    safe += QStringView(sheet).mid(from, url.capturedStart() - from);
+    safe += MayOpenSheetPicture(url.captured(1) + url.captured(2) + url.captured(3)) ? url.captured()
+                                                                                      : QStringLiteral("url()");
+    from = url.capturedEnd();
+  }
+  safe += QStringView(sheet).mid(from);
+  return safe;
+}
 
 QImage ReadSkinPicture(const QString& path) {
   const auto bytes = ReadSkinFile(path, platform::kPictureMaxBytes, kSkinPictureFallback);
@@ -62,7 +112,8 @@ QIcon ReadSkinIcon(const QString& path) {
 std::optional<QString> ReadSkinStyleSheetFile(const QString& path) {
   const auto bytes = ReadSkinFile(path, platform::kStyleSheetMaxBytes, "the built-in look is used");
   if (!bytes) return std::nullopt;
-  return QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+  return WithoutUnreadablePictures(
+      QString::fromUtf8(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
 }
 
 }  // namespace quorv

@@ -23,7 +23,15 @@ QImage ReadSkinPicture(const QString& path);
 // again when it is drawn. On the window's thread, once the application exists.
 QIcon ReadSkinIcon(const QString& path);
 
-// The text of the style sheet at `path`; nullopt when the file is missing or unreadable.
+// The text of the style sheet at `path`, without the pictures it may not name (below);
+// nullopt when the file is missing or unreadable.
 std::optional<QString> ReadSkinStyleSheetFile(const QString& path);
+
+// `sheet` with each url(...) that names something other than a resource (":/...") or a
+// regular file of a picture's size the program may read emptied to url(). Qt opens what a
+// sheet's url() names itself, without the checked read: a pipe there would stall the window
+// for good. Relative names are taken from the working folder, as Qt takes them. What is
+// there but cannot be read is noted as an unreadable skin file; nothing there is not.
+QString WithoutUnreadablePictures(const QString& sheet);
 
 }  // namespace quorv

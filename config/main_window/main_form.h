@@ -121,6 +121,10 @@ class TQUORVCFGMAIN : public QWidget {
   // quit, SIGTERM, the session ends). A failure is written to the log and, where
   // `mayShowReport`, reported in a window as a failed save is; false then.
   bool FinishCPISavesBeforeExit(bool mayShowReport = true);
+  // The desktop session is ending and asks the program to keep its data: what a drag or
+  // burst holds is stored; a failure is always logged, and reported in a window only where
+  // the session manager lets the program interact with the user (`mayInteract`).
+  void CommitSessionData(bool mayInteract);
 
   // ---- title bar
   TSkinImage* ImageMain = nullptr;

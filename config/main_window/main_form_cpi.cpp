@@ -133,6 +133,8 @@ bool TQUORVCFGMAIN::FinishCPISavesBeforeExit(bool mayShowReport) {
   return false;
 }
 
+void TQUORVCFGMAIN::CommitSessionData(bool mayInteract) { FinishCPISavesBeforeExit(mayInteract); }
+
 void TQUORVCFGMAIN::ShowStoredCPIValues(int level) {
   const TCPISTATE& state = At(Config(FDM).CPIState, level, "CPI level");
   const TCPIControlSet& set = CPIControls.at(CheckedIndex(level, CPIControls.size(), "CPI level"));

@@ -396,6 +396,82 @@ TEST_F(StoreWrites, ClosingTheWindowInTheMiddleOfADragStoresItsFilesOrTellsWhyNo
   }
 }
 
+// The warnings the window logs while one is alive; the handler before it is put back.
+class LoggedWarnings {
+ public:
+  LoggedWarnings() : previous_(qInstallMessageHandler(&LoggedWarnings::Take)) { Lines().clear(); }
+  ~LoggedWarnings() {
+    qInstallMessageHandler(previous_);
+    Lines().clear();
+  }
+  static QStringList& Lines() {
+    static QStringList lines;
+    return lines;
+  }
+
+ private:
+  static void Take(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) Lines().append(text);
+  }
+  QtMessageHandler previous_;
+};
+
+// The desktop session ends in the middle of a drag. The drag's files are stored and synced
+// without a window, whether or not the session manager lets the program interact; a save
+// that fails then is logged, and shown in the save report only where it may interact.
+TEST_F(StoreWrites, TheSessionEndingInTheMiddleOfADragStoresItsFilesAndShowsAFailureOnlyWhereItMayInteract) {
+  struct Case {
+    const char* name;
+    bool fullDisk;
+    bool mayInteract;
+  };
+  for (const Case& c : {Case{"stored, may not interact", false, false}, Case{"stored, may interact", false, true},
+                        Case{"full disk, may not interact", true, false}, Case{"full disk, may interact", true, true}}) {
+    SCOPED_TRACE(c.name);
+    test::TestHome home;
+    MainFormFixture f;
+    f.Window->show();
+    const std::set<fs::path> others = OtherProfilesFiles(*f.DM);
+    const auto stored = StoredBytes(others);
+    ASSERT_GE(DragLinkedBarUp(f, /*release=*/false), 10);
+    if (c.fullDisk) platform::SetWriteFaultForTesting([](const fs::path&) { return ENOSPC; });
+
+    QString told;
+    test::ModalAnswers answers;
+    const bool reported = c.fullDisk && c.mayInteract;
+    if (reported) {
+      answers.Then(test::Inspect(
+          [&told](QWidget* dialog) {
+            if (auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("DetailText"))) told = details->toPlainText();
+          },
+          test::ClickButton(QStringLiteral("OK"))));
+    }
+    const FileWriteCounters before = GetFileWriteCounters();
+    {
+      const LoggedWarnings log;
+      f.Window->CommitSessionData(c.mayInteract);
+      platform::SetWriteFaultForTesting({});
+      QCoreApplication::processEvents();
+      EXPECT_EQ(!LoggedWarnings::Lines().filter(QStringLiteral("not saved: ")).isEmpty(), c.fullDisk)
+          << LoggedWarnings::Lines().join(u'\n').toStdString();
+      if (c.fullDisk) {
+        EXPECT_FALSE(LoggedWarnings::Lines().filter(QString::fromLatin1(std::strerror(ENOSPC))).isEmpty());
+      }
+    }
+    EXPECT_TRUE(answers.AllUsed());
+    EXPECT_EQ(answers.Seen().size(), reported ? 1 : 0) << answers.Seen().join(u',').toStdString();
+    EXPECT_TRUE(f.Reports.empty());
+    if (c.fullDisk) {
+      EXPECT_EQ(StoredBytes(others), stored);
+      if (reported) {
+        EXPECT_TRUE(told.contains(QString::fromLatin1(std::strerror(ENOSPC)))) << told.toStdString();
+      }
+    } else {
+      ExpectEachChangedFileWrittenAndSyncedOnce(*f.DM, others, GetFileWriteCounters() - before);
+    }
+  }
+}
+
 // The mouse is on another CPI level than the store says: Apply stores the mouse's level in
 // the profile's registry value and in its file alike, and waits for the disk once per file
 // and once per folder.

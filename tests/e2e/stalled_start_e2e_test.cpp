@@ -166,6 +166,15 @@ std::vector<Place> Places() {
   const auto mouseSetting = [](const StartFolders& f) { return f.Store() / "control panel/mouse/doubleclickspeed.value"; };
   const auto allSettings = [](const StartFolders& f) { return f.Store() / "software/software/quorv/allsettings.pfd.value"; };
   const auto macroDatabase = [](const StartFolders& f) { return f.Documents() / "Profile/MacroDB/MacroSet.MSDB"; };
+  // A picture the style sheet names: Qt would open it itself, so the sheet reaches it without
+  // the name. Every control is given it, so a name left in stalls the first window at once.
+  const auto sheetPicture = [](const StartFolders& f) {
+    const fs::path sheet = f.ProgramFolder() / "images/ui.vgstyle";
+    const fs::path picture = f.ProgramFolder() / "images/sheet-picture.png";
+    test::WriteFileBytes(sheet, test::ReadFileBytes(sheet) + "\nQWidget { border-image: url(\"" + picture.string() +
+                                    "\") 0; }\n");
+    return picture;
+  };
   const char* hookTitle = "^Error";  // the hook component's own report, which waits for its answer
   std::vector<Place> places;
   for (const Program& p : {kConfig, kMonitor}) {
@@ -176,10 +185,13 @@ std::vector<Place> Places() {
     places.push_back({"the all-settings record", p, allSettings});
     places.push_back({"the style sheet", p, program("images/ui.vgstyle")});
     places.push_back({"the icon", p, program("images/0409/icons/logo.ico")});
+    places.push_back({"a picture the style sheet names", p, sheetPicture});
   }
   // The configuration program loads the hook library only for its key capture windows.
   places.push_back({"the hook library", kMonitor, program("libuiHook.so"), hookTitle, true, {}, false});
-  // A macro database longer than its image is read up to the image's size and used.
+  // A macro database longer than its image is read up to the image's size and used, so a
+  // sparse gigabyte there is not damaged data: its start reads no more than the image and
+  // tells nothing.
   places.push_back({"the macro database", kConfig, macroDatabase, kWarningTitle, false, {Kind::Sparse}, false});
   places.push_back({"a picture of the first view", kConfig, program("images/0409/background/cfgMainback.png")});
   places.push_back({"a picture decoded after the first paint", kConfig,

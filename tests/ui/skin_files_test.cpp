@@ -141,5 +141,68 @@ TEST_F(SkinFiles, AnIconOrStyleSheetThatCannotBeReadIsToldAndChangesNothing) {
   }
 }
 
+// A style sheet's url() is opened by Qt itself, not through the checked read: a name that is
+// not a picture the program may read is emptied before Qt sees the sheet, and told once,
+// unless nothing is there; pictures, resources and the rest of the sheet stay as they were.
+TEST_F(SkinFiles, AStyleSheetKeepsOnlyTheURLsOfPicturesThatCanBeRead) {
+  const fs::path dir = PathIn("sheet");
+  fs::create_directory(dir);
+  test::WriteFileBytes(dir / "good.png", "a picture");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "elsewhere.fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "elsewhere.fifo", dir / "link");
+  fs::create_directory(dir / "folder");
+  // Relative names are taken from the working folder, which the test leaves as it found it.
+  struct KeepWorkingFolder {
+    QString previous = QDir::currentPath();
+    ~KeepWorkingFolder() { QDir::setCurrent(previous); }
+  } keepWorkingFolder;
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(dir.string())));
+
+  struct Case {
+    const char* what;
+    const char* sheet;  // "@" stands for the folder of the files
+    const char* safe;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"regular file, bare", "QLabel { image: url(@/good.png); }", "QLabel { image: url(@/good.png); }", {}},
+      {"regular file, quoted", "QLabel { image: url( \"@/good.png\" ); }", "QLabel { image: url( \"@/good.png\" ); }", {}},
+      {"regular file, relative", "QLabel { image: url('good.png'); }", "QLabel { image: url('good.png'); }", {}},
+      {"resource", "QLabel { image: url(:/images/x.png); }", "QLabel { image: url(:/images/x.png); }", {}},
+      {"pipe, bare", "QLabel { image: url(@/pipe); }", "QLabel { image: url(); }", {"pipe"}},
+      {"pipe, relative and quoted", "QLabel { image: URL(\"pipe\") }", "QLabel { image: url() }", {"pipe"}},
+      {"link to a pipe", "QLabel { image: url('@/link'); }", "QLabel { image: url(); }", {"link"}},
+      {"folder", "QLabel { image: url(@/folder); }", "QLabel { image: url(); }", {"folder"}},
+      {"missing", "QLabel { image: url(@/missing.png); }", "QLabel { image: url(); }", {}},
+      {"escape", "QLabel { image: url(\"@/go\\od.png\"); }", "QLabel { image: url(); }", {}},
+      {"several in one rule",
+       "QPushButton { border-image: url(@/pipe) 4; image: url(\"@/good.png\");\n background: url('@/folder') #000; "
+       "icon: url(@/pipe); }",
+       "QPushButton { border-image: url() 4; image: url(\"@/good.png\");\n background: url() #000; icon: url(); }",
+       {"pipe", "folder"}},
+  };
+  const auto in = [&dir](const char* text) {
+    return QString::fromUtf8(text).replace(u'@', QString::fromStdString(dir.string()));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WithoutUnreadablePictures(in(c.sheet)).toStdString(), in(c.safe).toStdString());
+    const std::vector<std::string> told = platform::TakeUnreadableFiles();
+    ASSERT_EQ(told.size(), c.told.size());
+    for (std::size_t i = 0; i < told.size(); ++i) {
+      EXPECT_EQ(told[i].rfind(c.told[i] + " (", 0), 0u) << told[i];
+      EXPECT_NE(told[i].find(kSkinPictureFallback), std::string::npos) << told[i];
+    }
+    platform::ForgetUnreadableFilesForTesting();
+  }
+
+  // The sheet read from its file comes without them.
+  test::WriteFileBytes(dir / "ui.vgstyle", in("QLabel { image: url(@/pipe); }").toStdString());
+  EXPECT_EQ(ReadSkinStyleSheetFile(QString::fromStdString((dir / "ui.vgstyle").string())),
+            QStringLiteral("QLabel { image: url(); }"));
+  EXPECT_EQ(platform::TakeUnreadableFiles().size(), 1u);
+}
+
 }  // namespace
 }  // namespace quorv
