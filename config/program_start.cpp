@@ -77,12 +77,11 @@ int StartConfigProgram(int argc, char** argv) {
       QCoreApplication::quit();
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&window](QSessionManager& manager) {
-      RunGuarded([&window, &manager] {
-        // Asking whether interaction is allowed requests it: a yes must be released.
-        const bool mayInteract = manager.allowsInteraction();
-        window->CommitSessionData(mayInteract);
-        if (mayInteract) manager.release();
-      });
+      // Asking whether interaction is allowed requests it: a yes must be released, also
+      // when storing failed, or the session's end waits for this program for ever.
+      const bool mayInteract = manager.allowsInteraction();
+      RunGuarded([&window, mayInteract] { window->CommitSessionData(mayInteract); });
+      if (mayInteract) manager.release();
     });
     window->show();
     fontList.Join();
