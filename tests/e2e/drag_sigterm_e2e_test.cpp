@@ -149,7 +149,7 @@ TEST(DragEndedBySigterm, EveryFileTheDragChangedIsFlushedBeforeItsRenameAndItsFo
     Pointer("mousemove " + At(*window, x, y));
     std::this_thread::sleep_for(10ms);
   }
-  test::PumpEvents(1500ms);  // the moves are taken (a busy machine is slow to take them)
+  test::PumpEvents(3s);  // the moves are taken (a busy machine, or a sanitized build, is slow to take them)
   for (const fs::path& file : others) EXPECT_EQ(StoredLevelOneX(file), before[file]) << file << " written while the drag runs";
 
   // The signal goes to the program itself, not to the tracer it runs under.
