@@ -131,14 +131,13 @@ std::optional<std::filesystem::path> FileBehindLinks(const std::filesystem::path
       Fail(error, "cannot write " + target.string(), ELOOP);
       return std::nullopt;
     }
-    std::string named(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
-    const ssize_t length = ::readlink(at.c_str(), named.data(), named.size());
-    if (length < 0) {
-      Fail(error, "cannot write " + target.string(), errno);
+    // Read whole whatever its length is now: the link may have been changed since lstat.
+    std::error_code ec;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) {
+      Fail(error, "cannot write " + target.string(), ec.value());
       return std::nullopt;
     }
-    named.resize(static_cast<std::size_t>(length));
-    const std::filesystem::path next(named);
     // A relative link names a place from the folder it lies in.
     at = next.is_absolute() ? next : at.parent_path() / next;
   }

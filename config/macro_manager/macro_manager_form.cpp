@@ -555,7 +555,6 @@ void TFrmMacro::ShowMacroActions(const TMACROKEYINFO& macro) {
     if (row) AddActionRow(ListBoxMacroKey->count(), row, i);
   }
 
-  ListBoxMacroList->setEnabled(true);
   BtnAutoDelay->SetIsPressed(macro.nAutoAddDelay == 1);
   const TuiActionsClass* editor = Editor();
   {

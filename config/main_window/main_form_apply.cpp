@@ -104,9 +104,10 @@ void TQUORVCFGMAIN::BtnApplyClick() {
 void TQUORVCFGMAIN::BtnOKClick() {
   TDisabledWhile disabled(BtnOK);
   // A reset or a file loaded after the apply (asked for while it ran) has not reached the
-  // mouse or the stored profiles: the window stays open with it rather than drop it.
+  // mouse or the stored profiles: the window stays open with it rather than drop it. So it
+  // does while such a step still waits (for a switch that runs to end).
   bool editedAfter = false;
-  if (ApplySettings(editedAfter) && !editedAfter) Timer2->start();
+  if (ApplySettings(editedAfter) && !editedAfter && FAskedDuringApply.empty()) Timer2->start();
 }
 
 void TQUORVCFGMAIN::Timer2Timer() {

@@ -142,9 +142,8 @@ void TQUORVCFGMAIN::BuildControls() {
   BuildLightPage(TabControlMain->widget(2));
   BuildInfoPage(TabControlMain->widget(3));
   BuildBottomRow();
-  // The keyboard goes through the controls in the order they are made. Made first, the
-  // title bar's would take the focus as the window opens: the first Space a user pressed
-  // would hit CLOSE and end the program. Made last, they come last to the keyboard.
+  // The keyboard goes through the controls in the order they are made: the title bar's
+  // (MINIMIZE, CLOSE) come last, after the pages' own controls.
   BuildTitleBar();
   BuildComponents();
 }

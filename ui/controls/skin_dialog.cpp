@@ -123,6 +123,10 @@ bool TSkinDialog::eventFilter(QObject* watched, QEvent* event) {
       FBoxReturn = key;
       FBoxReturnTime = key->timestamp();
     }
+  } else if (event->type() == QEvent::KeyRelease && EditsText(watched)) {
+    // A box that kept its Return never passed it on: the note must not outlive that key,
+    // or a later Return (a new event at the same address and time) would count as typed.
+    FBoxReturn = nullptr;
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -141,7 +145,9 @@ void TSkinDialog::keyPressEvent(QKeyEvent* event) {
     // Taken here in every case: QDialog's own handling would reject the dialog on Escape.
     // A held key presses nothing again, so it cannot run on into the next window.
     event->accept();
-    if (!keyButtons || event->isAutoRepeat() || TypedIntoABox(event)) return;
+    const bool typedIntoABox = TypedIntoABox(event);
+    FBoxReturn = nullptr;
+    if (!keyButtons || event->isAutoRepeat() || typedIntoABox) return;
     if (event->key() == Qt::Key_Escape) return PressKeyButton(FCancelButton);
     auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
     PressKeyButton(focused && isAncestorOf(focused) ? focused : FDefaultButton.data());

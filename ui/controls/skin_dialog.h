@@ -12,10 +12,11 @@
 // desktop's dialogs do: Escape does what its cancelling button does, Return what the
 // focused button does or else its default button; Return typed into a box that edits text
 // or a number stays the box's (it commits what was typed). A dialog that names none, as
-// the dialogs that capture keys, takes Return and Escape as keys like any other. The background picture (ImageBack) fills the client area
-// with a translucent margin of 5; on a screen that cannot show translucency (X without a
-// compositing manager) the window is cut to the picture instead. Without a picture a dark
-// panel with a red edge is drawn.
+// the dialogs that capture keys, takes Return and Escape as keys like any other.
+//
+// The background picture (ImageBack) fills the client area with a translucent margin of 5;
+// on a screen that cannot show translucency (X without a compositing manager) the window is
+// cut to the picture instead. Without a picture a dark panel with a red edge is drawn.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QPoint>
