@@ -464,6 +464,11 @@ void TQUORVMONMAIN::ReleaseCpiUnit() {
 }
 
 void TQUORVMONMAIN::RefreshCurrentCpiIndex() {
+  // The session's four reports go to the mouse as its first report found and opened it, not
+  // to a fresh search and open each: the configuration program asks for a session after
+  // every Apply. A transfer that fails on that handle drops it, so the session's next report
+  // looks for the mouse again; the handle closes with the session.
+  TuiHIDData::TKeepOpen keepOpen(*uiHIDData1);
   FDevice.SendSessionCommand(*uiHIDData1, 0);
   ProcessMessageAndSleep(10);
   std::int32_t level = FCurrentcpiindex;

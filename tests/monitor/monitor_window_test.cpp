@@ -25,15 +25,18 @@
 
 #include "ui/language/language_stream.h"
 #include "ui/language/ui_language.h"
+#include "core/device_commands.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"
 #include "monitor/monitor_start.h"
+#include "platform/hid_backend.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/folders.h"
 #include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fake_hid_backend.h"
 #include "tests/support/test_home.h"
 #include "ui/dialogs/message_dialog.h"
 #include "platform/registry.h"
@@ -514,6 +517,24 @@ TEST_F(MonitorWithMouseTest, ArrivalBurstGivesOneCheckAfterTheLastArrival) {
   EXPECT_GE(w->HidData().RunningReaderCount(), 1u);
 }
 
+// The session the configuration program asks for after each Apply (start, the level's read,
+// end: four reports) finds and opens the mouse once, and reads the level the mouse is on.
+TEST_F(MonitorWithMouseTest, TheLevelSessionAfterAnApplyFindsAndOpensTheMouseOnce) {
+  auto w = std::make_unique<TQUORVMONMAIN>(*dm_, TQUORVMONMAIN::TParts{std::make_unique<FakeTray>(), {}, {}});
+  bool checked = false;
+  w->OnDeviceChecked = [&] { checked = true; };
+  ASSERT_TRUE(WaitFor([&] { return checked; }, 8s));  // the start's own check is not counted
+  mouse_->Event(2, 4);                                 // the level changes on the mouse
+
+  const auto before = platform::GetHidAccessCounters();
+  platform::SendMessageTo(MonitorWindowClassName, platform::WM_PROFILE_CHANGED, 2, dm_->ProfileIndex());
+  const auto cost = platform::GetHidAccessCounters() - before;
+  EXPECT_EQ(cost.Enumerations, 1u);
+  EXPECT_EQ(cost.Opens, 1u);
+  EXPECT_EQ(w->CurrentCpiIndex(), 4);
+  EXPECT_EQ(w->HidData().KeptOpenCount(), 0u);  // closed with the session
+}
+
 TEST_F(MonitorWithMouseTest, ExitAsksTheConfigurationProgramToEndAndReleasesTheTable) {
   ConfigPeer peer;
   auto w = std::make_unique<TQUORVMONMAIN>(*dm_, TQUORVMONMAIN::TParts{std::make_unique<FakeTray>(), {}, {}});
@@ -531,6 +552,74 @@ TEST_F(MonitorWithMouseTest, ReleaseWithoutAnyBuildSendsZeros) {
   std::string zeros = "cpi-unit";
   for (int i = 0; i < 238; ++i) zeros += " 00";
   EXPECT_EQ(mouse_->Driver().substr(0, zeros.size()), zeros);
+}
+
+// The mouse as an in-process collection, where a handle can be made to fail between two
+// reports of a session.
+class MonitorWithFakeMouseTest : public MonitorWindowTest {
+ protected:
+  void SetUp() override {
+    MonitorWindowTest::SetUp();
+    fake_ = test::FakeHidBackend::Install();
+    mouse_ = fake_->Add("mouse", {"HID\\VID_04D9&PID_FA50&MI_01&Col01"}, {0x0001, 0xFFA0, 8, 0, 64});
+  }
+  void TearDown() override { fake_->Uninstall(); }
+  // What reached the mouse after the first `from` reports: the command byte and its first argument.
+  std::vector<std::pair<int, int>> CommandsSince(std::size_t from) {
+    std::vector<std::pair<int, int>> commands;
+    const auto written = fake_->Written(mouse_);
+    for (std::size_t i = from; i < written.size(); ++i) commands.emplace_back(written[i][1], written[i][2]);
+    return commands;
+  }
+  std::shared_ptr<test::FakeHidBackend> fake_;
+  std::string mouse_;
+};
+
+// The mouse goes and comes back between the session's start and its read: the handle the
+// start opened is dead. The read fails on it and drops it, the level stays as it was, and the
+// session's end finds the mouse again; the next session opens it once again.
+TEST_F(MonitorWithFakeMouseTest, AHandleThatFailsInTheSessionIsDroppedAndTheMouseFoundAgain) {
+  bool pullOut = false;
+  auto parts = RecordingParts(rec_);
+  parts.Device.SendSessionCommand = [&](TuiHIDData& hid, std::uint8_t phase) {
+    const platform::WinError result = SendSessionCommand(hid, phase);
+    if (phase == 0 && pullOut) {
+      fake_->Unplug(mouse_);
+      fake_->Replug(mouse_);
+    }
+    return result;
+  };
+  parts.Device.ReadCurrentCPIIndex = [](TuiHIDData& hid, std::int32_t profile, std::int32_t& level) {
+    return ReadCurrentCPIIndex(hid, profile, level);
+  };
+  auto w = std::make_unique<TQUORVMONMAIN>(*dm_, std::move(parts));
+  bool checked = false;
+  w->OnDeviceChecked = [&] { checked = true; };
+  ASSERT_TRUE(WaitFor([&] { return checked; }, 8s));
+  // The check's reader holds a handle of its own; only the session's handles are looked at.
+  w->HidData().HidStopRead();
+  ASSERT_TRUE(WaitFor([&] { return w->HidData().RunningReaderCount() == 0; }, 2s));
+
+  pullOut = true;
+  std::size_t sent = fake_->Written(mouse_).size();
+  auto before = platform::GetHidAccessCounters();
+  w->RefreshCurrentCpiIndex();
+  auto cost = platform::GetHidAccessCounters() - before;
+  EXPECT_EQ(cost.Enumerations, 2u);
+  EXPECT_EQ(cost.Opens, 2u);
+  EXPECT_EQ(CommandsSince(sent), (std::vector<std::pair<int, int>>{{0x0B, 0}, {0x0B, 1}}));
+  EXPECT_EQ(w->HidData().KeptOpenCount(), 0u);
+
+  pullOut = false;
+  sent = fake_->Written(mouse_).size();
+  before = platform::GetHidAccessCounters();
+  w->RefreshCurrentCpiIndex();
+  cost = platform::GetHidAccessCounters() - before;
+  EXPECT_EQ(cost.Enumerations, 1u);
+  EXPECT_EQ(cost.Opens, 1u);
+  // The read's request carries the CPI block's address of profile slot 0 (64).
+  EXPECT_EQ(CommandsSince(sent), (std::vector<std::pair<int, int>>{{0x0B, 0}, {0x08, 64}, {0x0B, 1}}));
+  EXPECT_EQ(fake_->OpenHandles(mouse_), 0u);
 }
 
 }  // namespace
