@@ -216,7 +216,6 @@ void BM_MonitorProgramSessionUnderStrace(benchmark::State& state) {
   }
   const fs::path log = fs::temp_directory_path() / ("quorvmon-strace-" + std::to_string(::getpid()) + ".log");
   const std::string monitorProgram = (fs::path(QUORV_PROGRAM_DIR) / "QUORVMON").string();
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   const pid_t tracer = bench::Start({"/usr/bin/strace", "-f", "-qq", "-y", "-e", "trace=openat,connect,getdents64", "-o",
                                      log.string(), monitorProgram});
   pid_t monitor = -1;
@@ -277,7 +276,7 @@ BENCHMARK(BM_MonitorProgramSessionUnderStrace)->UseManualTime()->Iterations(3)->
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The monitor's window is made in this process; nothing of it is shown.
+  // The monitor's window is made in this process, QUORVMON beside it; nothing is shown.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

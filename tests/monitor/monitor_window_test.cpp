@@ -576,8 +576,8 @@ class MonitorWithFakeMouseTest : public MonitorWindowTest {
 };
 
 // The mouse goes and comes back between the session's start and its read: the handle the
-// start opened is dead. The read fails on it and drops it, the level stays as it was, and the
-// session's end finds the mouse again; the next session opens it once again.
+// start opened is dead. The read fails on it and drops it, and the session's end finds the
+// mouse again; the next session opens it once again.
 TEST_F(MonitorWithFakeMouseTest, AHandleThatFailsInTheSessionIsDroppedAndTheMouseFoundAgain) {
   bool pullOut = false;
   auto parts = RecordingParts(rec_);
