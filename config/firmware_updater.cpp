@@ -83,6 +83,10 @@ void TFirmwareUpdater::Status(int label, const std::string& text) {
   if (OnStatus) OnStatus(label, text);
 }
 
+void TFirmwareUpdater::NoteUnanswered(const char* command, WinError result) {
+  if (result != 0) std::fprintf(stderr, "firmware: command %s got no answer (error %u)\n", command, result);
+}
+
 bool TFirmwareUpdater::BootReportedFailure() const {
   return FBootSystemStatus == kBootEraseFailed || FBootSystemStatus == kBootIncompatible;
 }
@@ -146,10 +150,13 @@ TFirmwareOutcome TFirmwareUpdater::Run(const TFIRMWARE_BIN_INFO& image) {
   // A boot loader that said its flash or the image is bad is not told to start it.
   if (BootReportedFailure()) return TFirmwareOutcome::BootFailed;
 
-  const WinError confirmed = devices_.ConfirmImage();
+  // The read-back has confirmed the flash. The finishing commands are sent whatever they
+  // return: a boot loader may restart into the mouse before it answers a command that did
+  // its work, so a transfer that fails here says nothing about the update.
+  NoteUnanswered("5", devices_.ConfirmImage());
   pause_(Timing.FinishPause);
-  const WinError finished = devices_.FinishBoot();
-  if (confirmed != 0 || finished != 0 || BootReportedFailure()) return TFirmwareOutcome::BootFailed;
+  NoteUnanswered("1", devices_.FinishBoot());
+  if (BootReportedFailure()) return TFirmwareOutcome::BootFailed;
   Status(3, "OK!");
   return TFirmwareOutcome::Completed;
 }

@@ -73,8 +73,7 @@ enum class TFirmwareOutcome {
   Completed,
   NotFound,     // neither the mouse nor its boot loader, or the boot loader never came
   CheckError,   // a block could not be written or read, or the read-back differs
-  BootFailed,   // the boot loader reported a failed erase or an incompatible image, or
-                // did not take the finishing commands
+  BootFailed,   // the boot loader reported a failed erase or an incompatible image
 };
 
 // The boot loader's status as its input report 7 tells it: 1 erase failed, 0 erase done,
@@ -108,6 +107,7 @@ class TFirmwareUpdater {
   bool FindBootLoader();
   bool WaitForBootLoader();
   bool BootReportedFailure() const;
+  static void NoteUnanswered(const char* command, WinError result);
   void Status(int label, const std::string& text);
   void DebugText(const char* text);
 

@@ -109,8 +109,10 @@ void TuiMenuItemsEx::BuildMenuBox(QWidget* target) {
     total += row.height();
   }
   box.Realign();
-  box.SetItemIndex(preselected >= 0 ? preselected : FItemIndex);
+  // Sized first: selecting scrolls the row into the area that will show it, which is only
+  // known once the popup has its height.
   SizePopup(total);
+  box.SetItemIndex(preselected >= 0 ? preselected : FItemIndex);
 }
 
 void TuiMenuItemsEx::SizePopup(int total) {
@@ -161,6 +163,9 @@ void TuiMenuItemsEx::SizePopup(int total) {
     width = customWidth != 0 ? customWidth : static_cast<int>(w);
   }
   popup.resize(width, std::max(height, 0));
+  // A hidden popup is told of its new size only as it is shown; the box takes it now.
+  FuiMenuBox->setGeometry(popup.rect());
+  FuiMenuBox->Realign();
 }
 
 void TuiMenuItemsEx::PopupLevel(QWidget* target, TvgPlacement placement) { OpenPopup(target, placement, nullptr); }

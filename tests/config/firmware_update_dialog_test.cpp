@@ -20,7 +20,9 @@
 #include "ui/image_data_base.h"
 #include "ui/language/translate.h"
 #include "ui/language/ui_language.h"
+#include "core/device_commands.h"
 #include "core/text16.h"
+#include "core/ui_hid_data.h"
 #include "platform/hid_backends_setup.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
@@ -162,6 +164,32 @@ TEST_F(FirmwareUpdateWindowTest, TheMouseTakesTheImageThroughItsBootLoaderAndCom
   dialog.reject();
   EXPECT_TRUE(closed);
   EXPECT_EQ(dialog.result(), TSkinDialog::kModalCancel);
+}
+
+// The boot loader restarts before it answers either finishing command; both did their work.
+// The read-back had confirmed the flash, so the update is reported as completed and the
+// mouse is back, answering its commands.
+TEST_F(FirmwareUpdateWindowTest, FinishingCommandsLeftUnansweredStillCompleteTheUpdate) {
+  VirtualMouseProcess mouse;
+  Must({"boot-loader"});
+  Must({"boot-fault", "unanswered", "5"});
+  Must({"boot-fault", "unanswered", "1"});
+  TFRMUPDATE dialog(ImageDataBase());
+  ASSERT_TRUE(dialog.OpenUpdateFile(WriteImage(4500)));
+  mouse.Log(true);
+  EXPECT_EQ(Update(dialog), "UPDATE COMPLETED!\n    OK!");
+  for (const char* label : {"labelSTATUS1", "labelSTATUS2", "labelSTATUS3"}) {
+    EXPECT_EQ(dialog.findChild<QLabel*>(label)->text(), "OK!") << label;
+  }
+  EXPECT_EQ(Commands(mouse.Log()),
+            (std::vector<std::string>{"boot 4", "boot 2@0+2000", "boot 2@1000+2000", "boot 2@2000+500",
+                                      "boot 3@0+2000", "boot 3@1000+2000", "boot 3@2000+500", "boot 5", "boot 1"}));
+  EXPECT_EQ(Must({"firmware"}), "mode mouse\nerased yes\nwritten 4500\nconfirmed yes\nupdates 1\n");
+  TuiHIDData mouseCommands;
+  mouseCommands.SetUsageAndPage({1, 0xFFA0});
+  std::vector<std::uint8_t> memory(16);
+  ASSERT_EQ(ReadDeviceMemory(mouseCommands, memory, 0), 0u) << "the mouse did not come back";
+  EXPECT_EQ(memory, test::ParseHexBytes(Must({"memory", "0", "16"})));
 }
 
 TEST_F(FirmwareUpdateWindowTest, ABootLoaderPulledHalfwayEndsInACheckErrorAndIsNeverFinished) {

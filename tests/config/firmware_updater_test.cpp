@@ -28,6 +28,7 @@ class RecordingDevices : public TFirmwareDeviceAccess {
   std::optional<std::size_t> CorruptOffset;
   std::optional<std::size_t> FailReadBlock;
   std::function<void()> OnStartBoot;  // e.g. a status report arriving
+  WinError ConfirmResult = 0, FinishResult = 0;
   std::vector<std::string> Calls;
   std::size_t reads = 0;
 
@@ -67,11 +68,11 @@ class RecordingDevices : public TFirmwareDeviceAccess {
   }
   WinError ConfirmImage() override {
     Calls.push_back("5");
-    return 0;
+    return ConfirmResult;
   }
   WinError FinishBoot() override {
     Calls.push_back("1");
-    return 0;
+    return FinishResult;
   }
   // Where in the calls the update's stretch began and ended.
   std::vector<std::size_t> Begins, Ends;
@@ -202,6 +203,24 @@ TEST(FirmwareUpdater, ABootLoaderThatReportsAFailureIsNotFinishedAndAnEarlierSta
   EXPECT_EQ(stale.updater->FBootSystemStatus, kBootCompatible);
 }
 
+// Once the read-back has confirmed the flash, a finishing command whose transfer fails (a
+// boot loader may restart before it answers) does not undo the update: both are still sent
+// and the update completes.
+TEST(FirmwareUpdater, FinishingCommandsThatGetNoAnswerStillCompleteTheUpdate) {
+  constexpr WinError kGone = platform::ERROR_DEVICE_NOT_CONNECTED, kFailed = platform::ERROR_GEN_FAILURE;
+  for (const auto& [confirm, finish] : {std::pair{kGone, WinError{0}}, std::pair{WinError{0}, kGone},
+                                        std::pair{kFailed, kGone}}) {
+    UpdateRun run;
+    run.devices.ConfirmResult = confirm;
+    run.devices.FinishResult = finish;
+    EXPECT_EQ(run.updater->Run(*Image(4000)), TFirmwareOutcome::Completed) << confirm << " " << finish;
+    const auto commands = run.Commands();
+    EXPECT_EQ(std::vector<std::string>(commands.end() - 3, commands.end()),
+              (std::vector<std::string>{"5", "wait 50", "1"}));
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"1 OK!", "2 OK!", "3 OK!"}));
+  }
+}
+
 // The devices may be kept open for one update: the stretch holds every device call of the
 // run and ends however the run ends.
 TEST(FirmwareUpdater, EveryOutcomeEndsTheStretchThatHoldsItsDeviceCalls) {
@@ -320,6 +339,27 @@ TEST_F(FirmwareUpdaterOnTheVirtualMouse, ABootLoaderPulledHalfwayFailsAndIsFound
   const auto flash = test::ParseHexBytes(Must({"firmware", "0", "10000"}));
   ASSERT_EQ(flash.size(), 10000u);
   EXPECT_EQ(std::memcmp(flash.data(), image->FBIN, 10000), 0);
+}
+
+// A boot loader that restarts before it answers command 5 or 1 still took it: the update
+// completes and the mouse comes back with the new image.
+TEST_F(FirmwareUpdaterOnTheVirtualMouse, AFinishingCommandLeftUnansweredStillCompletesTheUpdate) {
+  const auto image = Image(6000);
+  for (const char* command : {"5", "1"}) {
+    Must({"boot-fault", "none"});
+    Must({"boot-loader"});
+    Must({"boot-fault", "unanswered", command});
+    platform::HidAccessCounters cost;
+    EXPECT_EQ(Run(*image, cost), TFirmwareOutcome::Completed) << command;
+    EXPECT_EQ(device.KeptOpenCount() + boot.KeptOpenCount(), 0u);
+    const std::string state = Must({"firmware"});
+    EXPECT_EQ(state.substr(0, state.find("updates")), "mode mouse\nerased yes\nwritten 6000\nconfirmed yes\n") << command;
+    EXPECT_TRUE(devices.MousePresent()) << command;
+  }
+  EXPECT_NE(Must({"firmware"}).find("updates 2"), std::string::npos);
+  const auto flash = test::ParseHexBytes(Must({"firmware", "0", "6000"}));
+  ASSERT_EQ(flash.size(), 6000u);
+  EXPECT_EQ(std::memcmp(flash.data(), image->FBIN, 6000), 0);
 }
 
 }  // namespace

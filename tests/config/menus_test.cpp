@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -693,6 +694,62 @@ TEST_F(MenuFixture, ATallLevelIsCutToTheScreenAndScrollsToTheSelection) {
   EXPECT_EQ(last->mapTo(top.MenuBox(), QPoint(0, 0)).y() + last->height(), top.MenuBox()->ContentRect().bottom() + 1);
   Key(Qt::Key_Home);
   EXPECT_EQ(Row(top, 0)->mapTo(top.MenuBox(), QPoint(0, 0)).y(), 0);
+}
+
+// The button menu's MACRO level with 29 macros is taller than a 1280 x 720 screen. Opened
+// for a macro, that row lies wholly inside the level's visible area and wears the
+// highlight, at the level's first opening and again after it was scrolled away and closed.
+// Runs again in a child whose offscreen screen is 1280 x 720.
+TEST_F(MenuFixture, TheCurrentRowOfALevelTallerThanTheScreenIsInViewAtEveryOpening) {
+  if (!test::InCaseChild()) {
+    const auto dir = std::filesystem::temp_directory_path() / ("quorv-screen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "screen.json") << R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280,)"
+                                          R"( "height": 720, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    test::RunCaseInChild({{"QT_QPA_PLATFORM", "offscreen:configfile=" + (dir / "screen.json").string()}},
+                         std::chrono::seconds(60));
+    std::filesystem::remove_all(dir);
+    return;
+  }
+  ASSERT_EQ(Screen().size(), QSize(1280, 720));
+  // The first macro and the last; the wheel then scrolls the level to the end away from the
+  // first and to the top away from the last.
+  for (const int current : {1, 29}) {
+    Menu = std::make_unique<TuiMenuEx>();
+    SetUpButtonFunctionMenu(*Menu);
+    FillButtonMenu(*Menu);
+    TuiMenuItemsEx& macros = Menu->Items().GetItem(10).SubItems();
+    for (int n = 3; n <= 29; ++n) macros.Add(QString("MACRO #%1 <Macro %1>").arg(n));
+    ASSERT_EQ(macros.Count(), 30);
+    for (const char* opening : {"first", "second"}) {
+      SCOPED_TRACE(testing::Message() << "row " << current << ", " << opening << " opening");
+      Menu->ShowMainMenu(macros.GetItem(current).ItemID(), Target, TvgPlacement::vgPlacementMouse);
+      Hover(Row(Menu->Items(), 10));  // "MACRO" opens its level
+      ASSERT_TRUE(macros.GetIsMenuOpened());
+      TuiMenuBox* box = macros.MenuBox();
+      TuiMenuBoxItem* row = Row(macros, current);
+      EXPECT_EQ(box->ItemIndex(), current);
+      ASSERT_LT(box->ContentRect().height(), 30 * 25) << "the level is not cut to the screen";
+      const QRect shown(row->mapTo(box, QPoint(0, 0)), row->size());
+      EXPECT_TRUE(box->ContentRect().contains(shown)) << "row at " << shown.y() << " of " << box->ContentRect().height();
+      EXPECT_TRUE(Screen().contains(QRect(box->mapToGlobal(shown.topLeft()), shown.size())));
+      // The red bar of the chosen function is drawn where the row stands in the level.
+      const QImage picture = macros.Popup()->grab().toImage();
+      const QPoint face = row->mapTo(row->window(), QPoint(6, row->height() / 2));
+      ASSERT_TRUE(picture.rect().contains(face)) << face.y();
+      EXPECT_GT(qRed(picture.pixel(face)), 200);
+      EXPECT_LT(qGreen(picture.pixel(face)), 60);
+
+      // A person scrolls the row out of sight before the menu closes.
+      const int notches = current == 1 ? -40 : 40;
+      QWheelEvent wheel(QPointF(Center(box)), QPointF(Center(box)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(Active(), &wheel);
+      EXPECT_FALSE(box->ContentRect().contains(QRect(row->mapTo(box, QPoint(0, 0)), row->size())));
+      Menu->Items().CloseLevelTree();
+      ASSERT_FALSE(Menu->IsMenuOpen());
+    }
+  }
 }
 
 TEST_F(MenuFixture, AHandlerThatDestroysTheMenuOrItsLevelsIsSafe) {

@@ -32,6 +32,7 @@ std::vector<CollectionSpec> BootLoader::Collections(long pid) {
 void BootLoader::Enter() {
   confirmed_ = false;
   finished_ = false;
+  unanswered_ = false;
   pendingRead_.reset();
   input_.clear();
 }
@@ -91,11 +92,13 @@ WinError BootLoader::Execute(const FeatureCommand& c) {
       if (c.Address != 0x00A0) return Refuse("command 5", "argument is not A0 00");
       confirmed_ = erased_ && !Faults.Incompatible;
       Status(0xF1, confirmed_ ? 2 : 1);
+      unanswered_ = Faults.ConfirmUnanswered;
       return ERROR_SUCCESS;
     case 1:
       if (c.Address != 0) return Refuse("command 1", "with an argument");
       if (confirmed_) ++updates_;
       finished_ = true;
+      unanswered_ = Faults.FinishUnanswered;
       return ERROR_SUCCESS;
     default:
       return Refuse("feature report", "command " + std::to_string(c.Code) + " is not one of the boot loader's");
@@ -149,6 +152,12 @@ bool BootLoader::TakeUnplug() {
   const bool unplug = unplug_;
   unplug_ = false;
   return unplug;
+}
+
+bool BootLoader::TakeUnanswered() {
+  const bool unanswered = unanswered_;
+  unanswered_ = false;
+  return unanswered;
 }
 
 std::string BootLoader::Describe() const {

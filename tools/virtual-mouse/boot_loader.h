@@ -26,6 +26,10 @@ struct BootLoaderFaults {
   std::optional<std::size_t> CorruptOffset;  // this flash byte is answered inverted
   std::optional<std::size_t> FailRead;       // the read of this block (0 = first after the erase) fails
   std::optional<std::size_t> UnplugAfter;    // the device is pulled after this many block writes
+  // Command 5 or 1 does its work, but the boot loader restarts before it answers: the
+  // program that sent it never gets its answer.
+  bool ConfirmUnanswered = false;
+  bool FinishUnanswered = false;
 };
 
 class BootLoader {
@@ -47,6 +51,8 @@ class BootLoader {
   bool TakeFinished();
   // True once the unplug fault switch has come due; taken once.
   bool TakeUnplug();
+  // True when the command just carried out is to go unanswered; taken once.
+  bool TakeUnanswered();
 
   BootLoaderFaults Faults;
   std::span<const std::uint8_t> Flash() const { return flash_; }
@@ -64,6 +70,7 @@ class BootLoader {
   bool confirmed_ = false;
   bool finished_ = false;
   bool unplug_ = false;
+  bool unanswered_ = false;
   std::size_t writeCount_ = 0;  // blocks written since the erase
   std::size_t written_ = 0;   // one past the highest byte written since the erase
   std::size_t readCount_ = 0;  // reads announced since the erase

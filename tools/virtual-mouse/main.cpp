@@ -24,7 +24,8 @@ const char kUsage[] =
     "  boot-loader           turn into the boot loader now (as command 6 (1, 0) does, without delay)\n"
     "  boot-delay MS|never   how long the boot loader takes to appear after command 6 (1, 0)\n"
     "  boot-fault F          none | erase | incompatible | corrupt OFFSET | fail-read BLOCK |\n"
-    "                        unplug-after BLOCKS (the boot loader is pulled after that many writes)\n"
+    "                        unplug-after BLOCKS (the boot loader is pulled after that many writes) |\n"
+    "                        unanswered 5|1 (that command does its work, its answer never comes)\n"
     "  firmware [OFF LEN]    print the mode and the boot loader's state, or flash bytes as hex\n";
 
 std::string DriverDeviceName() {

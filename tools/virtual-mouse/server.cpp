@@ -260,7 +260,9 @@ void Server::ServeDevice(int fd, std::size_t collection) {
       std::fprintf(stderr, "virtual-mouse: unknown frame %u dropped the connection\n", frame[0]);
       return Close(fd);
   }
-  if (!SendNow(fd, reply)) Close(fd);
+  // A boot loader that restarts before it answers leaves its connection without a reply.
+  const bool unanswered = boot && boot_.TakeUnanswered();
+  if (unanswered || !SendNow(fd, reply)) Close(fd);
   // Only after the answer went out: a change of persona closes every connection.
   if (boot) AfterBootCommand();
   else if (mouse_.TakeBootRequest()) EnterBootLoader(bootDelayMs_);
@@ -421,7 +423,12 @@ std::string Server::ExecuteBootVerb(const std::vector<std::string>& words, bool&
     else if (fault == "corrupt" && number) boot_.Faults.CorruptOffset = *number;
     else if (fault == "fail-read" && number) boot_.Faults.FailRead = *number;
     else if (fault == "unplug-after" && number) boot_.Faults.UnplugAfter = *number;
-    else return "boot-fault takes none, erase, incompatible, corrupt OFFSET, fail-read BLOCK or unplug-after BLOCKS\n";
+    else if (fault == "unanswered" && words.size() == 3 && words[2] == "5") boot_.Faults.ConfirmUnanswered = true;
+    else if (fault == "unanswered" && words.size() == 3 && words[2] == "1") boot_.Faults.FinishUnanswered = true;
+    else {
+      return "boot-fault takes none, erase, incompatible, corrupt OFFSET, fail-read BLOCK, unplug-after BLOCKS or "
+             "unanswered 5|1\n";
+    }
   } else if (verb == "firmware" && words.size() == 1) {
     ok = true;
     return std::string("mode ") + (inBootLoader_ ? "boot-loader" : "mouse") + "\n" + boot_.Describe();
