@@ -90,7 +90,7 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
 void TuiMacroSetClass::KeepDamagedFileAside(const std::string& why) {
   std::string error;
   std::string notice = FBaseMacrosetDBFile.filename().string() + " (" + FBaseMacrosetDBFile.string() + "): " + why;
-  if (const auto aside = platform::KeepDamagedFileAside(FBaseMacrosetDBFile, &error)) {
+  if (const auto aside = platform::KeepDamagedFileAside(FBaseMacrosetDBFile, &error, sizeof(TuiMacroSetDb))) {
     notice += "; kept as " + aside->filename().string();
   } else {
     FSavesBlocked = FBaseMacrosetDBFile.string() + " is damaged and could not be kept aside (" + error + "); it is not written over";
