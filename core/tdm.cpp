@@ -186,14 +186,15 @@ bool TDM::MakeProfileFolder(const std::string& folder) {
 }
 
 // The damaged stored copy at `path` is kept beside itself before anything can be written
-// over it. When that is impossible the stream refuses every save, so the copy survives.
+// over it (a copy holds no more than the load would read). When that is impossible the
+// stream refuses every save, so the copy survives.
 void TDM::KeepDamagedAside(TuiProfile& profile, const fs::path& path, const std::string& why) {
   const std::string identity = IdentityOf(path);
   if (std::find(FKeptAside.begin(), FKeptAside.end(), identity) != FKeptAside.end()) return;
   FKeptAside.push_back(identity);
   std::string error;
   std::string notice = profile.FileName() + " (" + path.string() + "): " + why;
-  if (const auto aside = path.empty() ? std::nullopt : platform::KeepDamagedFileAside(path, &error)) {
+  if (const auto aside = path.empty() ? std::nullopt : platform::KeepDamagedFileAside(path, &error, profile.MaxLoadSize())) {
     notice += "; kept as " + aside->filename().string();
   } else {
     profile.BlockSaves(profile.FileName() + " is damaged and could not be kept aside (" + error + "); it is not written over");

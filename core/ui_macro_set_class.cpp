@@ -28,15 +28,13 @@ std::vector<std::string> MacroNamesOf(const TuiMacroListOfMacroSet& set) {
 
 std::uint16_t StoredU16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
 
-// The set count of a stored image against its set slots: the program never stores a count
-// above the 21 slots, nor 0 once a set was made (no window deletes sets). Such a count is
-// a damaged header; taken as it stands it would drop stored sets from the window and, at
-// the next save, from the file. Empty when the count agrees; otherwise why it does not.
+// The set count of a stored image against its set slots: the program never stores 0 once
+// a set was made (no window deletes sets), so 0 over stored sets is a damaged header; taken
+// as it stands it would drop every stored set from the window and, at the next save, from
+// the file. A count above the 21 slots loses nothing: the 21 slots are read as the sets in
+// use. Empty when the count is sound; otherwise why it is not.
 std::string SetCountContradiction(const std::uint8_t* image) {
   const std::uint16_t count = StoredU16(image + offsetof(TuiMacroSetDb, MacroSetArrayCount));
-  if (count > kMaxMacroSets) {
-    return "the set count reads " + std::to_string(count) + ", more than the " + std::to_string(kMaxMacroSets) + " set slots";
-  }
   if (count > 0) return {};
   int stored = 0;
   for (int i = 0; i < kMaxMacroSets; ++i) {
@@ -92,7 +90,7 @@ void TuiMacroSetClass::LoadMacrosetDB(const std::filesystem::path& ABaseMacroset
 void TuiMacroSetClass::KeepDamagedFileAside(const std::string& why) {
   std::string error;
   std::string notice = FBaseMacrosetDBFile.filename().string() + " (" + FBaseMacrosetDBFile.string() + "): " + why;
-  if (const auto aside = platform::KeepDamagedFileAside(FBaseMacrosetDBFile, &error)) {
+  if (const auto aside = platform::KeepDamagedFileAside(FBaseMacrosetDBFile, &error, sizeof(TuiMacroSetDb))) {
     notice += "; kept as " + aside->filename().string();
   } else {
     FSavesBlocked = FBaseMacrosetDBFile.string() + " is damaged and could not be kept aside (" + error + "); it is not written over";

@@ -46,10 +46,10 @@ class TuiMacroSetClass {
 
   // Loads the file at the path, or creates it as 584644 zero bytes when missing (its folder
   // must exist). Of a longer file only the image is read; the rest is ignored. A file
-  // shorter than the image, unreadable, or whose set count contradicts its set slots
-  // (above 21, or 0 over stored sets) is damaged: it is not taken, its bytes are kept
-  // beside it before anything can be written over them (when that fails, saves to it are
-  // refused), and a notice says so.
+  // shorter than the image, unreadable, or whose set count reads 0 over stored sets is
+  // damaged: it is not taken, its bytes are kept beside it before anything can be written
+  // over them (when that fails, saves to it are refused), and a notice says so. A count
+  // above 21 is no damage: the 21 stored sets are the sets in use.
   // Rebuilds the set list; the current set and its macro class are not touched.
   void LoadMacrosetDB(const std::filesystem::path& ABaseMacrosetDBFile);
   // Damaged databases met by LoadMacrosetDB, one line each; taken once, for the window.

@@ -389,9 +389,11 @@ std::string StampNow() {
   return text;
 }
 
-// Copies `from` to the new file `to` (created exclusively); used where a hard link is not
-// possible (a file system without links).
-bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::path& to, int& err) {
+// Copies at most `maxBytes` from the start of `from` to the new file `to` (created
+// exclusively); used where a hard link is not possible (a file system without links, a
+// file on another disk).
+bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::path& to, std::uintmax_t maxBytes,
+                   int& err) {
   // Only a regular file has bytes to keep; a pipe in its place must not block the copy.
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (in < 0) {
@@ -412,8 +414,8 @@ bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::pat
   }
   std::uint8_t chunk[65536];
   bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(in, chunk, sizeof chunk);
+  for (std::uintmax_t left = maxBytes; left > 0;) {
+    const ssize_t n = ::read(in, chunk, static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, left)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
@@ -423,6 +425,7 @@ bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::pat
       ok = false;
       break;
     }
+    left -= static_cast<std::uintmax_t>(n);
   }
   if (!ok) err = errno;
   ok = ok && ::fsync(out) == 0;
@@ -432,20 +435,22 @@ bool CopyExclusive(const std::filesystem::path& from, const std::filesystem::pat
   return ok;
 }
 
-// Whether the two open files hold the same bytes (both regular files of one size).
-bool SameBytes(int a, int b) {
-  struct stat sa {}, sb {};
-  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || !S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) ||
-      sa.st_size != sb.st_size)
+// Whether the open file `copy` holds what CopyExclusive keeps of the open file `source`:
+// its first `maxBytes` bytes, and nothing more (both regular files).
+bool HoldsCopyOf(int copy, int source, std::uintmax_t maxBytes) {
+  struct stat ss {}, sc {};
+  if (::fstat(source, &ss) != 0 || ::fstat(copy, &sc) != 0 || !S_ISREG(ss.st_mode) || !S_ISREG(sc.st_mode) ||
+      static_cast<std::uintmax_t>(sc.st_size) != std::min(static_cast<std::uintmax_t>(ss.st_size), maxBytes))
     return false;
   std::uint8_t left[65536], right[65536];
-  for (;;) {
-    const ssize_t n = ::read(a, left, sizeof left);
+  for (std::uintmax_t rest = static_cast<std::uintmax_t>(sc.st_size);;) {
+    const ssize_t n = ::read(source, left, static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof left, rest)));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 && ::read(b, right, 1) == 0;
+    if (n <= 0) return n == 0 && ::read(copy, right, 1) == 0;
+    rest -= static_cast<std::uintmax_t>(n);
     std::size_t got = 0;
     while (got < static_cast<std::size_t>(n)) {
-      const ssize_t m = ::read(b, right + got, static_cast<std::size_t>(n) - got);
+      const ssize_t m = ::read(copy, right + got, static_cast<std::size_t>(n) - got);
       if (m < 0 && errno == EINTR) continue;
       if (m <= 0) return false;
       got += static_cast<std::size_t>(m);
@@ -455,8 +460,10 @@ bool SameBytes(int a, int b) {
 }
 
 // A copy of `file` kept aside earlier (by this program or the other, at this start or an
-// earlier one) that still holds it: the same file under another name, or the same bytes.
-std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& file, const std::filesystem::path& source) {
+// earlier one) that still holds it: the same file under another name, or the same bytes
+// (of a file beyond `maxBytes`, its first `maxBytes`).
+std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& file, const std::filesystem::path& source,
+                                                std::uintmax_t maxBytes) {
   struct stat st {};
   if (::lstat(source.c_str(), &st) != 0) return std::nullopt;
   const std::string prefix = file.filename().string() + ".damaged-";
@@ -469,10 +476,11 @@ std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& fil
     if (::lstat(it->path().c_str(), &kept) != 0) continue;
     if (kept.st_dev == st.st_dev && kept.st_ino == st.st_ino) {
       found = it->path();
-    } else if (in >= 0 && S_ISREG(kept.st_mode) && kept.st_size == st.st_size) {
+    } else if (in >= 0 && S_ISREG(kept.st_mode) &&
+               static_cast<std::uintmax_t>(kept.st_size) == std::min(static_cast<std::uintmax_t>(st.st_size), maxBytes)) {
       const int other = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
       if (other < 0) continue;
-      if (::lseek(in, 0, SEEK_SET) == 0 && SameBytes(in, other)) found = it->path();
+      if (::lseek(in, 0, SEEK_SET) == 0 && HoldsCopyOf(other, in, maxBytes)) found = it->path();
       ::close(other);
     }
   }
@@ -482,7 +490,8 @@ std::optional<std::filesystem::path> KeptCopyOf(const std::filesystem::path& fil
 
 }  // namespace
 
-std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file, std::string* error) {
+std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file, std::string* error,
+                                                          std::uintmax_t maxBytes) {
   // Kept once: while its replacement cannot be saved (a full disk) every start meets the
   // same damaged file again, and each copy could cost its whole size.
   // Of a link to a regular file the bytes are kept, not the link: the save that follows
@@ -493,7 +502,7 @@ std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem:
   struct stat st {};
   const std::filesystem::path source =
       behind && ::lstat(behind->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? *behind : file;
-  if (auto kept = KeptCopyOf(file, source)) return kept;
+  if (auto kept = KeptCopyOf(file, source, maxBytes)) return kept;
   const std::string base = file.filename().string() + ".damaged-" + StampNow();
   for (int n = 1; n < 1000; ++n) {
     const std::filesystem::path aside = file.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
@@ -505,8 +514,11 @@ std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem:
     }
     int err = errno;
     if (err == EEXIST) continue;
+    // Where no second name can be made (a link onto another disk), the bytes are copied, but
+    // only as many as a file of this kind can hold: beyond them the program never reads, and
+    // a link to a huge file must not fill the settings folder.
     if (err == EPERM || err == EXDEV || err == EMLINK || err == ENOTSUP) {
-      if (CopyExclusive(source, aside, err)) return aside;
+      if (CopyExclusive(source, aside, maxBytes, err)) return aside;
       if (err == EEXIST) continue;
     }
     Fail(error, "cannot keep " + file.string() + " aside", err);

@@ -85,10 +85,15 @@ int RemoveLeftoverTemporaries(const std::filesystem::path& folder);
 // so and never replaces anything: "<name>.damaged-<date>-<time>" with "-2", "-3"... when
 // taken. The file itself stays where it is. Of a link to a regular file, the bytes of the
 // file it names are kept. The new path, or nullopt with the reason.
+// Where no second name can be made for those bytes (the file is on another disk), they are
+// copied, but no more than `maxBytes` from its start: the cap the checked read of that file
+// uses, so what the program could read of it is kept and a link to a huge file costs no
+// more than that.
 // A file already kept aside (a "<name>.damaged-*" beside it is the same file, or holds the
-// same bytes) is not kept again: the path of that copy is returned.
+// same bytes, up to `maxBytes`) is not kept again: the path of that copy is returned.
 std::optional<std::filesystem::path> KeepDamagedFileAside(const std::filesystem::path& file,
-                                                          std::string* error = nullptr);
+                                                          std::string* error = nullptr,
+                                                          std::uintmax_t maxBytes = kDefaultMaxReadBytes);
 
 // Test seam: called after the temporary is written and flushed, before the rename.
 // Returning false abandons the write there, as a crash at that moment would.

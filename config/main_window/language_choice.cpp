@@ -35,14 +35,10 @@ QString HelpFileValue(const std::vector<std::pair<std::string, std::string>>& he
 
 QString HelpOpenTarget(const QString& programFolder, const QString& value) {
   if (value.isEmpty()) return {};
-  if (platform::IsOpenableAddress(value)) return value;
-  // "config.ini" is the installation's, but a help entry names a help file, not any file:
-  // it must stay inside the program folder, links and ".." resolved.
   const QFileInfo file(ResolvePathIgnoringCase(programFolder + u'/' + value));
-  const QString folder = QFileInfo(programFolder).canonicalFilePath();
-  const QString path = file.canonicalFilePath();
-  if (!file.isFile() || folder.isEmpty() || !path.startsWith(folder + u'/')) return {};
-  return path;
+  if (file.isFile()) return file.canonicalFilePath();
+  // An address or an absolute path, as the installation wrote it.
+  return platform::ShellOpenArgument(value).isEmpty() ? QString() : value;
 }
 
 QString SkinFolderForLanguage(const QString& programFolder, const QString& language) {

@@ -13,10 +13,10 @@ namespace quorv {
 // else an empty text.
 QString HelpFileValue(const std::vector<std::pair<std::string, std::string>>& helpFiles, const QString& language);
 
-// What the help button opens for the entry `value`: a web or mail address as it stands, or
-// the program folder's file of that name ("\" separators and case of the stored name do not
-// matter) when it exists and lies inside that folder. Anything else (a name that climbs
-// out of the folder or is a link out of it, an address of another scheme) gives nothing.
+// What the help button opens for the entry `value`: the program folder's file of that name
+// ("\" separators and case of the stored name do not matter) when it exists, else the
+// value itself when it is an address or the absolute path of an existing file. Empty when
+// the value names nothing to open (a missing file, a relative name of none).
 QString HelpOpenTarget(const QString& programFolder, const QString& value);
 
 // The skin folder of a language: "<program>/images/<language>" when the language is a plain

@@ -118,8 +118,14 @@ void TQUORVCFGMAIN::PopBoxLanguageKeyDown(std::uint16_t& key, char16_t& keyChar)
 
 void TQUORVCFGMAIN::BSBTNHELPClick() {
   const QString value = HelpFileValue(FDM.FOtherConfig.HelpFile, uiLanguage1->Lang());
-  // A missing entry or file, or a desktop that cannot open it, shows nothing.
-  platform::ShellOpen(HelpOpenTarget(ProgramFolderText(), value));
+  // A missing entry or file, or a desktop that cannot open it, shows nothing; an entry
+  // naming no file is said on the log, for whoever installed it.
+  const QString target = HelpOpenTarget(ProgramFolderText(), value);
+  if (target.isEmpty() && !value.isEmpty()) {
+    qWarning("help: \"%s\" of config.ini names no file, neither in %s nor as an absolute path, and no address",
+             qUtf8Printable(value), qUtf8Printable(ProgramFolderText()));
+  }
+  platform::ShellOpen(target);
 }
 
 // The label shows its translation: a language file that puts a path or another scheme

@@ -176,39 +176,35 @@ TEST_F(MacroDatabaseStart, TheProgramStartedOnAFullDatabaseLeavesItAsItWas) {
   EXPECT_TRUE(KeptAside().empty());
 }
 
-// A header whose set count contradicts its slots (two bytes damaged: 0, or more than the 21
-// slots, over three stored sets with their macros) is told at start as damaged data, and
-// its bytes are kept aside whole before the default set is written.
-TEST_F(MacroDatabaseStart, ASetCountThatContradictsTheSlotsIsToldAndKeptAside) {
-  for (const std::uint16_t count : {std::uint16_t{0}, std::uint16_t{22}}) {
-    SCOPED_TRACE(count);
-    for (const fs::path& kept : KeptAside()) fs::remove(kept);
-    const std::string image = Image(count, 3);
-    test::WriteFileBytes(database, image);
-    std::vector<TShownReport> shown;
-    {
-      test::ModalAnswers answers;
-      answers.Then(Record(shown));
-      MainFormFixture f;
-      f.Window->show();
-      EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
-      EXPECT_EQ(answers.Unanswered(), 0);
-      EXPECT_EQ(f.Window->FMacroSetClass->CurrentMacroSetName(), "DefaultMacroSet");
-    }
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].Text, Translate(QString::fromLatin1(DamagedDataText)));
-    EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("MacroSet.MSDB"))) << shown[0].Details.toStdString();
-    EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("set count reads %1").arg(count))) << shown[0].Details.toStdString();
-    const std::vector<fs::path> kept = KeptAside();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(shown[0].Details.contains(QString::fromStdString(kept[0].filename().string())));
-    EXPECT_TRUE(test::ReadFileBytes(kept[0]) == image) << "the stored sets are kept byte for byte";
-
-    TuiMacroSetClass saved;
-    saved.LoadMacrosetDB(database);
-    EXPECT_EQ(saved.GetMacroListNamesByMacroSetName("DefaultMacroSet"), (std::vector<std::string>{"Macro1", "Macro2"}));
-    EXPECT_TRUE(saved.TakeDamageNotices().empty());
+// A header whose set count reads 0 over three stored sets with their macros is told at
+// start as damaged data, and its bytes are kept aside whole before the default set is
+// written.
+TEST_F(MacroDatabaseStart, ASetCountOfNoSetsOverStoredSetsIsToldAndKeptAside) {
+  const std::string image = Image(0, 3);
+  test::WriteFileBytes(database, image);
+  std::vector<TShownReport> shown;
+  {
+    test::ModalAnswers answers;
+    answers.Then(Record(shown));
+    MainFormFixture f;
+    f.Window->show();
+    EXPECT_TRUE(WaitFor([&] { return shown.size() == 1; }));
+    EXPECT_EQ(answers.Unanswered(), 0);
+    EXPECT_EQ(f.Window->FMacroSetClass->CurrentMacroSetName(), "DefaultMacroSet");
   }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].Text, Translate(QString::fromLatin1(DamagedDataText)));
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("MacroSet.MSDB"))) << shown[0].Details.toStdString();
+  EXPECT_TRUE(shown[0].Details.contains(QStringLiteral("set count reads 0"))) << shown[0].Details.toStdString();
+  const std::vector<fs::path> kept = KeptAside();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(shown[0].Details.contains(QString::fromStdString(kept[0].filename().string())));
+  EXPECT_TRUE(test::ReadFileBytes(kept[0]) == image) << "the stored sets are kept byte for byte";
+
+  TuiMacroSetClass saved;
+  saved.LoadMacrosetDB(database);
+  EXPECT_EQ(saved.GetMacroListNamesByMacroSetName("DefaultMacroSet"), (std::vector<std::string>{"Macro1", "Macro2"}));
+  EXPECT_TRUE(saved.TakeDamageNotices().empty());
 }
 
 // A database longer than its image (584644 + 700000 bytes) is taken as it is: its sets are

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include "core/tdm.h"
 #include "platform/shell_open.h"
 #include "platform/window_messages.h"
+#include "tests/support/logged_warnings.h"
 #include "tests/support/modal_answer.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/test_home.h"
@@ -227,73 +229,109 @@ TEST(MainFormLanguage, PositionTheRecordCannotHoldChangesNothing) {
   EXPECT_FALSE(SettingsChanged);
 }
 
+// The desktop's opener, replaced while one lives by a script first on PATH that keeps the
+// arguments of each run, one per line, in a file of its own.
+class StandInOpener {
+ public:
+  explicit StandInOpener(const fs::path& folder) : bin_(folder / "bin"), runs_(folder / "runs") {
+    fs::create_directories(bin_);
+    fs::create_directories(runs_);
+    const fs::path script = bin_ / "xdg-open";
+    test::WriteFileBytes(script, "#!/bin/sh\nrun=$(mktemp '" + runs_.string() + "/.run-XXXXXX') || exit 1\n"
+                                 "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$run\"\n"
+                                 "mv \"$run\" \"$(dirname \"$run\")/done-${run##*.run-}\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    previousPath_ = qgetenv("PATH");
+    qputenv("PATH", QByteArray(bin_.c_str()) + ':' + previousPath_);
+  }
+  ~StandInOpener() { qputenv("PATH", previousPath_); }
+  StandInOpener(const StandInOpener&) = delete;
+  StandInOpener& operator=(const StandInOpener&) = delete;
+
+  // The arguments of every run so far (a run still writing shows as one with no arguments).
+  std::vector<QStringList> Runs() const {
+    std::vector<QStringList> runs;
+    for (const auto& entry : fs::directory_iterator(runs_)) {
+      const std::string done = entry.path().filename().string();
+      if (done.rfind("done-", 0) != 0) {
+        runs.push_back({});
+        continue;
+      }
+      QStringList lines = QString::fromStdString(test::ReadFileBytes(entry.path())).split(u'\n');
+      lines.removeLast();  // after the last line's end
+      runs.push_back(lines);
+    }
+    return runs;
+  }
+  void Forget() const {
+    for (const auto& entry : fs::directory_iterator(runs_)) fs::remove(entry.path());
+  }
+
+ private:
+  fs::path bin_, runs_;
+  QByteArray previousPath_;
+};
+
+// HELP opens the entry of the window's language, else that of "0409": a file of the program
+// folder, an absolute path, an address, each handed to the desktop's opener as exactly one
+// argument whatever it holds. An entry naming no file opens nothing and is said on the log;
+// no entry opens nothing. A case that opens nothing is followed by a click on the web link,
+// whose run shows the help click's would have come before.
 TEST(MainFormLanguage, HelpOpensTheEntryOfTheLanguageElseEnglish) {
+  test::TestHome outside;
+  const fs::path docs = outside.Root() / "share" / "doc; $(touch pwned) `touch pwned`";
+  fs::create_directories(docs);
+  test::WriteFileBytes(docs / "manual 1.html", "<html></html>");
+  const QString manual = QString::fromStdString((docs / "manual 1.html").string());
+  const std::string address = "https://quorv.example/help?q=a b;$(touch pwned)&x=`touch pwned`";
   struct Case {
-    const char* helpFiles;
+    const char* name;
+    std::string helpFiles;
     const char* language;
-    QString expected;  // "<prog>" stands for the program folder
+    QString opened;  // "<prog>" stands for the program folder; empty: nothing
+    bool logged;     // said on the log as naming no file
   };
   const Case cases[] = {
-      {"0409=help\\EN.html\n", "0407", "file://<prog>/help/en.html"},  // stored name's case and "\" do not matter
-      {"0409=help\\en.html\n0407=https://quorv.example/hilfe\n", "0407", "https://quorv.example/hilfe"},
-      {"0409=https://quorv.example/help\n040C=help\\en.html\n", "040c", "file://<prog>/help/en.html"},
-      {"0409=missing.chm\n", "0407", ""},  // neither a file nor an address: nothing opens
-      {"0407=help\\en.html\n", "0409", ""},
-      {"", "0407", ""},
+      {"a file of the program folder", "0409=help\\en.html\n", "0409", "file://<prog>/help/en.html", false},
+      {"English for a language without entry", "0409=help\\EN.html\n", "0407", "file://<prog>/help/en.html", false},
+      {"keys ignore case", "0409=https://quorv.example/help\n040C=help\\en.html\n", "040c", "file://<prog>/help/en.html", false},
+      {"an absolute path", "0409=" + manual.toStdString() + "\n", "0407", QUrl::fromLocalFile(manual).toString(), false},
+      {"an address", "0409=help\\en.html\n0407=" + address + "\n", "0407", QString::fromStdString(address), false},
+      {"a missing file", "0409=missing.chm\n", "0407", "", true},
+      {"a missing absolute path", "0409=" + manual.toStdString() + ".gone\n", "0409", "", true},
+      {"no entry for the language nor English", "0407=help\\en.html\n", "0409", "", false},
+      {"no entry at all", "", "0407", "", false},
   };
+  const StandInOpener opener(outside.Root());
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    opener.Forget();
     LanguageWindow w(0, true, c.helpFiles);
+    platform::SetShellOpenFunction({});  // the desktop's opener, on PATH
     fs::create_directories(w.Program.Path() / "help");
     test::WriteFileBytes(w.Program.Path() / "help/en.html", "<html></html>");
     w.Language().SetLang(c.language);
-    w.Window->BtnHelp->click();
-    QString expected = c.expected;
-    expected.replace("<prog>", w.Prog());
-    EXPECT_EQ(w.Opened, expected.isEmpty() ? std::vector<QString>{} : std::vector<QString>{expected})
-        << c.helpFiles << " / " << c.language;
-  }
-}
-
-// A help entry names a help file of the program folder or a web or mail address. One that
-// climbs out of the folder, is an absolute path, leads out through a link or names another
-// scheme opens nothing, as a missing file does.
-TEST(MainFormLanguage, HelpOpensNothingOutsideTheProgramFolderAndNoOtherScheme) {
-  const char* const entries[] = {
-      "../../../../../../../../etc/passwd",
-      "..\\..\\..\\..\\..\\..\\etc\\hostname",
-      "help/../../<out>/outside.html",
-      "/etc/hostname",
-      "linked/outside.html",  // a folder of the program that is a link out of it
-      "file:///etc/passwd",
-      "ssh://host/x",
-      "vnd.sun.star.script:x",
-      "javascript:alert(1)",
-  };
-  for (const char* entry : entries) {
-    // Beside the program folder, both in the temporary folder.
-    const std::string outsideName = "quorv-outside-" + std::to_string(::getpid());
-    std::string value = entry;
-    if (const auto at = value.find("<out>"); at != std::string::npos) value.replace(at, 5, outsideName);
-    LanguageWindow w(0, true, "0409=" + value + "\n");
-    const fs::path outside = w.Program.Path().parent_path() / outsideName;
-    fs::create_directories(outside);
-    test::WriteFileBytes(outside / "outside.html", "<html></html>");
-    fs::create_directory_symlink(outside, w.Program.Path() / "linked");
-    test::WriteFileBytes(w.Program.Path() / "outside.html", "<html></html>");
     w.Window->show();
+    const test::LoggedWarnings log;
     test::SendMouseClickInMiddle(w.Window->BtnHelp);
-    EXPECT_EQ(w.Opened, std::vector<QString>{}) << entry;
-    fs::remove_all(outside);
+    EXPECT_EQ(!log.Lines().filter(QStringLiteral("names no file")).isEmpty(), c.logged) << log.Lines().join(u'\n').toStdString();
+    QString expected = c.opened;
+    expected.replace("<prog>", w.Prog());
+    if (expected.isEmpty()) {
+      test::SendMouseClickInMiddle(w.Window->lblwebsite);
+      expected = w.Window->lblwebsite->text();
+    }
+    ASSERT_TRUE(test::WaitFor([&] {
+      const auto runs = opener.Runs();
+      return !runs.empty() && !runs[0].isEmpty();
+    }));
+    EXPECT_EQ(opener.Runs(), std::vector<QStringList>{QStringList{expected}});
+    if (expected.startsWith(u"file://")) {
+      EXPECT_TRUE(QFileInfo(QUrl(expected).toLocalFile()).isFile()) << expected.toStdString();
+    }
   }
-  // The folder's own help file and a web address still open.
-  LanguageWindow w(0, true, "0409=outside.html\n0407=mailto:support@quorv.example\n");
-  test::WriteFileBytes(w.Program.Path() / "outside.html", "<html></html>");
-  w.Window->show();
-  test::SendMouseClickInMiddle(w.Window->BtnHelp);
-  w.Language().SetLang("0407");
-  test::SendMouseClickInMiddle(w.Window->BtnHelp);
-  EXPECT_EQ(w.Opened, (std::vector<QString>{QUrl::fromLocalFile(w.Prog() + "/outside.html").toString(),
-                                            "mailto:support@quorv.example"}));
+  EXPECT_FALSE(fs::exists(outside.Root() / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
 
 TEST(MainFormLanguage, WebLinkOpensTheAddressTheLabelShows) {

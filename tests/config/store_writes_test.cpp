@@ -32,6 +32,7 @@
 #include "platform/system_mouse_settings.h"
 #include "platform/window_messages.h"
 #include "tests/config/main_form_support.h"
+#include "tests/support/logged_warnings.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -396,26 +397,6 @@ TEST_F(StoreWrites, ClosingTheWindowInTheMiddleOfADragStoresItsFilesOrTellsWhyNo
   }
 }
 
-// The warnings the window logs while one is alive; the handler before it is put back.
-class LoggedWarnings {
- public:
-  LoggedWarnings() : previous_(qInstallMessageHandler(&LoggedWarnings::Take)) { Lines().clear(); }
-  ~LoggedWarnings() {
-    qInstallMessageHandler(previous_);
-    Lines().clear();
-  }
-  static QStringList& Lines() {
-    static QStringList lines;
-    return lines;
-  }
-
- private:
-  static void Take(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtWarningMsg) Lines().append(text);
-  }
-  QtMessageHandler previous_;
-};
-
 // The desktop session ends in the middle of a drag. The drag's files are stored and synced
 // without a window, whether or not the session manager lets the program interact; a save
 // that fails then is logged, and shown in the save report only where it may interact.
@@ -448,14 +429,14 @@ TEST_F(StoreWrites, TheSessionEndingInTheMiddleOfADragStoresItsFilesAndShowsAFai
     }
     const FileWriteCounters before = GetFileWriteCounters();
     {
-      const LoggedWarnings log;
+      const test::LoggedWarnings log;
       f.Window->CommitSessionData(c.mayInteract);
       platform::SetWriteFaultForTesting({});
       QCoreApplication::processEvents();
-      EXPECT_EQ(!LoggedWarnings::Lines().filter(QStringLiteral("not saved: ")).isEmpty(), c.fullDisk)
-          << LoggedWarnings::Lines().join(u'\n').toStdString();
+      EXPECT_EQ(!test::LoggedWarnings::Lines().filter(QStringLiteral("not saved: ")).isEmpty(), c.fullDisk)
+          << test::LoggedWarnings::Lines().join(u'\n').toStdString();
       if (c.fullDisk) {
-        EXPECT_FALSE(LoggedWarnings::Lines().filter(QString::fromLatin1(std::strerror(ENOSPC))).isEmpty());
+        EXPECT_FALSE(test::LoggedWarnings::Lines().filter(QString::fromLatin1(std::strerror(ENOSPC))).isEmpty());
       }
     }
     EXPECT_TRUE(answers.AllUsed());

@@ -21,6 +21,7 @@
 #include "core/usage_and_page.h"
 #include "platform/atomic_file.h"
 #include "platform/registry.h"
+#include "tests/support/other_disk.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -528,6 +529,30 @@ TEST_F(TDMTest, LinkedStoredRecordsAreSavedWhereTheLinksPoint) {
       << failures.back();
   EXPECT_TRUE(fs::is_symlink(allSettings));
   EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+}
+
+// A stored record linked onto another disk, to a file far beyond any record (3 GiB,
+// sparse): the start keeps it aside as damaged, but copies beside the link only what the
+// record's read could take, not the 3 GiB.
+TEST_F(TDMTest, AHugeRecordOnAnotherDiskIsKeptAsideOnlyAsFarAsItsReadGoes) {
+  Create();
+  const test::FolderOnAnotherDisk disk(home.Root());
+  if (!disk.Path()) GTEST_SKIP() << "no other file system to link onto";
+  const fs::path allSettings = Store().ValuePath(kAllSettingsValue), huge = *disk.Path() / "allsettings.pfd.value";
+  test::WriteSparseFile(huge, "damaged head", std::uintmax_t{3} << 30);
+  fs::remove(allSettings);
+  fs::create_symlink(huge, allSettings);
+
+  auto dm = Create();
+  ASSERT_EQ(dm->TakeDamageNotices().size(), 1u);
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(allSettings.parent_path())) {
+    if (entry.path().filename().string().rfind(allSettings.filename().string() + ".damaged-", 0) == 0) kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_FALSE(fs::is_symlink(kept[0]));
+  EXPECT_EQ(fs::file_size(kept[0]), 2 * sizeof(TALLGAMESINFO));
+  EXPECT_EQ(test::ReadFileBytes(kept[0]).substr(0, 12), "damaged head");
 }
 
 // The temporaries of writes cut short go at the next start, from the store and the

@@ -37,8 +37,8 @@ class TuiMacroSetClassTest : public ::testing::Test {
   // The start-up sequence of the configuration window on a store without the default set.
   void CreateDefaultSet(TuiMacroSetClass& store) {
     store.LoadMacrosetDB(dbFile);
-    if (!store.MacroSetExist("DefaultMacroSet")) {
-      store.CreateNewMacroSet("DefaultMacroSet");
+    // A full set list has no room for it: then nothing is added or saved.
+    if (!store.MacroSetExist("DefaultMacroSet") && store.CreateNewMacroSet("DefaultMacroSet")) {
       store.SwitchToMacroSet("DefaultMacroSet");
       store.CreateNewMacro("Macro1");
       store.CreateNewMacro("Macro2");
@@ -136,28 +136,31 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DatabaseFileSize,
                          ::testing::Values(SizeCase{-1, 0}, SizeCase{0, 3}, SizeCase{1, 3}, SizeCase{700000, 3},
                                            SizeCase{static_cast<long>(kImageSize) + 1, 3}));
 
-// A header whose set count contradicts the stored set slots (above the 21 slots, or 0
-// while sets are stored) is damaged like a torn file: nothing of it is taken, its bytes
-// are kept aside before the save that writes the default set, and a notice names the
-// count. A count of 0 over empty slots (a new file) and sets kept after a smaller count
-// (older data) are sound.
+// A set count of 0 while sets are stored is damaged like a torn file: nothing of it is
+// taken, its bytes are kept aside before the save that writes the default set, and a
+// notice names the count. A count of 0 over empty slots (a new file), sets kept after a
+// smaller count (older data) and a count above the 21 slots (all 21 slots in use, no room
+// left for the default set) are sound.
 struct HeaderCase {
   const char* name;
   std::uint16_t count;
   int storedSets;  // slots 0.. that hold a named set with macros
   bool damaged;
   int expectedSets;
+  bool defaultSetAdded;
 };
 
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class DatabaseHeader : public TuiMacroSetClassTest, public ::testing::WithParamInterface<HeaderCase> {};
 
-TEST_P(DatabaseHeader, ACountThatContradictsTheSlotsIsDamage) {
+TEST_P(DatabaseHeader, OnlyACountOfNoSetsOverStoredSetsIsDamage) {
+  const auto storedName = [](int set) { return "Stored" + std::string(1, static_cast<char>('A' + set)); };
   std::string image(kImageSize, '\0');
   PutU16(image, 0, GetParam().count);
   for (int set = 0; set < GetParam().storedSets; ++set) {
-    PutText(image, SetOffset(set), u"Stored" + std::u16string(1, static_cast<char16_t>(u'A' + set)));
+    const std::string name = storedName(set);
+    PutText(image, SetOffset(set), std::u16string(name.begin(), name.end()));
     PutU16(image, SetOffset(set) + 60, 2);
     PutText(image, MacroOffset(set, 0) + 782, u"First");
     PutText(image, MacroOffset(set, 1) + 782, u"Second");
@@ -180,16 +183,23 @@ TEST_P(DatabaseHeader, ACountThatContradictsTheSlotsIsDamage) {
   TuiMacroSetClass reopened;
   reopened.LoadMacrosetDB(dbFile);
   EXPECT_EQ(reopened.MacroSetCount(), GetParam().expectedSets);
-  EXPECT_TRUE(reopened.MacroSetExist("DefaultMacroSet"));
+  EXPECT_EQ(reopened.MacroSetExist("DefaultMacroSet"), GetParam().defaultSetAdded);
   EXPECT_TRUE(reopened.TakeDamageNotices().empty());
+  if (!GetParam().damaged) {  // the sets in use keep their macros
+    for (int set = 0; set < std::min<int>(GetParam().storedSets, GetParam().count); ++set) {
+      EXPECT_EQ(reopened.GetMacroListNamesByMacroSetName(storedName(set)), (std::vector<std::string>{"First", "Second"}))
+          << storedName(set);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, DatabaseHeader,
-                         ::testing::Values(HeaderCase{"count 0 over three sets", 0, 3, true, 1},
-                                           HeaderCase{"count 22 over three sets", 22, 3, true, 1},
-                                           HeaderCase{"count 65535 over no set", 0xFFFF, 0, true, 1},
-                                           HeaderCase{"count 0 over empty slots", 0, 0, false, 1},
-                                           HeaderCase{"count 2 over three sets", 2, 3, false, 3}),
+                         ::testing::Values(HeaderCase{"count 0 over three sets", 0, 3, true, 1, true},
+                                           HeaderCase{"count 22 over 21 sets", 22, 21, false, 21, false},
+                                           HeaderCase{"count 22 over three sets", 22, 3, false, 21, false},
+                                           HeaderCase{"count 65535 over no set", 0xFFFF, 0, false, 21, false},
+                                           HeaderCase{"count 0 over empty slots", 0, 0, false, 1, true},
+                                           HeaderCase{"count 2 over three sets", 2, 3, false, 3, true}),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            std::replace(name.begin(), name.end(), ' ', '_');

@@ -16,12 +16,11 @@
 
 namespace {
 
-// A header count above the 21 slots, or 0 while a slot holds a named set or macros.
+// A header count of 0 while a slot holds a named set or macros (a count above the 21 slots
+// gives all 21).
 bool CountContradictsSlots(const std::uint8_t* image) {
   const auto u16 = [image](std::size_t at) { return image[at] | image[at + 1] << 8; };
-  const int count = u16(0);
-  if (count > quorv::kMaxMacroSets) return true;
-  if (count > 0) return false;
+  if (u16(0) > 0) return false;
   for (std::size_t set = 0; set < quorv::kMaxMacroSets; ++set) {
     const std::size_t at = 4 + sizeof(quorv::TuiMacroListOfMacroSet) * set;
     if (u16(at) != 0 || u16(at + 60) != 0) return true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "tests/support/other_disk.h"
 #include "tests/support/test_home.h"
 
 namespace quorv::platform {
@@ -181,6 +182,33 @@ TEST(AtomicFile, ADamagedFileIsKeptAsideOnce) {
   ASSERT_TRUE(*keptPipe);
   EXPECT_EQ(KeepDamagedFileAside(pipe), *keptPipe);
   EXPECT_EQ(KeptCopies(pipe).size(), 1u);
+}
+
+// A damaged file that is a link onto another disk can get no second name beside the link:
+// its bytes are copied, up to the cap given, once. A later keeping finds that copy (the
+// file's first bytes) and adds none; other first bytes are another damaged file.
+TEST(AtomicFile, ALinkOntoAnotherDiskIsCopiedAsideUpToItsCap) {
+  test::TestHome home;
+  const test::FolderOnAnotherDisk disk(home.Root());
+  if (!disk.Path()) GTEST_SKIP() << "no other file system to link onto";
+  const auto huge = *disk.Path() / "allsettings.pfd.value", file = home.Root() / "allsettings.pfd.value";
+  test::WriteSparseFile(huge, "damaged head", std::uintmax_t{3} << 30);
+  std::filesystem::create_symlink(huge, file);
+
+  std::string error;
+  const auto first = KeepDamagedFileAside(file, &error, 200000);
+  ASSERT_TRUE(first) << error;
+  EXPECT_FALSE(std::filesystem::is_symlink(*first));
+  EXPECT_EQ(std::filesystem::file_size(*first), 200000u);
+  EXPECT_EQ(test::ReadFileBytes(*first).substr(0, 12), "damaged head");
+  EXPECT_EQ(KeepDamagedFileAside(file, &error, 200000), first);
+  EXPECT_EQ(KeptCopies(file).size(), 1u);
+
+  test::WriteSparseFile(huge, "other head", std::uintmax_t{3} << 30);
+  const auto second = KeepDamagedFileAside(file, &error, 200000);
+  ASSERT_TRUE(second) << error;
+  EXPECT_NE(*second, *first);
+  EXPECT_EQ(KeptCopies(file).size(), 2u);
 }
 
 // A 1 GiB value is refused without being read: the reader never holds more than its cap.

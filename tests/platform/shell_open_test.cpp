@@ -10,6 +10,8 @@
 namespace quorv::platform {
 namespace {
 
+// Addresses of any scheme and existing files by their absolute path are handed on; a name
+// the working folder or a Windows drive would decide, or a missing file, is not.
 TEST(ShellOpen, HandsOnAddressesAndExistingAbsoluteFilesOnly) {
   test::TestHome home;
   const auto file = home.Root() / "help.html";
@@ -29,12 +31,11 @@ TEST(ShellOpen, HandsOnAddressesAndExistingAbsoluteFilesOnly) {
       {path + ".missing", ""},
       {"C:\\Program Files\\QUORV\\help.chm", ""},           // a Windows drive is no scheme
       {"--version", ""},                                    // never an option of the opener
+      {"-x:y", ""},
       {"HTTP://quorv.example", "HTTP://quorv.example"},
-      // Any other scheme has a handler of its own that the desktop would start.
-      {"file:///etc/passwd", ""},
-      {"ssh://host/x", ""},
-      {"vnd.sun.star.script:x", ""},
-      {"javascript:alert(1)", ""},
+      {"https://quorv.example/a b;$(touch x)", "https://quorv.example/a b;$(touch x)"},  // not a strict address
+      {"file:///usr/share/doc/quorv/", "file:///usr/share/doc/quorv/"},
+      {"vnd.sun.star.script:x", "vnd.sun.star.script:x"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShellOpenArgument(c.target), c.argument) << c.target.toStdString();
 }
