@@ -110,6 +110,10 @@ TQUORVMONMAIN::TQUORVMONMAIN(TDM& dm, TParts parts, QWidget* parent)
   if (!FDevice.DriverRequest) FDevice.DriverRequest = core.DriverRequest;
   FMicrophoneMute = std::move(parts.MicrophoneMute);
 
+  // A missing hook library is reported by the component itself; the monitor runs on. Made
+  // before the reports, timers and device events whose handlers set the wheel rules on it.
+  uiHook1 = std::make_unique<TuiHook>();
+
   uiHIDData1 = std::make_unique<TuiHIDData>();
   uiHIDData1->FastOnData = false;  // reports reach the main thread
   uiHIDData1->OnData = [this](const std::string& id, const std::string& path, std::uint8_t reportId,
@@ -131,9 +135,6 @@ TQUORVMONMAIN::TQUORVMONMAIN(TDM& dm, TParts parts, QWidget* parent)
 
   uiHIDEvent1 = new TuiHIDEvent(this);
   uiHIDEvent1->OnDeviceArrival = [this](TuiHIDEvent&) { uiHIDEvent1DeviceArrival(); };
-
-  // A missing hook library is reported by the component itself; the monitor runs on.
-  uiHook1 = std::make_unique<TuiHook>();
 
   FEndpoint = std::make_unique<platform::WindowEndpoint>(MonitorWindowClassName);
   FEndpoint->OnMessage = [this](platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {

@@ -1,8 +1,10 @@
 #include "ui/platform_reports.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 
 #include "core/ui_hook.h"
 
@@ -25,8 +27,17 @@ QMessageBox* MakeRuntimeFolderBox(const QString& text, const TReportTranslate& t
 }  // namespace
 
 void InstallPlatformReports() {
+  // The hook component reports a missing library while its owner is being made (the
+  // monitor's window, a key capture window). A box that waited right there would run the
+  // event loop inside a half-made window: its timers, device events and messages would reach
+  // parts not made yet, and a quit asked for before the program's loop runs would be lost.
+  // So the box comes from the event loop, once the owner is whole; it still waits for its
+  // answer while the program goes on behind it.
   TuiHook::SetErrorReporter([](const std::string& text, const std::string& caption) {
-    QMessageBox::critical(nullptr, QString::fromStdString(caption), QString::fromStdString(text));
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [text = QString::fromStdString(text), caption = QString::fromStdString(caption)] {
+                         QMessageBox::critical(nullptr, caption, text);
+                       });
   });
 }
 

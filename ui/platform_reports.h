@@ -1,6 +1,7 @@
 #pragma once
 // Reports that the core raises without a window of its own (a missing hook library) are
-// shown as the platform's message box, with no owner window, in both programs. So is what
+// shown as the platform's message box, with no owner window, in both programs: from the
+// event loop, never inside the making of the window whose part raised it. So is what
 // became of the runtime folder where the two programs meet.
 #include <QString>
 #include <functional>

@@ -96,11 +96,14 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   ConnectEditingHandlers();
   // The whole program wears the skin's dark colours (see ApplySkinPaletteToProgram).
   ApplySkinPaletteToProgram();
-  RegisterOnMessageBus();
   uiHIDEvent1->RegisterDeviceInterfaceNotification();
 
   // FormCreate
   InitializeMainForm(std::move(macros));
+  // The monitor's messages reach the window only once it is whole: a report box that waits
+  // while the first refresh runs would otherwise let a profile switch or a quit request run
+  // on a half-made window.
+  RegisterOnMessageBus();
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();

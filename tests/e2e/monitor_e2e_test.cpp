@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "core/function_tables.h"
 #include "core/program_constants.h"
@@ -19,6 +20,7 @@
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
 #include "tests/support/pulse_server.h"
+#include "tests/support/test_home.h"
 #include "tests/support/virtual_mouse_process.h"
 #include "tests/support/xvfb_server.h"
 
@@ -44,9 +46,9 @@ std::string CurrentCpiLine(test::VirtualMouseProcess& mouse) {
 
 class MonitorProgramTest : public ::testing::Test {
  protected:
-  void StartMonitor() {
+  void StartMonitor(const std::vector<std::string>& commandLine = {Program("QUORVMON")}) {
     log_ = (std::filesystem::temp_directory_path() / ("quorvmon-" + std::to_string(::getpid()) + ".log")).string();
-    monitor_ = std::make_unique<ChildProcess>(std::vector<std::string>{Program("QUORVMON")}, log_);
+    monitor_ = std::make_unique<ChildProcess>(commandLine, log_);
     ASSERT_TRUE(WaitFor([] { return platform::FindWindow(MonitorWindowClassName); }, 10s)) << test::ReadTextFile(log_);
   }
   void TearDown() override {
@@ -112,6 +114,45 @@ TEST_F(MonitorProgramTest, ProfileSwitchAnsweredWithANestedProfileChangeDoesNotH
   EXPECT_TRUE(WaitFor([&] { return CurrentCpiLine(mouse_) == "current-cpi 1"; }, 2s)) << mouse_.Driver();
   EXPECT_TRUE(monitor_->Running());
   std::filesystem::remove(peerLog);
+}
+
+// xdotool's search for a shown window of `pid` titled by `title`, followed by `then`.
+std::string SearchWindow(pid_t pid, const std::string& title, const std::string& then = "") {
+  return "timeout 10 xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + title + "' " + then;
+}
+
+TEST_F(MonitorProgramTest, WithoutTheHookLibraryItTellsSoAndServesTheMouseWhileTheMessageWaits) {
+  test::XvfbServer xvfb;
+  if (!xvfb.Started()) GTEST_SKIP() << "no X server: " << xvfb.Error();
+  if (test::RunShell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
+  // The program folder less libuiHook.so: the monitor and the driver's name in config.ini.
+  test::TempProgramFolder folder(test::ReadFileBytes(Program("config.ini")));
+  const auto monitor = folder.Path() / "QUORVMON";
+  std::error_code ec;
+  std::filesystem::create_hard_link(Program("QUORVMON"), monitor, ec);
+  if (ec) std::filesystem::copy_file(Program("QUORVMON"), monitor);
+  ASSERT_NO_FATAL_FAILURE(
+      StartMonitor({"/usr/bin/env", "-u", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM=xcb", monitor.string()}));
+  const pid_t pid = monitor_->Pid();
+  ASSERT_TRUE(WaitFor([&] { return test::RunShell(SearchWindow(pid, "^Error", ">/dev/null")) == 0; }, 10s))
+      << test::ReadTextFile(log_);
+  const auto shown = std::chrono::steady_clock::now();
+
+  // Left unanswered past the first arrival check (about 3 s after start), which finds the
+  // mouse and sends it its table with no hooks to set.
+  EXPECT_TRUE(WaitFor([&] { return DriverHoldsTable(mouse_); }, 8s)) << mouse_.Driver();
+  std::this_thread::sleep_until(shown + 4s);
+  ASSERT_TRUE(monitor_->Running()) << test::ReadTextFile(log_);
+  EXPECT_EQ(test::RunShell(SearchWindow(pid, "^Error", ">/dev/null")), 0) << "the message went by itself";
+
+  // Answered with Return, as a person does: the monitor runs on and keeps serving the mouse.
+  ASSERT_EQ(test::RunShell(SearchWindow(pid, "^Error", "windowfocus --sync %1") + " && xdotool key Return"), 0);
+  EXPECT_TRUE(WaitFor([&] { return test::RunShell(SearchWindow(pid, "^Error", ">/dev/null")) != 0; }, 5s));
+  mouse_.Event(2, 3);
+  EXPECT_TRUE(WaitFor([&] { return CurrentCpiLine(mouse_) == "current-cpi 3"; }, 3s)) << mouse_.Driver();
+  ASSERT_TRUE(monitor_->Running()) << test::ReadTextFile(log_);
+  EXPECT_EQ(monitor_->Stop(SIGTERM), 0);
+  EXPECT_TRUE(DriverHoldsTable(mouse_, "cpi-unit 99 14 00 00")) << mouse_.Driver();
 }
 
 // The process that owns an X window, as its _NET_WM_PID says; 0 when none is set.

@@ -148,8 +148,8 @@ struct Place {
   Program program;
   std::function<fs::path(const StartFolders&)> where;
   const char* toldTitle = kWarningTitle;
-  // Told in a box that waits for its answer before the program goes on: the box is the
-  // window that comes up within seconds.
+  // Told in a box that waits for its answer: the box is the window that comes up within
+  // seconds.
   bool toldFirst = false;
   // What is not told here but used as documented.
   std::vector<Kind> untold = {};
