@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -62,7 +63,10 @@ class FakeApplyWindow : public TApplyWindow {
  public:
   TWindowsMouseSettings WindowsMouseSettings() override { return settings; }
   void ClearSettingsChanged() override { settingsChanged = false; }
-  void StartProgress() override { ++progressStarts; }
+  void StartProgress() override {
+    ++progressStarts;
+    if (onStartProgress) onStartProgress();
+  }
   void PumpMessages() override {
     ++pumps;
     QCoreApplication::processEvents();
@@ -81,6 +85,7 @@ class FakeApplyWindow : public TApplyWindow {
   std::vector<std::chrono::milliseconds> pauses;
   std::vector<std::vector<std::string>> messages;
   std::function<void(int)> onPump;
+  std::function<void()> onStartProgress;
 };
 
 class ApplyToMouseTest : public ::testing::Test {
@@ -342,6 +347,42 @@ TEST_F(ApplyToMouseTest, AMouseBackInTheMiddleOfTheSessionTakesTheReportsAfterIt
   EXPECT_EQ(test::LogSteps(mouse.Log()), steps);
   EXPECT_TRUE(ChangedFlag(2));
   EXPECT_EQ(hid.KeptOpenCount(), 0u);
+}
+
+// The mouse does not answer the read of its current CPI level (it is away from the session's
+// start until the first profile goes out): level 0 is taken, whatever level the mouse, the
+// window or a profile had. The current profile keeps it in the store, and every profile
+// written carries it.
+TEST_F(ApplyToMouseTest, AFailedReadOfTheMouseLevelGivesLevelZero) {
+  ASSERT_EQ(dm->ProfileIndex(), 2);
+  dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex = 1;
+  auto other = std::make_unique<TMouseProfileInfo>();
+  dm->ReadProfileInfo(*other, 4);
+  other->ConfigInfo.CurrentCPIIndex = 4;
+  dm->SaveBackToProfileInfo(*other, 4);
+  MarkOnlyChanged({4});
+  mouse.Event(2, 3);  // the level the mouse would have told
+  window.onStartProgress = [this] { mouse.Unplug(); };
+  window.onPump = [this](int pump) {
+    if (pump == 1) mouse.Plug();
+  };
+  mouse.Log(true);
+  EXPECT_EQ(apply.Apply(), TApplyResult::Incomplete);
+
+  EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 0);
+  TDM stored(QUORV_PROGRAM_DIR);
+  EXPECT_EQ(stored.FCurrentProfileInfo.ConfigInfo.CurrentCPIIndex, 0);
+
+  const auto log = mouse.Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), Session(0));
+  for (int p : {2, 4}) {
+    SCOPED_TRACE(p);
+    auto record = std::make_unique<TMouseProfileInfo>();
+    dm->ReadProfileInfo(*record, p);
+    const std::string block = Write(CPIBlockAddress(p), EncodeProfileForDevice(*record, p, 0).CPIBlock);
+    EXPECT_EQ(std::count(log.begin(), log.end(), block), 1) << ::testing::PrintToString(test::LogSteps(log));
+  }
 }
 
 TEST_F(ApplyToMouseTest, ASecondApplyFromInsideTheFirstIsRefused) {

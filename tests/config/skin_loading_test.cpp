@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,72 @@ TEST(SkinLoading, PicturesTheLanguageSkinLacksComeFromTheStartingFolder) {
   ASSERT_EQ(loaded.size(), 3u);
   EXPECT_TRUE(loaded[0].contains("/images/0407/"));
   EXPECT_TRUE(loaded[2].contains("/images/0409/"));
+}
+
+void WriteColouredPicture(const fs::path& path, QColor colour) {
+  fs::create_directories(path.parent_path());
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(colour);
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+}
+
+// The colour the window shows near the top left corner of `button`, clear of its caption.
+QRgb Face(QWidget* window, QWidget* button) {
+  const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  return shot.pixel(button->mapTo(window, QPoint(2, 2))) & 0xFFFFFF;
+}
+
+// OK and CANCEL wear the colour-mode pictures when the skin has them: the first one as they
+// stand and under the pointer, the second one pressed. The other buttons of their row keep
+// the "ok" pictures, as OK and CANCEL do in a skin without the colour-mode ones.
+TEST(SkinLoading, OkAndCancelWearTheColourModePicturesWhenTheSkinHasThem) {
+  const QRgb okNormal = 0x20C040, okHot = 0xC08020, modeNormal = 0x3050E0, modeDown = 0xE03090;
+  std::ifstream ini(fs::path(QUORV_SOURCE_DIR) / "resources/files/config.ini", std::ios::binary);
+  const std::string shippedIni((std::istreambuf_iterator<char>(ini)), {});
+  for (const bool colourMode : {true, false}) {
+    SCOPED_TRACE(colourMode ? "with the colour-mode pictures" : "without them");
+    test::ProgramWideLooksGuard looks;
+    test::PointerGuard pointer;
+    FreshImageStore store;
+    test::TestHome home;
+    test::TempProgramFolder program(shippedIni);
+    const fs::path buttons = program.Path() / "images/0409/buttons";
+    WriteColouredPicture(buttons / "ok-1.png", QColor::fromRgb(okNormal));
+    WriteColouredPicture(buttons / "ok-2.png", QColor::fromRgb(okHot));
+    if (colourMode) {
+      WriteColouredPicture(buttons / "color-mode-page-1.png", QColor::fromRgb(modeNormal));
+      WriteColouredPicture(buttons / "color-mode-page-2.png", QColor::fromRgb(modeDown));
+    }
+    ImageDataBase().SetImageBasePath(QString::fromStdString((program.Path() / "images/0409").string()));
+    TDM dm(program.Path());
+    TQUORVCFGMAIN window(dm);
+    window.StartMonitorProgram = [](std::string_view) { return true; };
+    ShowAndPaint(&window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const QRgb normal = colourMode ? modeNormal : okNormal;
+    const QRgb hot = colourMode ? modeNormal : okHot;
+    const QRgb down = colourMode ? modeDown : okHot;
+    for (TSkinButton* button : {window.BtnOK, window.BtnCancel}) {
+      SCOPED_TRACE(button->objectName().toStdString());
+      ASSERT_TRUE(button->isVisible());
+      QTest::mouseMove(&window, QPoint(1, 1));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(Face(&window, button), normal);
+      QTest::mouseMove(button, button->rect().center());
+      QCoreApplication::processEvents();
+      EXPECT_EQ(Face(&window, button), hot);
+      QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+      EXPECT_EQ(Face(&window, button), down);
+      // Let go away from the button: pressed, never clicked.
+      QTest::mouseMove(&window, QPoint(1, 1));
+      QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+      ASSERT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(Face(&window, window.BtnLoad), okNormal);
+    EXPECT_EQ(Face(&window, window.BtnSave), okNormal);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include <cerrno>
 #include <chrono>
@@ -652,34 +653,58 @@ TEST_F(TDMTest, ResetsKeepTheMacroListAndMarkChanged) {
   EXPECT_EQ(dm->FCurrentProfileInfo.ConfigInfo.ReportRate, 125);
 }
 
+// The CPI table (levels and their "LINK XY" flags) of the working record goes into the four
+// other profiles and nothing else of it does: each keeps its own number of levels, current
+// level and every other byte. The current profile's stream is left as it was.
 TEST_F(TDMTest, SetAllDpiTouchesTheFourOtherProfilesOnly) {
   auto dm = Create();
   ASSERT_EQ(dm->ProfileIndex(), 2);
-  TMOUSECONFIGINFO& c = dm->FCurrentProfileInfo.ConfigInfo;
+  std::vector<std::vector<std::uint8_t>> before;
+  for (int i = 0; i < kProfileCount; ++i) {
+    auto p = std::make_unique<TMouseProfileInfo>();
+    ASSERT_TRUE(dm->ReadProfileInfo(*p, i));
+    before.push_back(Bytes(*p));
+  }
+  // A working record unlike the stored profiles in every byte.
+  TMouseProfileInfo& working = dm->FCurrentProfileInfo;
+  std::memset(&working, 0x5A, sizeof working);
+  TMOUSECONFIGINFO& c = working.ConfigInfo;
   c.CPIState[0].CPIX = 1234;
   c.CPIState[9].CPIY = 99;
   c.UseDiffentXY[0] = 0;
   c.UseDiffentXY[10] = 1;
+  c.CPILevel = 3;
   c.CurrentCPIIndex = 3;
   c.ReportRate = 1000;
   dm->SETALLDPILikeThisProfile();
 
+  const std::size_t config = offsetof(TMouseProfileInfo, ConfigInfo);
+  const std::pair<std::size_t, std::size_t> table[] = {
+      {config + offsetof(TMOUSECONFIGINFO, CPIState), sizeof c.CPIState},
+      {config + offsetof(TMOUSECONFIGINFO, UseDiffentXY), sizeof c.UseDiffentXY}};
+  const std::vector<std::uint8_t> workingBytes = Bytes(working);
   for (int i : {0, 1, 3, 4}) {
     SCOPED_TRACE(i);
-    TMouseProfileInfo p;
-    ASSERT_TRUE(dm->ReadProfileInfo(p, i));
-    EXPECT_EQ(0, std::memcmp(p.ConfigInfo.CPIState, c.CPIState, sizeof c.CPIState));
-    EXPECT_EQ(0, std::memcmp(p.ConfigInfo.UseDiffentXY, c.UseDiffentXY, sizeof c.UseDiffentXY));
-    EXPECT_EQ(p.ConfigInfo.CurrentCPIIndex, 0);
-    EXPECT_EQ(p.ConfigInfo.ReportRate, 500);
+    auto p = std::make_unique<TMouseProfileInfo>();
+    ASSERT_TRUE(dm->ReadProfileInfo(*p, i));
+    std::vector<std::uint8_t> expected = before[static_cast<std::size_t>(i)];
+    for (const auto& [offset, size] : table) {
+      std::copy_n(workingBytes.begin() + static_cast<std::ptrdiff_t>(offset), size,
+                  expected.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    EXPECT_TRUE(Bytes(*p) == expected) << "bytes beside the CPI table changed";
+    EXPECT_EQ(p->ConfigInfo.CPILevel, 5);
+    EXPECT_EQ(p->ConfigInfo.CurrentCPIIndex, 0);
+    EXPECT_EQ(p->ConfigInfo.ReportRate, 500);
+    EXPECT_EQ(p->ConfigInfo.CPIState[0].CPIX, 1234);
     EXPECT_TRUE(dm->IsProfileChanged(i));
     const std::string name = "Profile" + std::to_string(i + 1) + ".pfd";
-    EXPECT_EQ(*Value(name), Bytes(p));
-    EXPECT_EQ(test::ReadFileBytes(ProfileFolder() / name).size(), sizeof p);
+    EXPECT_EQ(*Value(name), Bytes(*p));
+    EXPECT_EQ(test::ReadFileBytes(ProfileFolder() / name).size(), sizeof *p);
   }
-  TMouseProfileInfo current;
-  ASSERT_TRUE(dm->ReadProfileInfo(current, 2));
-  EXPECT_EQ(current.ConfigInfo.CPIState[0].CPIX, 1000);
+  auto current = std::make_unique<TMouseProfileInfo>();
+  ASSERT_TRUE(dm->ReadProfileInfo(*current, 2));
+  EXPECT_TRUE(Bytes(*current) == before[2]) << "the current profile's stream changed";
   EXPECT_FALSE(dm->IsProfileChanged(2));
   EXPECT_FALSE(Value("Profile3.pfd"));
 }

@@ -102,6 +102,34 @@ TEST(HidDeviceMatchesTest, RulesOfReadingAndOfTheOtherOperations) {
   }
 }
 
+// The include list is read from id1 on, in number order whatever the order of the lines,
+// up to the first id missing or empty, and never past id101.
+TEST(IncludeListTest, ReadFromIdOneUpToTheFirstGapAndAtMostOneHundredAndOne) {
+  std::string many = "[IncludeHIDDeviceList]\n";
+  std::vector<std::string> first101;
+  for (int i = 1; i <= 102; ++i) {
+    many += "id" + std::to_string(i) + "=HID\\DEV" + std::to_string(i) + "\n";
+    if (i <= 101) first101.push_back("HID\\DEV" + std::to_string(i));
+  }
+  const struct {
+    const char* what;
+    std::string ini;
+    std::vector<std::string> list;
+  } cases[] = {
+      {"lines out of order", "[IncludeHIDDeviceList]\nid2=B\nid1=A\nid3=C\n", {"A", "B", "C"}},
+      {"id3 missing", "[IncludeHIDDeviceList]\nid1=A\nid2=B\nid4=D\n", {"A", "B"}},
+      {"id2 empty", "[IncludeHIDDeviceList]\nid1=A\nid2=\nid3=C\n", {"A"}},
+      {"no id1", "[IncludeHIDDeviceList]\nid2=B\nid3=C\n", {}},
+      {"another section", "[DEVICE]\nid1=A\n[IncludeHIDDeviceList]\n", {}},
+      {"102 ids", many, first101},
+  };
+  for (const auto& c : cases) {
+    test::TempProgramFolder folder(c.ini);
+    TuiHIDData hid;
+    EXPECT_EQ(hid.GetHIDDeviceList(), c.list) << c.what;
+  }
+}
+
 TEST(ButtonUsageTrackerTest, ReleasedBeforePressedAndListsClamped) {
   TButtonUsageTracker tracker;
   const std::vector<std::uint16_t> three = {3}, five = {5}, threeFive = {3, 5};
@@ -358,6 +386,40 @@ TEST_F(FakeHidTest, EveryMatchingCollectionIsServedAndTheLastResultReturned) {
   EXPECT_EQ(get.Data.ReportID, 3);
   EXPECT_EQ(get.Data.DATAReally[62], 63);
   EXPECT_EQ(get.Data.DATAReally[63], 0);
+}
+
+// A write by device sends the report id and DATASIZE bytes after it, to every collection of
+// the device whose output reports are at least DATASIZE long; the write by usage alone
+// sends DATASIZE bytes from the id and asks for no device.
+TEST_F(FakeHidTest, OutputWritesSendTheReportIdAndTheirLength) {
+  const auto wide = fake->Add("wide", {"HID\\VID_04D9&PID_FA50&MI_02"}, {0x0001, 0xFFA0, 0, 9, 0});
+  const auto exact = fake->Add("exact", {"HID\\VID_04D9&PID_FA50&MI_02"}, {0x0001, 0xFFA0, 0, 8, 0});
+  const auto narrow = fake->Add("narrow", {"HID\\VID_04D9&PID_FA50&MI_02"}, {0x0001, 0xFFA0, 0, 7, 0});
+  const auto elsewhere = fake->Add("elsewhere", {"HID\\VID_1234&PID_0001"}, {0x0001, 0xFFA0, 0, 8, 0});
+  TuiHIDData hid;
+  hid.GetHIDDeviceList().clear();
+  auto report = Feature(5, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  report.DeviceID = "hid\\vid_04d9&pid_fa50&mi_02";
+  EXPECT_TRUE(hid.HidFindAndWriteDevice(report));
+  using Reports = std::vector<std::vector<std::uint8_t>>;
+  EXPECT_EQ(fake->Written(wide), (Reports{{5, 1, 2, 3, 4, 5, 6, 7, 8}}));
+  EXPECT_EQ(fake->Written(exact), (Reports{{5, 1, 2, 3, 4, 5, 6, 7, 8}}));
+  EXPECT_TRUE(fake->Written(narrow).empty());
+  EXPECT_TRUE(fake->Written(elsewhere).empty());
+
+  EXPECT_TRUE(hid.HidFindAndWriteDeviceBYHID(report));
+  EXPECT_EQ(fake->Written(elsewhere), (Reports{{5, 1, 2, 3, 4, 5, 6, 7}}));
+  EXPECT_EQ(fake->Written(wide).back(), (std::vector<std::uint8_t>{5, 1, 2, 3, 4, 5, 6, 7}));
+
+  // True when any collection took it, false when none did.
+  fake->SetResult(wide, platform::ERROR_GEN_FAILURE);
+  EXPECT_TRUE(hid.HidFindAndWriteDevice(report));
+  fake->SetResult(exact, platform::ERROR_GEN_FAILURE);
+  EXPECT_FALSE(hid.HidFindAndWriteDevice(report));
+  report.Data.DATASIZE = 10;
+  fake->SetResult(wide, 0);
+  EXPECT_FALSE(hid.HidFindAndWriteDevice(report));
+  EXPECT_EQ(fake->Written(wide).size(), 4u);
 }
 
 // In a kept-open stretch the collections are found and opened once and every transfer goes

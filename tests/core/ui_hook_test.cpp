@@ -2,7 +2,9 @@
 // into the enabled callbacks, so every capture mode can be checked event by event.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <filesystem>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -136,6 +138,89 @@ TEST_F(TuiHookTest, PlainRecordingKeepsPausesBetweenTenAndTwoThousandMillisecond
   hook->StopRecordKeyboardMacroKey();
   EXPECT_EQ(stopped, 5u);
   EXPECT_TRUE(hook->MacroKeyList().empty());
+}
+
+// What a recording event tells its handler: the item's kind and value, the time stamp,
+// and the two texts the macro lists show.
+struct TRecorded {
+  std::uint16_t type;
+  std::int32_t value;  // key code, button or delay
+  double time;
+  std::string text, state;
+  bool operator==(const TRecorded&) const = default;
+};
+void PrintTo(const TRecorded& r, std::ostream* out) {
+  *out << "{" << r.type << ", " << r.value << ", " << r.time << ", \"" << r.text << "\", \"" << r.state << "\"}";
+}
+
+TEST_F(TuiHookTest, RecordingEventsNameKeysButtonsAndPauses) {
+  std::vector<TRecorded> plain, timed, mouse;
+  std::vector<std::uint32_t> totals;
+  hook->OnRecordKeyboardMacroKey = [&](std::uint16_t type, std::uint16_t key, auto, auto, double time,
+                                       const std::string& text, const std::string& state, const TMacroKeyList&) {
+    plain.push_back({type, key, time, text, state});
+  };
+  hook->RecordKeyboardMacroKey();
+  Key('A', true, 1000);
+  Key('A', false, 1050);
+  Key(13, true, 1055, 0, true);  // 5 ms later: no pause
+  Key(27, false, 1300);
+  EXPECT_EQ(plain, (std::vector<TRecorded>{{1, 'A', 1000, "A", "Down"},
+                                           {0, 50, 1050, "50", "ms"},
+                                           {1, 'A', 1050, "A", "Up"},
+                                           {1, 13, 1055, "ENTER", "Down"},
+                                           {0, 245, 1300, "245", "ms"},
+                                           {1, 27, 1300, "ESC", "Up"}}));
+  hook->StopRecordKeyboardMacroKey();
+
+  hook->OnRecordKeyboardMacroKeyEx = [&](std::uint16_t type, std::uint16_t key, auto, auto, double time,
+                                         std::uint32_t total, const std::string& text, const std::string& state,
+                                         const TMacroKeyList&) {
+    timed.push_back({type, key, time, text, state});
+    totals.push_back(total);
+  };
+  hook->RecordKeyboardMacroKeyEx();
+  Key('B', true, 2000);
+  Key('B', true, 2030);  // auto-repeat: nothing
+  Key('B', false, 2100);
+  Key(13, true, 2160, 0, true);
+  EXPECT_EQ(timed, (std::vector<TRecorded>{{1, 'B', 2000, "B", "Down"},
+                                           {1, 'B', 2100, "B", "Up"},
+                                           {1, 13, 2160, "ENTER", "Down"}}));
+  EXPECT_EQ(totals, (std::vector<std::uint32_t>{0, 100, 60}));
+  hook->StopRecordKeyboardMacroKeyEx();
+
+  hook->OnRecordMouseMacroKey = [&](std::uint16_t type, TMouseButtons button, auto, auto, auto, double time,
+                                    const std::string& text, const std::string& state, const TMouseMacroKeyList&) {
+    mouse.push_back({type, button, time, text, state});
+  };
+  hook->RecordMouseMacro();
+  const struct {
+    std::uint32_t message;
+    std::int16_t high;
+    std::uint32_t time;
+  } events[] = {
+      {kWM_LBUTTONDOWN, 0, 3000},   {kWM_LBUTTONUP, 0, 3040},    {kWM_RBUTTONDOWN, 0, 3040},
+      {kWM_MBUTTONUP, 0, 3100},     {kWM_XBUTTONDOWN, 1, 3101},  {kWM_XBUTTONUP, 2, 3102},
+      {kWM_MOUSEWHEEL, 120, 3103},  {kWM_MOUSEWHEEL, -120, 3104}, {kWM_MOUSEMOVE, 0, 3110},
+  };
+  for (const auto& e : events) Mouse(e.message, e.high, e.time);
+  EXPECT_EQ(mouse, (std::vector<TRecorded>{{1, LCLICK, 3000, "Mouse Click", "Down"},
+                                           {0, BUTTON_NONE, 3040, "40", "ms"},
+                                           {1, LCLICK, 3040, "Mouse Click", "Up"},
+                                           {0, BUTTON_NONE, 3040, "0", "ms"},
+                                           {1, RCLICK, 3040, "Mouse Right Click", "Down"},
+                                           {0, BUTTON_NONE, 3100, "60", "ms"},
+                                           {1, MCLICK, 3100, "Mouse Middle Click", "Up"},
+                                           {0, BUTTON_NONE, 3101, "1", "ms"},
+                                           {1, XCLICK4, 3101, "Backward(Mouse) ", "Down"},
+                                           {0, BUTTON_NONE, 3102, "1", "ms"},
+                                           {1, XCLICK5, 3102, "Forward(Mouse)", "Up"},
+                                           {0, BUTTON_NONE, 3103, "1", "ms"},
+                                           {1, WHEELUP, 3103, "Wheel up(Mouse)", "Down"},
+                                           {0, BUTTON_NONE, 3104, "1", "ms"},
+                                           {1, WHEELDOWN, 3104, "Wheel Down(Mouse)", "Down"},
+                                           {0, BUTTON_NONE, 3110, "6", "ms"}}));
 }
 
 TEST_F(TuiHookTest, WheelRuleMatchesButtonsUpToItsOwn) {
@@ -293,6 +378,47 @@ TEST(TuiHookMissingLibrary, ReportsOncePerComponentAndCapturesNothing) {
                                               "Error: libuiHook.so can not be found!"}));
   TuiHook::SetErrorReporter(nullptr);
   TuiHook::SetLibraryPath("");
+}
+
+// A library that lacks one of the four entries is let go at once and without a word; the
+// component works as without a library, and a complete library loads afterwards as ever.
+TEST(TuiHookMissingLibrary, OneWithoutAllFourEntriesIsReleasedSilently) {
+  const std::string incomplete = QUORV_TEST_PROGRAM_DIR "/libuiHookScriptIncomplete.so";
+  std::vector<std::string> errors;
+  TuiHook::SetErrorReporter([&](const std::string& text, const std::string&) { errors.push_back(text); });
+  TuiHook::SetLibraryPath(incomplete);
+  {
+    TuiHook hook;
+    EXPECT_FALSE(hook.DLLLoaded());
+    void* stillMapped = dlopen(incomplete.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(stillMapped, nullptr) << "the incomplete library was kept";
+    if (stillMapped) dlclose(stillMapped);
+    std::size_t keysStopped = 99, buttonsStopped = 99;
+    hook.OnStopRecordKeyboardMacroKey = [&](const TMacroKeyList& list) { keysStopped = list.size(); };
+    hook.OnStopRecordMouseMacroKey = [&](const TMouseMacroKeyList& list) { buttonsStopped = list.size(); };
+    hook.RecordKeyboardMacroKeyEx();
+    hook.RecordMouseMacro();
+    hook.StartHookMouse();
+    hook.StopRecordMouseMacro();
+    hook.StopRecordKeyboardMacroKey();
+    EXPECT_EQ(keysStopped, 0u);  // the stop events still fire
+    EXPECT_EQ(buttonsStopped, 0u);
+  }
+  EXPECT_TRUE(errors.empty());
+  TuiHook::SetErrorReporter(nullptr);
+  TuiHook::SetLibraryPath("");
+
+  test::ScriptedHookLibrary script;
+  TuiHook hook;
+  ASSERT_TRUE(hook.DLLLoaded());
+  int keys = 0;
+  hook.OnHookKeyboardAllKey = [&](auto...) { ++keys; };
+  hook.StartHookKeyboard();
+  TKBDLLHOOKSTRUCT k{};
+  k.vkCode = 'A';
+  EXPECT_EQ(script.PlayKey(0, 0x100, k), 0);
+  EXPECT_EQ(keys, 1);
+  EXPECT_TRUE(script.Errors().empty());
 }
 
 // The loader would wait for a writer on a pipe put where the library should be, and map

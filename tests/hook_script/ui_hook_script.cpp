@@ -26,7 +26,9 @@ __attribute__((visibility("default"))) std::int32_t EnableMouseHook(TUiHookCallb
   ++enableCalls;
   return 1;
 }
+#ifndef QUORV_HOOK_SCRIPT_WITHOUT_DISABLE_MOUSE
 __attribute__((visibility("default"))) void DisableMouseHook() { mouse = {}; }
+#endif
 
 // Returns the blocked flag, or -1 when no hook of that kind is enabled.
 __attribute__((visibility("default"))) int ScriptKeyboard(std::int32_t code, std::uint32_t message,
