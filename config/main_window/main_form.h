@@ -390,6 +390,8 @@ class TQUORVCFGMAIN : public QWidget {
   // the system's reason); true when there were any.
   bool ReportSaveFailures();
   void ShowSaveFailures(const std::vector<std::string>& lines);
+  // The same told with `text` (what the apply says of the mouse).
+  void ShowSaveFailures(const char* text, const std::vector<std::string>& lines);
   // The same, told once the running handler has ended (a slider drag, a message of the
   // monitor must not wait on a dialog); a failure told just before is not told again.
   void QueueSaveFailureReport();

@@ -42,7 +42,9 @@ class TMainFormApplyWindow : public TApplyWindow {
     return ShowMessageDialog(Translate(QString::fromStdString(caption)), Translate(QString::fromStdString(text)),
                              QString::fromStdString(detail));
   }
-  void ShowSaveFailures(const std::vector<std::string>& lines) override { form_.ShowSaveFailures(lines); }
+  void ShowSaveFailures(const char* text, const std::vector<std::string>& lines) override {
+    form_.ShowSaveFailures(text, lines);
+  }
   void MarkSettingsChanged() override { SettingsChanged = true; }
 
  private:
