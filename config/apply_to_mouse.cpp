@@ -105,10 +105,10 @@ void ApplyWindowsMouseSettings(void* Buffer, std::uint32_t BufferSize) {
 
 void TApplyWindow::Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
-void TApplyWindow::ShowSaveFailures(const std::vector<std::string>& lines) {
+void TApplyWindow::ShowSaveFailures(const char* text, const std::vector<std::string>& lines) {
   std::string detail;
   for (const std::string& line : lines) detail += (detail.empty() ? "" : "; ") + line;
-  ShowMessage(ApplyWarningCaption, SettingsNotSavedText, detail);
+  ShowMessage(ApplyWarningCaption, text, detail);
 }
 
 // ---------------------------------------------------------------- one run of the sequence
@@ -206,7 +206,7 @@ TApplyResult TApplyToMouse::Apply() {
     syncs.Finish();
     const std::vector<std::string> unsynced = dm_.TakeSaveFailures();
     failed.insert(failed.end(), unsynced.begin(), unsynced.end());
-    window_.ShowSaveFailures(failed);
+    window_.ShowSaveFailures(MouseNotChangedSettingsNotSavedText, failed);
     return TApplyResult::NotSaved;
   }
   window_.ClearSettingsChanged();
@@ -218,7 +218,7 @@ TApplyResult TApplyToMouse::Apply() {
   // device and an open. They are closed as soon as the session is.
   TuiHIDData::TKeepOpen keepOpen(hid_);
   if (!MouseIsPresent()) {
-    if (!syncs.Finish()) return NotSaved();
+    if (!syncs.Finish()) return NotSaved(false);
     window_.ShowMessage(ApplyWarningCaption, ConnectMouseBeforeApplyText, {});
     return TApplyResult::NoMouse;
   }
@@ -229,7 +229,7 @@ TApplyResult TApplyToMouse::Apply() {
     used = UsedMacroSlots(dm_);
   } catch (const ERangeError& error) {  // a stored profile with more buttons than the mouse has
     keepOpen.Release();
-    if (!syncs.Finish()) return NotSaved();
+    if (!syncs.Finish()) return NotSaved(false);
     window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, error.what());
     return TApplyResult::Refused;
   }
@@ -247,7 +247,7 @@ TApplyResult TApplyToMouse::Apply() {
     input.ProfileIndex = dm_.ProfileIndex();
     if (const auto problem = ValidateApply(input)) {
       keepOpen.Release();
-      if (!syncs.Finish()) return NotSaved();
+      if (!syncs.Finish()) return NotSaved(false);
       window_.ShowMessage(ApplyWarningCaption, SettingsCannotBeWrittenText, DescribeEncodingProblem(*problem));
       return TApplyResult::Refused;
     }
@@ -325,14 +325,14 @@ TApplyResult TApplyToMouse::Apply() {
   if (run.Failed()) window_.ShowMessage(ApplyWarningCaption, MouseDidNotTakeAllText, {});
   // The mouse has the settings but the store lacks the current level, or some saved file
   // may not have reached the disk: still changed.
-  if (!levelSaved || !synced) return NotSaved();
+  if (!levelSaved || !synced) return NotSaved(true);
   return run.Failed() ? TApplyResult::Incomplete : TApplyResult::Applied;
 }
 
-TApplyResult TApplyToMouse::NotSaved() {
+TApplyResult TApplyToMouse::NotSaved(bool sent) {
   dm_.SetProfileChanged(dm_.ProfileIndex(), true);
   window_.MarkSettingsChanged();
-  window_.ShowSaveFailures(dm_.TakeSaveFailures());
+  window_.ShowSaveFailures(sent ? SettingsNotSavedText : MouseNotChangedSettingsNotSavedText, dm_.TakeSaveFailures());
   return TApplyResult::NotSaved;
 }
 

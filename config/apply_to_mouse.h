@@ -45,6 +45,10 @@ void ApplyWindowsMouseSettings(void* Buffer, std::uint32_t BufferSize);
 inline constexpr const char* ApplyWarningCaption = "WARNING";
 inline constexpr const char* ConnectMouseBeforeApplyText = "PLEASE CONNECT YOUR MOUSE DEVICE BEFORE APPLY NEW SETTINGS!";
 inline constexpr const char* SettingsCannotBeWrittenText = "THESE SETTINGS CAN NOT BE WRITTEN TO THE MOUSE, NOTHING WAS SENT!";
+// The saves failed before the session: the mouse got nothing. The lines that follow name
+// each record, its file and the system's reason.
+inline constexpr const char* MouseNotChangedSettingsNotSavedText =
+    "THE MOUSE WAS NOT CHANGED. THESE SETTINGS COULD NOT BE SAVED AND STAY CHANGED:";
 inline constexpr const char* MouseDidNotTakeAllText = "THE MOUSE DID NOT TAKE ALL SETTINGS, PLEASE CHECK THE CONNECTION AND APPLY AGAIN!";
 
 // What the window gives the apply.
@@ -63,9 +67,9 @@ class TApplyWindow {
   virtual void Pause(std::chrono::milliseconds duration);
   // The skinned message window with the texts translated; returns its modal result.
   virtual int ShowMessage(const std::string& caption, const std::string& text, const std::string& detail) = 0;
-  // Tells the user which saves failed, one line each (record, file, the system's reason).
-  // The default shows them as the detail of the message window.
-  virtual void ShowSaveFailures(const std::vector<std::string>& lines);
+  // Tells the user with `text` which saves failed, one line each (record, file, the
+  // system's reason). The default shows them as the detail of the message window.
+  virtual void ShowSaveFailures(const char* text, const std::vector<std::string>& lines);
   // SettingsChanged := true again (a save failed after it was cleared).
   virtual void MarkSettingsChanged() {}
 };
@@ -140,7 +144,9 @@ class TApplyToMouse {
   // The saves of the apply; the lines of those that failed.
   std::vector<std::string> SaveEverything();
   bool SaveCurrentLevel(std::int32_t level);
-  TApplyResult NotSaved();
+  // A save failed: the current profile and the settings stay changed and the user is told
+  // which, and whether the mouse got the settings all the same.
+  TApplyResult NotSaved(bool sent);
   void PauseFor(std::chrono::milliseconds duration);
   bool MouseIsPresent();
   void NotifyMonitor();

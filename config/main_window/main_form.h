@@ -291,8 +291,9 @@ class TQUORVCFGMAIN : public QWidget {
   void BtnProfile1Click(TSkinButton* sender);
   void SwitchToProfileNow(std::int32_t p);
   // What a click or the monitor asks of the profile page while an apply runs waits for the
-  // apply's end, in the order it was asked; of several profiles the last one counts.
-  enum class TAskedDuringApply { Profile, Restore, RestoreAll, Load };
+  // apply's end, in the order it was asked; of several profiles the last one counts. OK
+  // waits there too (asked once, however often it is clicked).
+  enum class TAskedDuringApply { Profile, Restore, RestoreAll, Load, OK };
   void AskAfterApply(TAskedDuringApply what, std::int32_t profile = -1);
   // Carries out what was asked for while an apply ran, once neither an apply nor a switch
   // runs any more; true when a reset or a load changed the profiles.
@@ -389,6 +390,8 @@ class TQUORVCFGMAIN : public QWidget {
   // the system's reason); true when there were any.
   bool ReportSaveFailures();
   void ShowSaveFailures(const std::vector<std::string>& lines);
+  // The same told with `text` (what the apply says of the mouse).
+  void ShowSaveFailures(const char* text, const std::vector<std::string>& lines);
   // The same, told once the running handler has ended (a slider drag, a message of the
   // monitor must not wait on a dialog); a failure told just before is not told again.
   void QueueSaveFailureReport();
@@ -408,6 +411,8 @@ class TQUORVCFGMAIN : public QWidget {
   bool ApplySettings(bool& editedAfter);
   void BtnApplyClick();
   void BtnOKClick();
+  // OK as it is carried out once the apply it was clicked during has ended.
+  void OKAfterApply();
   void Timer2Timer();
   void TimerProcessTimer();
   // Published but bound to nothing: moves every device access to usage page 0xFF00.
@@ -502,6 +507,7 @@ class TQUORVCFGMAIN : public QWidget {
   };
   std::vector<TAskedStep> FAskedDuringApply;  // in the order asked
   bool FRunningAskedSteps = false;
+  bool FLastApplyWentThrough = false;  // the device part of the last apply ran through
   bool FCPISavesHeld = false;          // a CPI drag or burst is running
   // While the start's refresh moves the CPI controls one by one, their edits are finished
   // once, when it ends, with the table it ends on.

@@ -42,7 +42,9 @@ class TMainFormApplyWindow : public TApplyWindow {
     return ShowMessageDialog(Translate(QString::fromStdString(caption)), Translate(QString::fromStdString(text)),
                              QString::fromStdString(detail));
   }
-  void ShowSaveFailures(const std::vector<std::string>& lines) override { form_.ShowSaveFailures(lines); }
+  void ShowSaveFailures(const char* text, const std::vector<std::string>& lines) override {
+    form_.ShowSaveFailures(text, lines);
+  }
   void MarkSettingsChanged() override { SettingsChanged = true; }
 
  private:
@@ -84,8 +86,10 @@ bool TQUORVCFGMAIN::ApplySettings() {
 bool TQUORVCFGMAIN::ApplySettings(bool& editedAfter) {
   FinishCPISaves();  // a burst of CPI steps is stored before the apply saves (which report a failure)
   bool applied = false;
+  FLastApplyWentThrough = false;
   try {
     applied = ApplyUnit().ApplySettings();
+    FLastApplyWentThrough = applied;
   } catch (...) {
     // The mouse has switched all the same when the monitor chose: the window and the
     // monitor follow it, and what the user asked for meanwhile is not lost.
@@ -102,18 +106,51 @@ void TQUORVCFGMAIN::BtnApplyClick() {
 }
 
 void TQUORVCFGMAIN::BtnOKClick() {
+  // Clicked while an APPLY runs (its message queue runs), OK waits for it with the profile
+  // page's steps asked meanwhile, and then applies what is still changed.
+  if (IsApplying()) {
+    AskAfterApply(TAskedDuringApply::OK);
+    return;
+  }
   TDisabledWhile disabled(BtnOK);
+  // The closing is pending from here on, so a switch asked during the apply knows it.
+  Timer2->start();
   // A reset or a file loaded after the apply (asked for while it ran) has not reached the
-  // mouse or the stored profiles: the window stays open with it rather than drop it. So it
-  // does while such a step still waits (for a switch that runs to end).
+  // mouse or the stored profiles: the window stays open with it rather than drop it.
   bool editedAfter = false;
-  if (ApplySettings(editedAfter) && !editedAfter && FAskedDuringApply.empty()) Timer2->start();
+  bool applied = false;
+  try {
+    applied = ApplySettings(editedAfter);
+  } catch (...) {
+    Timer2->stop();
+    throw;
+  }
+  if (!applied || editedAfter) Timer2->stop();
+}
+
+void TQUORVCFGMAIN::OKAfterApply() {
+  // The apply OK waited for went through and nothing changed since: the mouse and the
+  // store hold everything, and OK only closes the window, as it does after its own apply.
+  // Otherwise (no mouse, a save or a write failed, an edit or a reset came meanwhile) OK
+  // applies as a click does.
+  if (FLastApplyWentThrough && !SettingsChanged) {
+    Timer2->start();
+    return;
+  }
+  BtnOKClick();
 }
 
 void TQUORVCFGMAIN::Timer2Timer() {
-  // The window closes once the progress bar has run out.
-  if (!ProgressBarTime->isHidden()) return;
+  // The window closes once the progress bar has run out and what was asked for during the
+  // apply has been carried out.
+  if (!ProgressBarTime->isHidden() || IsApplying() || FSwitchingProfile || FRunningAskedSteps ||
+      !FAskedDuringApply.empty())
+    return;
   Timer2->stop();
+  // Something changed since the apply (an edit made while the bar ran, a reset asked for
+  // meanwhile) has reached neither the mouse nor the store: the window stays open with the
+  // change marked, so APPLY sends it and closing asks about it.
+  if (SettingsChanged) return;
   FClosingConfirmed = true;  // the apply has saved everything: nothing to ask
   close();
 }

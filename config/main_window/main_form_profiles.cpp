@@ -1,7 +1,10 @@
 // The profile switch of the five profile buttons (also run by the monitor's profile
 // choice and by RESET ALL). A switch is not an edit: the mouse is told at once and so is
 // the monitor, while the settings of the profile reach the mouse only with Apply.
+#include <algorithm>
 #include <utility>
+
+#include <QTimer>
 
 #include "ui/controls/skin_button.h"
 #include "config/main_window/main_form.h"
@@ -72,6 +75,10 @@ void TQUORVCFGMAIN::AskAfterApply(TAskedDuringApply what, std::int32_t profile) 
     FAskedDuringApply.back().Profile = profile;
     return;
   }
+  if (what == TAskedDuringApply::OK &&
+      std::any_of(FAskedDuringApply.begin(), FAskedDuringApply.end(),
+                  [](const TAskedStep& step) { return step.What == TAskedDuringApply::OK; }))
+    return;
   FAskedDuringApply.push_back({what, profile});
 }
 
@@ -94,6 +101,7 @@ bool TQUORVCFGMAIN::RunWhatWasAskedForDuringApply() {
       case TAskedDuringApply::Restore: edited = BtnRestorClick() || edited; break;
       case TAskedDuringApply::RestoreAll: edited = BtnRestoreallClick() || edited; break;
       case TAskedDuringApply::Load: edited = BtnLoadMouseUp() || edited; break;
+      case TAskedDuringApply::OK: OKAfterApply(); break;
     }
   }
   return edited;
@@ -103,6 +111,10 @@ void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
   // The monitor reads the new profile from the store when it is told of the switch: a
   // drag's held saves are stored first.
   FinishCPISavesOrReport();
+  // While OK closes the window a switch is no edit that keeps it open: the switch reaches
+  // the mouse and the store at once, and the controls its refresh moves show what the
+  // store holds.
+  const bool changedBefore = SettingsChanged;
   FDM.SwitchToProfile(p);
   if (!FDM.SaveBackAllProfileSettingInfo()) QueueSaveFailureReport();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
@@ -110,6 +122,7 @@ void TQUORVCFGMAIN::SwitchToProfileNow(std::int32_t p) {
   RefreshMacroAssignments();
   TakeWindowsMouseSettingsFrom(FDM.FCurrentProfileInfo.ConfigInfo);
   uiCommandSetting1.SetData(&FDM.FProfileSettingGroup, sizeof(TProfileSettingGroup));
+  if (Timer2->isActive()) SettingsChanged = changedBefore;
   // Without a mouse these fail quietly; the mouse follows at the next switch or Apply.
   WriteProfileIndexByte(*uiHIDData1, static_cast<std::uint8_t>(p), kProfileIndexAddress);
   PumpMessages();

@@ -31,8 +31,10 @@ void ShowReport(const char* text, const std::vector<std::string>& lines) {
 
 }  // namespace
 
-void TQUORVCFGMAIN::ShowSaveFailures(const std::vector<std::string>& lines) {
-  if (!lines.empty()) ShowReport(SettingsNotSavedText, lines);
+void TQUORVCFGMAIN::ShowSaveFailures(const std::vector<std::string>& lines) { ShowSaveFailures(SettingsNotSavedText, lines); }
+
+void TQUORVCFGMAIN::ShowSaveFailures(const char* text, const std::vector<std::string>& lines) {
+  if (!lines.empty()) ShowReport(text, lines);
 }
 
 bool TQUORVCFGMAIN::ReportSaveFailures() {

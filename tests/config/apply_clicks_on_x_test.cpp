@@ -1,8 +1,9 @@
 // Clicks that land while an apply runs, as a person makes them: the main window on a real X
 // display under a real window manager, APPLY clicked with the X server's pointer and, a tenth
-// of a second later, a profile button, RESTORE or LOAD FILE. Each case runs itself again in a
-// child process on a private X server with openbox; the window's state, the store and the
-// virtual mouse's memory are read once the apply has ended.
+// of a second later, a profile button, RESTORE, LOAD FILE or OK; and an edit made while OK's
+// progress bar runs out. Each case runs itself again in a child process on a private X server
+// with openbox; the window's state, the store and the virtual mouse's log and memory are read
+// once the apply has ended.
 #include <QApplication>
 #include <QFile>
 #include <QTest>
@@ -10,17 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "config/dialogs/profile_file_dialogs.h"
 #include "config/main_window/main_form.h"
+#include "core/device_encoding.h"
+#include "core/device_memory_map.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/system_mouse_settings.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_progress_bar.h"
+#include "ui/controls/skin_radio.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/child_process.h"
 #include "tests/support/desktop_on_x.h"
@@ -53,6 +59,22 @@ void ClickThenClickLater(QAbstractButton* first, const QWidget* second) {
     once->deleteLater();
   });
   ASSERT_EQ(test::RunShell(ClickCommand(first)), 0);
+}
+
+// The reports of a virtual mouse's log that carry `command` (6 take-over, 7 memory write,
+// 11 session) with the 16-bit word that follows it (the address of a write).
+int CountSteps(const std::vector<std::string>& log, const std::string& step) {
+  const std::vector<std::string> steps = test::LogSteps(log);
+  return static_cast<int>(std::count(steps.begin(), steps.end(), step));
+}
+
+// Shows the window on the desktop and waits for the mouse's arrival to enable APPLY.
+void ShowWithTheMouse(TQUORVCFGMAIN& window) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(test::WaitFor([&] { return window.BtnApply->isEnabled(); }, 10s));
+  test::PumpEvents(300ms);
 }
 
 class ScriptedChooser : public TProfileFileChooser {
@@ -182,6 +204,79 @@ TEST_F(ApplyClicksOnX, WhatIsClickedDuringAnApplyIsCarriedOutOnceItEnds) {
   EXPECT_EQ(watch.pressedDuringApply, std::vector<bool>{true});
   EXPECT_EQ(f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate, 125) << "the file was loaded";
   expectOn(0, "load");
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// OK clicked a tenth of a second after APPLY waits for that apply, and the window closes once
+// the bar has run out. Nothing changed in between, so the mouse gets that one apply and no
+// second one: one session, one take-over, the edited rate written once.
+TEST_F(ApplyClicksOnX, OkClickedDuringAnApplyClosesTheWindowAfterIt) {
+  if (!test::RunOnDesktop()) return;
+  test::VirtualMouseProcess mouse;
+  test::MainFormFixture f;
+  TQUORVCFGMAIN& window = *f.Window;
+  ShowWithTheMouse(window);
+  ASSERT_TRUE(window.Radio125->isVisible());
+  ASSERT_NE(f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate, 125);
+  ASSERT_EQ(test::RunShell(ClickCommand(window.Radio125)), 0);
+  ASSERT_TRUE(test::WaitFor([&] { return f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate == 125; }));
+  const int profile = f.DM->ProfileIndex();
+  mouse.Log(true);
+
+  PressWatch watch(window);
+  window.BtnOK->installEventFilter(&watch);
+  ClickThenClickLater(window.BtnApply, window.BtnOK);
+  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 15s)) << "OK closes the window";
+  EXPECT_EQ(watch.pressedDuringApply, std::vector<bool>{true}) << "OK came while the apply ran";
+
+  const std::vector<std::string> log = mouse.Log();
+  EXPECT_EQ(CountSteps(log, "11@0"), 1) << "one session";
+  EXPECT_EQ(CountSteps(log, "6@32770"), 1) << "one take-over of all settings";
+  EXPECT_EQ(CountSteps(log, "7@" + std::to_string(ReportRateAddress(profile))), 1);
+  EXPECT_EQ(mouse.Memory(ReportRateAddress(profile), 1),
+            std::vector<std::uint8_t>{ReportRateToCode(f.DM->FCurrentProfileInfo)});
+  TMouseProfileInfo stored{};
+  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).ReadProfileInfo(stored, profile));
+  EXPECT_EQ(stored.ConfigInfo.ReportRate, 125);
+  EXPECT_FALSE(SettingsChanged);
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// A rate clicked while OK's bar runs out has reached neither the mouse nor the store: the
+// window stays open with it marked, and the next OK stores and sends it.
+TEST_F(ApplyClicksOnX, AnEditWhileOkClosesKeepsTheWindowOpenWithIt) {
+  if (!test::RunOnDesktop()) return;
+  test::VirtualMouseProcess mouse;
+  test::MainFormFixture f;
+  TQUORVCFGMAIN& window = *f.Window;
+  ShowWithTheMouse(window);
+  const int profile = f.DM->ProfileIndex();
+  ASSERT_EQ(test::RunShell(ClickCommand(window.Radio125)), 0);
+  ASSERT_TRUE(test::WaitFor([&] { return f.DM->FCurrentProfileInfo.ConfigInfo.ReportRate == 125; }));
+
+  ASSERT_EQ(test::RunShell(ClickCommand(window.BtnOK)), 0);
+  // The apply runs inside the click's handler: once it has returned, the closing waits.
+  ASSERT_TRUE(test::WaitFor([&] { return window.Timer2->isActive() && !window.IsApplying(); }, 15s));
+  ASSERT_FALSE(window.ProgressBarTime->isHidden()) << "the bar is still running out";
+  ASSERT_EQ(test::RunShell(ClickCommand(window.Radio1000)), 0);
+  ASSERT_TRUE(test::WaitFor([&] { return window.ProgressBarTime->isHidden() && !window.Timer2->isActive(); }, 15s));
+  test::PumpEvents(700ms);  // more than one tick of the closing timer
+
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.Radio1000->isChecked());
+  EXPECT_TRUE(SettingsChanged);
+  EXPECT_TRUE(f.DM->IsProfileChanged(profile));
+  TMouseProfileInfo stored{};
+  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).ReadProfileInfo(stored, profile));
+  EXPECT_EQ(stored.ConfigInfo.ReportRate, 125) << "OK's apply stored what it sent";
+
+  mouse.Log(true);
+  ASSERT_EQ(test::RunShell(ClickCommand(window.BtnOK)), 0);
+  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 15s));
+  ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).ReadProfileInfo(stored, profile));
+  EXPECT_EQ(stored.ConfigInfo.ReportRate, 1000);
+  EXPECT_EQ(mouse.Memory(ReportRateAddress(profile), 1),
+            std::vector<std::uint8_t>{ReportRateToCode(f.DM->FCurrentProfileInfo)});
   EXPECT_TRUE(f.Reports.empty());
 }
 

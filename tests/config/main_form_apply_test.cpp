@@ -2,6 +2,7 @@
 // timer, the warning without a mouse and a mouse unplugged half way.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -16,6 +17,9 @@
 #include "ui/controls/skin_list_box.h"
 #include "ui/controls/skin_progress_bar.h"
 #include "ui/dialogs/message_dialog.h"
+#include "ui/language/ui_language.h"
+#include "ui/skin_style.h"
+#include "config/apply_to_mouse.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
 #include "core/ui_thread.h"
@@ -130,6 +134,23 @@ TEST_F(MainFormApply, OkWithoutAMouseWarnsAndTheWindowStaysOpen) {
   test::ModalAnswers none;
   f.Window->BtnCancel->click();
   EXPECT_EQ(none.Unanswered(), 0);
+}
+
+// What an apply tells in the message window is a source of "ui.local", and its translation in
+// every language fits the window's text (the font and room the message window gives it).
+TEST(ApplyMessages, AreTranslatedAndFitTheMessageWindowInEveryLanguage) {
+  TuiLanguage language(nullptr);
+  ASSERT_GT(language.LanguageCount(), 1);
+  const QFontMetrics metrics(SkinFont(QStringLiteral("Myriad Pro"), 14));
+  for (const char* source : {ConnectMouseBeforeApplyText, SettingsCannotBeWrittenText, MouseDidNotTakeAllText}) {
+    EXPECT_TRUE(language.SourceList().contains(QString::fromLatin1(source))) << source;
+    for (const TuiLanguage::TLanguage& table : language.Languages()) {
+      language.SetLang(table.Name);
+      const QString text = language.Translate(QString::fromLatin1(source));
+      const QRect needed = metrics.boundingRect(QRect(0, 0, 284, 10000), Qt::TextWordWrap, text);
+      EXPECT_LE(needed.height(), 96) << table.Name.toStdString() << ": " << text.toStdString();
+    }
+  }
 }
 
 TEST_F(MainFormApply, UnpluggedDuringTheApplyTheProfileStaysChangedAndTheButtonsComeBack) {

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "config/apply_to_mouse.h"
+#include "core/device_memory_map.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_label.h"
 #include "ui/controls/skin_radio.h"
@@ -107,7 +109,7 @@ TEST_F(StoreReports, ApplyAndOkOnAFullDiskTellWhatWasNotSavedAndLoseNothing) {
 
     ASSERT_EQ(shown.size(), 2u);
     for (const TShownReport& report : shown) {
-      EXPECT_EQ(report.Text, Shown(SettingsNotSavedText));
+      EXPECT_EQ(report.Text, Shown(MouseNotChangedSettingsNotSavedText));
       EXPECT_TRUE(report.Details.contains(QStringLiteral("Profile3.pfd"))) << report.Details.toStdString();
       EXPECT_TRUE(report.Details.contains(QString::fromLatin1(std::strerror(ENOSPC)))) << report.Details.toStdString();
       // The macro database did not change, so its save wrote nothing and could not fail.
@@ -134,6 +136,42 @@ TEST_F(StoreReports, ApplyAndOkOnAFullDiskTellWhatWasNotSavedAndLoseNothing) {
   TDM next(QUORV_PROGRAM_DIR);
   EXPECT_EQ(next.ProfileIndex(), 2);
   EXPECT_EQ(next.FCurrentProfileInfo.ConfigInfo.ReportRate, 125);
+}
+
+// A settings folder that refuses the apply's saves: nothing goes to the mouse, and the report
+// says so besides naming what was not saved.
+TEST_F(StoreReports, AnApplyWhoseSavesAreRefusedSaysTheMouseWasNotChanged) {
+  test::VirtualMouseProcess mouse;
+  MainFormFixture f;
+  f.Window->show();
+  f.Window->BtnApply->setEnabled(true);  // as the mouse's arrival does
+  QCoreApplication::processEvents();
+  const int profile = f.DM->ProfileIndex();
+  const std::vector<std::uint8_t> rate = mouse.Memory(ReportRateAddress(profile), 1);
+  struct TCase {
+    int Reason;
+    TSkinRadioButton* Rate;
+  };
+  for (const TCase& c : {TCase{EROFS, f.Window->Radio125}, TCase{EACCES, f.Window->Radio250}}) {
+    Click(c.Rate);
+    ASSERT_TRUE(c.Rate->isChecked());
+    mouse.Log(true);
+    FailWrites(c.Reason);
+    std::vector<TShownReport> shown;
+    test::ModalAnswers answers;
+    answers.Then(Record(shown));
+    Click(f.Window->BtnApply);
+    platform::SetWriteFaultForTesting({});
+
+    ASSERT_EQ(shown.size(), 1u) << c.Reason;
+    EXPECT_EQ(shown[0].Text, Shown(MouseNotChangedSettingsNotSavedText)) << c.Reason;
+    EXPECT_TRUE(shown[0].Details.contains(QString::fromLatin1(std::strerror(c.Reason)))) << shown[0].Details.toStdString();
+    EXPECT_TRUE(mouse.Log().empty()) << c.Reason << ": the mouse got no report";
+    EXPECT_EQ(mouse.Memory(ReportRateAddress(profile), 1), rate) << c.Reason;
+    EXPECT_TRUE(SettingsChanged) << c.Reason;
+    EXPECT_TRUE(f.DM->IsProfileChanged(profile)) << c.Reason;
+  }
+  EXPECT_TRUE(f.Reports.empty());
 }
 
 TEST_F(StoreReports, AValueThatIsAFolderIsNamedWithTheSystemsReason) {
@@ -377,7 +415,7 @@ void ExpectUnusableFolderToldAndNoSaveTakenAsDone(TDM& dm, const fs::path& folde
   Click(window.BtnOK);
   ASSERT_EQ(shown.size(), 2u);
   for (const TShownReport& report : shown) {
-    EXPECT_EQ(report.Text, Shown(SettingsNotSavedText));
+    EXPECT_EQ(report.Text, Shown(MouseNotChangedSettingsNotSavedText));
     for (const char* file : {"Profile1.pfd (file)", "Profile3.pfd (file)", "Profile5.pfd (file)"})
       EXPECT_TRUE(report.Details.contains(QString::fromLatin1(file))) << file << "\n" << report.Details.toStdString();
     EXPECT_TRUE(report.Details.contains(named)) << report.Details.toStdString();
@@ -423,8 +461,8 @@ TEST_F(StoreReports, TheReportTextsFitInEveryLanguage) {
   const QFontMetrics metrics(SkinFont(QStringLiteral("Myriad Pro"), 12));
   for (const TuiLanguage::TLanguage& table : language.Languages()) {
     language.SetLang(table.Name);
-    for (const char* source : {SettingsNotSavedText, DamagedDataText, LanguageFileDamagedText, ProfileFolderUnusableText,
-                               ProfileFileNotSavedText}) {
+    for (const char* source : {SettingsNotSavedText, MouseNotChangedSettingsNotSavedText, DamagedDataText,
+                               LanguageFileDamagedText, ProfileFolderUnusableText, ProfileFileNotSavedText}) {
       const QString text = language.Translate(QString::fromLatin1(source));
       EXPECT_NE(text, QString()) << source;
       const QRect needed = metrics.boundingRect(QRect(0, 0, 330, 10000), Qt::TextWordWrap, text);
