@@ -20,6 +20,7 @@
 namespace quorv {
 namespace {
 
+// A file the user is told about when it cannot be read: the window looks different for it.
 std::optional<std::vector<std::uint8_t>> ReadSkinFile(const QString& path, std::uintmax_t maxBytes,
                                                       const char* fallback) {
   if (path.isEmpty()) return std::nullopt;
@@ -57,7 +58,7 @@ bool MayOpenSheetPicture(const QString& named) {
   } else {
     return true;
   }
-  platform::NoteUnreadableFile(path, reason, kSkinPictureFallback);
+  platform::LogUnreadableFile(path, reason, kSkinPictureFallback);
   return false;
 }
 
@@ -82,7 +83,9 @@ QString WithoutUnreadablePictures(const QString& sheet) {
 }
 
 QImage ReadSkinPicture(const QString& path) {
-  const auto bytes = ReadSkinFile(path, platform::kPictureMaxBytes, kSkinPictureFallback);
+  if (path.isEmpty()) return {};
+  const auto bytes =
+      platform::ReadSkippableFile(QFile::encodeName(path).toStdString(), platform::kPictureMaxBytes, kSkinPictureFallback);
   if (!bytes) return {};
   QImage image;
   // The image copies what it decodes: the bytes may go with this function. When the

@@ -3,9 +3,9 @@
 // a pipe, a link to /dev/zero, a folder, a sparse file of 1 GiB, or (run as another user,
 // since root reads anything) a file without read permission. Whatever it is and wherever
 // it stands, nothing waits for a writer that never comes and nothing is read whole: the
-// window is up within seconds, the process stays small, a window tells the user, and once
-// the program ends the next start is not refused. A language file cut short is told at the
-// first start too.
+// window is up within seconds, the process stays small, a window tells the user (a skin
+// picture only in the log: its control keeps its picture), and once the program ends the
+// next start is not refused. A language file cut short is told at the first start too.
 //
 // The starts of one kind run side by side, each in its own home and runtime folder, on one
 // private X server.
@@ -156,6 +156,8 @@ struct Place {
   // Whether the log names the file too (the data module's and the skin's notes do; the
   // stored mouse settings, the macro database and the hook library tell in the window only).
   bool logged = true;
+  // A skin picture: skipped without a window, whatever is in its place, and only logged.
+  bool skipped = false;
 };
 
 std::vector<Place> Places() {
@@ -185,7 +187,7 @@ std::vector<Place> Places() {
     places.push_back({"the all-settings record", p, allSettings});
     places.push_back({"the style sheet", p, program("images/ui.vgstyle")});
     places.push_back({"the icon", p, program("images/0409/icons/logo.ico")});
-    places.push_back({"a picture the style sheet names", p, sheetPicture});
+    places.push_back({"a picture the style sheet names", p, sheetPicture, kWarningTitle, false, {}, true, true});
   }
   // The configuration program loads the hook library only for its key capture windows.
   places.push_back({"the hook library", kMonitor, program("libuiHook.so"), hookTitle, true, {}, false});
@@ -193,11 +195,14 @@ std::vector<Place> Places() {
   // sparse gigabyte there is not damaged data: its start reads no more than the image and
   // tells nothing.
   places.push_back({"the macro database", kConfig, macroDatabase, kWarningTitle, false, {Kind::Sparse}, false});
-  places.push_back({"a picture of the first view", kConfig, program("images/0409/background/cfgMainback.png")});
-  places.push_back({"a picture decoded after the first paint", kConfig,
-                    program("images/0409/background/mouse-layout-Side.png")});
-  places.push_back({"the about panel's backdrop", kMonitor, program("images/0409/background/about-back.png")});
-  places.push_back({"the OK button's picture", kMonitor, program("images/0409/buttons/ok-1.png")});
+  const auto picture = [&places, &program](const char* what, const Program& p, const char* relative) {
+    places.push_back({what, p, program(relative), kWarningTitle, false, {}, true, true});
+  };
+  picture("a picture of the first view", kConfig, "images/0409/background/cfgMainback.png");
+  picture("a picture in the double-click test area", kConfig, "images/0409/background/DB-CLICK-TEST-AREA.png");
+  picture("a picture decoded after the first paint", kConfig, "images/0409/background/mouse-layout-Side.png");
+  picture("the about panel's backdrop", kMonitor, "images/0409/background/about-back.png");
+  picture("the OK button's picture", kMonitor, "images/0409/buttons/ok-1.png");
   return places;
 }
 
@@ -387,9 +392,10 @@ TEST_P(StalledStart, NothingInPlaceOfAFileTheProgramsReadStallsOrFloodsAStartAnd
       if (otherUser) f.GiveHomeToOtherUser(path);
       return path;
     };
-    const bool told = std::find(place.untold.begin(), place.untold.end(), kind) == place.untold.end();
-    jobs.push_back([&place, plant, otherUser, told] {
-      return Start(place.program, plant, otherUser, Told{told ? place.toldTitle : "", place.toldFirst, told && place.logged});
+    const bool told = !place.skipped && std::find(place.untold.begin(), place.untold.end(), kind) == place.untold.end();
+    const bool logged = place.logged && (told || place.skipped);
+    jobs.push_back([&place, plant, otherUser, told, logged] {
+      return Start(place.program, plant, otherUser, Told{told ? place.toldTitle : "", place.toldFirst, logged});
     });
   }
   const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), StartsAtOnce());

@@ -1,6 +1,7 @@
 // The skin's files as the windows read them: what is in place of a picture, an icon or the
-// style sheet and cannot be read leaves the built-in look (or what was there before), is
-// never waited on, and is told once; real files are decoded as Qt would decode them itself.
+// style sheet and cannot be read leaves the built-in look (or what was there before) and is
+// never waited on; the icon and the style sheet are told once, a picture is only logged.
+// Real files are decoded as Qt would decode them itself.
 #include "ui/skin_files.h"
 
 #include <QBuffer>
@@ -88,10 +89,7 @@ TEST_F(SkinFiles, APictureThatCannotBeReadLeavesTheTargetWhetherAskedForOrDecode
       EXPECT_EQ(target.Image(), Filled(3, 3, Qt::green)) << way;
       EXPECT_TRUE(store.IMGDB().empty()) << way;
     }
-    const std::vector<std::string> told = platform::TakeUnreadableFiles();
-    ASSERT_EQ(told.size(), 1u) << "told once, however often it was asked for";
-    EXPECT_NE(told[0].find(PathIn("buttons/" + name).string()), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("the control keeps its built-in look"), std::string::npos) << told[0];
+    EXPECT_TRUE(platform::TakeUnreadableFiles().empty()) << "a picture is skipped without a word to the user";
     platform::ForgetUnreadableFilesForTesting();
     fs::remove(PathIn("buttons/" + name).string() + ".fifo");
   }
@@ -142,7 +140,7 @@ TEST_F(SkinFiles, AnIconOrStyleSheetThatCannotBeReadIsToldAndChangesNothing) {
 }
 
 // A style sheet's url() is opened by Qt itself, not through the checked read: a name that is
-// not a picture the program may read is emptied before Qt sees the sheet, and told once,
+// not a picture the program may read is emptied before Qt sees the sheet, and logged once,
 // unless nothing is there; pictures, resources and the rest of the sheet stay as they were.
 TEST_F(SkinFiles, AStyleSheetKeepsOnlyTheURLsOfPicturesThatCanBeRead) {
   const fs::path dir = PathIn("sheet");
@@ -187,12 +185,13 @@ TEST_F(SkinFiles, AStyleSheetKeepsOnlyTheURLsOfPicturesThatCanBeRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(WithoutUnreadablePictures(in(c.sheet)).toStdString(), in(c.safe).toStdString());
-    const std::vector<std::string> told = platform::TakeUnreadableFiles();
-    ASSERT_EQ(told.size(), c.told.size());
-    for (std::size_t i = 0; i < told.size(); ++i) {
-      EXPECT_EQ(told[i].rfind(c.told[i] + " (", 0), 0u) << told[i];
-      EXPECT_NE(told[i].find(kSkinPictureFallback), std::string::npos) << told[i];
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(platform::TakeUnreadableFiles().empty());
+    for (const std::string& name : c.told) EXPECT_NE(log.find(name + " ("), std::string::npos) << log;
+    if (c.told.empty()) {
+      EXPECT_EQ(log, "");
     }
     platform::ForgetUnreadableFilesForTesting();
   }
@@ -201,7 +200,6 @@ TEST_F(SkinFiles, AStyleSheetKeepsOnlyTheURLsOfPicturesThatCanBeRead) {
   test::WriteFileBytes(dir / "ui.vgstyle", in("QLabel { image: url(@/pipe); }").toStdString());
   EXPECT_EQ(ReadSkinStyleSheetFile(QString::fromStdString((dir / "ui.vgstyle").string())),
             QStringLiteral("QLabel { image: url(); }"));
-  EXPECT_EQ(platform::TakeUnreadableFiles().size(), 1u);
 }
 
 }  // namespace
