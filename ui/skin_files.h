@@ -28,11 +28,11 @@ QIcon ReadSkinIcon(const QString& path);
 // nullopt when the file is missing or unreadable.
 std::optional<QString> ReadSkinStyleSheetFile(const QString& path);
 
-// `sheet` with each url(...) that names something other than a resource (":/...") or a
-// regular file of a picture's size the program may read emptied to url(). Qt opens what a
-// sheet's url() names itself, without the checked read: a pipe there would stall the window
-// for good. Relative names are taken from the working folder, as Qt takes them. What is
-// there but cannot be read is logged; nothing there is not.
-QString WithoutUnreadablePictures(const QString& sheet);
+// `sheet` with each url(...) naming a picture read by the program through the checked
+// read, held in memory and named there by a resource path, so Qt never opens by path
+// anything the sheet names. One that is missing, cannot be read (logged) or holds no
+// picture is emptied to url(); resources of the program (":/...") stay as they are.
+// Relative names are taken from the working folder, as Qt takes them.
+QString WithSheetPicturesInMemory(const QString& sheet);
 
 }  // namespace quorv
