@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "hooklib/x11_record_event.h"
+
 namespace quorv::hook {
 namespace {
 
@@ -17,23 +19,15 @@ Display* AsDisplay(void* d) { return static_cast<Display*>(d); }
 }  // namespace
 
 struct TRecorderAccess {
-  // The intercepted data is a raw core protocol event of 32 bytes: type, detail, sequence,
-  // time, root, event, child, root-x, root-y, event-x, event-y, state, ... in the client's
-  // byte order for a local server. The server fills the state in before it handles the
-  // event, so a key is looked up under the locks and modifiers it was pressed with.
   static void Intercept(XPointer closure, XRecordInterceptData* data) {
     auto* recorder = reinterpret_cast<X11InputRecorder*>(closure);
-    if (data->category == XRecordFromServer && data->data_len * 4 >= 24) {
-      const unsigned char* bytes = data->data;
-      TRawInputEvent event{};
-      event.type = bytes[0] & 0x7F;
-      event.detail = bytes[1];
-      std::memcpy(&event.time, bytes + 4, 4);
-      std::memcpy(&event.rootX, bytes + 20, 2);
-      std::memcpy(&event.rootY, bytes + 22, 2);
-      if (data->data_len * 4 >= 30) std::memcpy(&event.state, bytes + 28, 2);
-      if (event.type == KeyPress || event.type == KeyRelease) event.keysym = recorder->KeysymOf(event.detail, event.state);
-      recorder->sink_(event);
+    if (data->category == XRecordFromServer && data->data) {
+      // The length comes in units of four bytes.
+      if (auto event = DecodeRecordedEvent(data->data, std::size_t{data->data_len} * 4)) {
+        if (event->type == KeyPress || event->type == KeyRelease)
+          event->keysym = recorder->KeysymOf(event->detail, event->state);
+        recorder->sink_(*event);
+      }
     }
     XRecordFreeData(data);
   }

@@ -30,13 +30,13 @@ Q_LOGGING_CATEGORY(lcStart, "quorv.monitor.start")
 
 }  // namespace
 
-// Damaged data met while loading, saves that failed and a language file that cannot be
-// read, in the skinned report window, which does not block the monitor's work (its message
-// handlers and the mouse keep running).
+// Damaged data met while loading, files it does without that cannot be read, saves that
+// failed and a language file that cannot be read, in the skinned report window, which does
+// not block the monitor's work (its message handlers and the mouse keep running).
 void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languageFileError) {
   std::vector<std::string> damaged = dm.TakeDamageNotices();
   for (std::string& line : platform::TakeUnreadableMouseSettings()) damaged.push_back(std::move(line));
-  for (std::string& line : platform::TakeUnreadableFiles()) damaged.push_back(std::move(line));
+  const std::vector<std::string> unreadable = platform::TakeUnreadableFiles();
   const std::vector<std::string> failed = dm.TakeSaveFailures();
   const auto show = [&language](const char* text, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
@@ -46,6 +46,7 @@ void ShowStoreNotices(TDM& dm, TuiLanguage& language, const std::string& languag
                      list);
   };
   show(DamagedDataText, damaged);
+  show(UnreadableFilesText, unreadable);
   show(SettingsNotSavedText, failed);
   if (!languageFileError.empty()) show(LanguageFileDamagedText, {languageFileError});
 }
@@ -56,7 +57,7 @@ void ShowUnreadableFiles(TuiLanguage& language) {
   QStringList list;
   for (const std::string& line : lines) list.append(QString::fromStdString(line));
   OpenReportDialog(language.Translate(QString::fromLatin1(StoreReportCaption)),
-                   language.Translate(QString::fromLatin1(DamagedDataText)), list);
+                   language.Translate(QString::fromLatin1(UnreadableFilesText)), list);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 // read as the store (a regular file only, opened without waiting, never more than a cap
 // fitting its kind), so a pipe, a device, a folder or a huge file in its place can neither
 // stall nor flood a start. One that is there but cannot be read is treated as missing, and
-// noted once per process for the program to tell the user.
+// noted once per process: told to the user when the program looks different for it (the
+// style sheet, the icon) or uses another folder (the folder list), only logged when nobody
+// would miss it (a skin picture: its control keeps the picture it has).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +31,15 @@ inline constexpr std::uintmax_t kPictureMaxBytes = 4u << 20;
 std::optional<std::vector<std::uint8_t>> ReadOptionalFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
                                                           std::string_view fallback);
 
+// ReadOptionalFile for a file whose absence nobody notices: one that is there but cannot be
+// read is only logged, once per path, never noted for the program to tell.
+std::optional<std::vector<std::uint8_t>> ReadSkippableFile(const std::filesystem::path& path, std::uintmax_t maxBytes,
+                                                           std::string_view fallback);
+
+// Logs `path` as found but unreadable for `reason`, once per path; the program does
+// `fallback` instead and tells nobody.
+void LogUnreadableFile(const std::filesystem::path& path, const std::string& reason, std::string_view fallback);
+
 // Notes `path` as found but unreadable for `reason`; the program does `fallback` instead.
 // A path noted before in this process is not noted again.
 void NoteUnreadableFile(const std::filesystem::path& path, const std::string& reason, std::string_view fallback);
@@ -41,7 +52,7 @@ std::vector<std::string> TakeUnreadableFiles();
 // called afterwards: it must only hand the news on (post it), never take the notes itself.
 void SetUnreadableFileListener(std::function<void()> listener);
 
-// Test seam: forgets every note, told or not, so a path may be noted again.
+// Test seam: forgets every note, told, untold or logged, so a path may be noted again.
 void ForgetUnreadableFilesForTesting();
 
 }  // namespace quorv::platform

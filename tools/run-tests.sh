@@ -8,7 +8,7 @@ bash tools/setup.sh build
 (cd build && ctest --output-on-failure -j "$(nproc)")
 
 # Fuzz targets (clang + libFuzzer), each run for a bounded time from its seed corpus
-# (QUORV_FUZZ_SECONDS each, 17 by default: seventeen targets stay within about five minutes).
+# (QUORV_FUZZ_SECONDS each, 17 by default: twenty targets stay within about six minutes).
 # Undefined behaviour halts a target (it is built not to recover), an input that runs
 # longer than 10 s counts as a hang, and any finding fails the run.
 CC=clang CXX=clang++ bash tools/setup.sh build-fuzz -DQUORV_BUILD_FUZZ=ON -DQUORV_BUILD_BENCH=OFF \

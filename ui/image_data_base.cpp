@@ -122,7 +122,7 @@ QImage TImageDataBase::Load(const QString& path) const {
   QImage image;
   if (FLoader) {
     // A loader of the caller's own is handed only a file the checked read takes.
-    if (!platform::ReadOptionalFile(QFile::encodeName(path).toStdString(), platform::kPictureMaxBytes,
+    if (!platform::ReadSkippableFile(QFile::encodeName(path).toStdString(), platform::kPictureMaxBytes,
                                     kSkinPictureFallback))
       return {};
     image = FLoader(path);

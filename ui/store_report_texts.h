@@ -8,6 +8,10 @@ inline constexpr const char* StoreReportCaption = "WARNING";
 inline constexpr const char* SettingsNotSavedText = "THESE SETTINGS COULD NOT BE SAVED AND STAY CHANGED:";
 // Stored data found damaged, replaced, and kept aside; the lines that follow name each.
 inline constexpr const char* DamagedDataText = "DAMAGED SETTINGS WERE REPLACED BY FACTORY SETTINGS, THEIR DATA WAS KEPT:";
+// Files the programs can do without (the style sheet, the icon, the desktop's folder list)
+// that are there but cannot be read, left as they are; the lines that follow name each file,
+// the reason and what is used instead.
+inline constexpr const char* UnreadableFilesText = "THESE FILES CAN NOT BE READ, THE PROGRAM WORKS WITHOUT THEM:";
 // Profile folders that cannot be made or used; the lines that follow name each folder and
 // the system's reason.
 inline constexpr const char* ProfileFolderUnusableText = "THE PROFILE FOLDER CAN NOT BE USED, NO PROFILE FILE IS SAVED IN IT:";

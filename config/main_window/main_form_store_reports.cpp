@@ -1,7 +1,8 @@
 // What the store could not do, told in the window: saves that failed (the record, its file
 // and the system's reason; the settings stay changed) and, once after the start, profile
 // folders that cannot be used and stored data that was found damaged, what replaced it
-// and where its bytes were kept, and files found unreadable, left as they are.
+// and where its bytes were kept, and files the program does without that were found
+// unreadable, left as they are, with what is used instead.
 #include <QStringList>
 #include <QTimer>
 
@@ -64,13 +65,14 @@ void TQUORVCFGMAIN::ShowStartNotices() {
   std::vector<std::string> damaged = FDM.TakeDamageNotices();
   for (std::string& line : FMacroSetClass->TakeDamageNotices()) damaged.push_back(std::move(line));
   for (std::string& line : platform::TakeUnreadableMouseSettings()) damaged.push_back(std::move(line));
-  for (std::string& line : platform::TakeUnreadableFiles()) damaged.push_back(std::move(line));
   std::vector<std::string> failed = FDM.TakeSaveFailures();
   failed.insert(failed.end(), FStartSaveFailures.begin(), FStartSaveFailures.end());
   FStartSaveFailures.clear();
   if (const std::vector<std::string> folders = FDM.TakeFolderNotices(); !folders.empty())
     ShowReport(ProfileFolderUnusableText, folders);
   if (!damaged.empty()) ShowReport(DamagedDataText, damaged);
+  if (const std::vector<std::string> unreadable = platform::TakeUnreadableFiles(); !unreadable.empty())
+    ShowReport(UnreadableFilesText, unreadable);
   if (!failed.empty()) ShowReport(SettingsNotSavedText, failed);
   if (const std::string& error = uiLanguage1->LastLoadError(); !error.empty()) ShowReport(LanguageFileDamagedText, {error});
 }
@@ -78,7 +80,7 @@ void TQUORVCFGMAIN::ShowStartNotices() {
 void TQUORVCFGMAIN::ShowUnreadableFiles() {
   if (!FStartNoticesShown) return;  // the start's notices take them
   if (const std::vector<std::string> lines = platform::TakeUnreadableFiles(); !lines.empty())
-    ShowReport(DamagedDataText, lines);
+    ShowReport(UnreadableFilesText, lines);
 }
 
 }  // namespace quorv

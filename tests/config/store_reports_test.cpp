@@ -332,13 +332,13 @@ TEST_F(StoreReports, PipesInPlaceOfStoredFilesAreToldAtStart) {
   EXPECT_EQ(fs::file_size(database), sizeof(TuiMacroSetDb));
 }
 
-// A file found unreadable while the window runs (a skin picture first asked for when its
-// window opens, decoded on a thread of the image store) is told then, once, in front of
-// the window; one found before the window showed is told with the start's notices.
+// A file the program does without found unreadable while the window runs (the icon or the
+// style sheet read again) is told then, once, in front of the window; one found before the
+// window showed is told with the start's notices. Neither is told as damaged settings.
 TEST_F(StoreReports, AFileFoundUnreadableIsToldAtStartOrWhenItIsFound) {
   platform::ForgetUnreadableFilesForTesting();
   const fs::path early = home.Root() / "images" / "ui.vgstyle";
-  const fs::path later = home.Root() / "images" / "0409" / "background" / "update-back.png";
+  const fs::path later = home.Root() / "images" / "0409" / "icons" / "logo.ico";
   platform::NoteUnreadableFile(early, early.string() + " is not a regular file", "the built-in look is used");
   std::vector<TShownReport> shown;
   test::ModalAnswers answers;
@@ -346,20 +346,19 @@ TEST_F(StoreReports, AFileFoundUnreadableIsToldAtStartOrWhenItIsFound) {
   MainFormFixture f;
   f.Window->show();
   ASSERT_TRUE(WaitFor([&] { return shown.size() == 1; }));
-  EXPECT_EQ(shown[0].Text, Shown(DamagedDataText));
+  EXPECT_EQ(shown[0].Text, Shown(UnreadableFilesText));
   EXPECT_TRUE(shown[0].Details.contains(QString::fromStdString(early.string() + " is not a regular file")))
       << shown[0].Details.toStdString();
 
   std::thread([&] {
     for (int i = 0; i < 2; ++i) {
-      platform::NoteUnreadableFile(later, later.string() + " is larger than 4194304 bytes",
-                                   "the control keeps its built-in look");
+      platform::NoteUnreadableFile(later, later.string() + " is larger than 4194304 bytes", "the built-in icon is used");
     }
   }).join();
   ASSERT_TRUE(WaitFor([&] { return shown.size() == 2; }));
-  EXPECT_EQ(shown[1].Text, Shown(DamagedDataText));
-  EXPECT_EQ(shown[1].Details.toStdString(), "update-back.png (" + later.string() + "): " + later.string() +
-                                                " is larger than 4194304 bytes; the control keeps its built-in look");
+  EXPECT_EQ(shown[1].Text, Shown(UnreadableFilesText));
+  EXPECT_EQ(shown[1].Details.toStdString(), "logo.ico (" + later.string() + "): " + later.string() +
+                                                " is larger than 4194304 bytes; the built-in icon is used");
   test::PumpEvents(std::chrono::milliseconds(100));
   EXPECT_EQ(shown.size(), 2u) << "told once";
   EXPECT_TRUE(f.Reports.empty());
@@ -462,7 +461,8 @@ TEST_F(StoreReports, TheReportTextsFitInEveryLanguage) {
   for (const TuiLanguage::TLanguage& table : language.Languages()) {
     language.SetLang(table.Name);
     for (const char* source : {SettingsNotSavedText, MouseNotChangedSettingsNotSavedText, DamagedDataText,
-                               LanguageFileDamagedText, ProfileFolderUnusableText, ProfileFileNotSavedText}) {
+                               LanguageFileDamagedText, ProfileFolderUnusableText, ProfileFileNotSavedText,
+                               UnreadableFilesText}) {
       const QString text = language.Translate(QString::fromLatin1(source));
       EXPECT_NE(text, QString()) << source;
       const QRect needed = metrics.boundingRect(QRect(0, 0, 330, 10000), Qt::TextWordWrap, text);

@@ -3,9 +3,9 @@
 // a pipe, a link to /dev/zero, a folder, a sparse file of 1 GiB, or (run as another user,
 // since root reads anything) a file without read permission. Whatever it is and wherever
 // it stands, nothing waits for a writer that never comes and nothing is read whole: the
-// window is up within seconds, the process stays small, a window tells the user, and once
-// the program ends the next start is not refused. A language file cut short is told at the
-// first start too.
+// window is up within seconds, the process stays small, a window tells the user (a skin
+// picture only in the log: its control keeps its picture), and once the program ends the
+// next start is not refused. A language file cut short is told at the first start too.
 //
 // The starts of one kind run side by side, each in its own home and runtime folder, on one
 // private X server.
@@ -156,6 +156,8 @@ struct Place {
   // Whether the log names the file too (the data module's and the skin's notes do; the
   // stored mouse settings, the macro database and the hook library tell in the window only).
   bool logged = true;
+  // A skin picture: skipped without a window, whatever is in its place, and only logged.
+  bool skipped = false;
 };
 
 std::vector<Place> Places() {
@@ -166,8 +168,9 @@ std::vector<Place> Places() {
   const auto mouseSetting = [](const StartFolders& f) { return f.Store() / "control panel/mouse/doubleclickspeed.value"; };
   const auto allSettings = [](const StartFolders& f) { return f.Store() / "software/software/quorv/allsettings.pfd.value"; };
   const auto macroDatabase = [](const StartFolders& f) { return f.Documents() / "Profile/MacroDB/MacroSet.MSDB"; };
-  // A picture the style sheet names: Qt would open it itself, so the sheet reaches it without
-  // the name. Every control is given it, so a name left in stalls the first window at once.
+  // A picture the style sheet names: Qt would open it by path itself, so the program reads it
+  // and hands Qt the bytes. Every control is given it, so a path Qt opened would stall the
+  // first window at once.
   const auto sheetPicture = [](const StartFolders& f) {
     const fs::path sheet = f.ProgramFolder() / "images/ui.vgstyle";
     const fs::path picture = f.ProgramFolder() / "images/sheet-picture.png";
@@ -185,7 +188,7 @@ std::vector<Place> Places() {
     places.push_back({"the all-settings record", p, allSettings});
     places.push_back({"the style sheet", p, program("images/ui.vgstyle")});
     places.push_back({"the icon", p, program("images/0409/icons/logo.ico")});
-    places.push_back({"a picture the style sheet names", p, sheetPicture});
+    places.push_back({"a picture the style sheet names", p, sheetPicture, kWarningTitle, false, {}, true, true});
   }
   // The configuration program loads the hook library only for its key capture windows.
   places.push_back({"the hook library", kMonitor, program("libuiHook.so"), hookTitle, true, {}, false});
@@ -193,11 +196,14 @@ std::vector<Place> Places() {
   // sparse gigabyte there is not damaged data: its start reads no more than the image and
   // tells nothing.
   places.push_back({"the macro database", kConfig, macroDatabase, kWarningTitle, false, {Kind::Sparse}, false});
-  places.push_back({"a picture of the first view", kConfig, program("images/0409/background/cfgMainback.png")});
-  places.push_back({"a picture decoded after the first paint", kConfig,
-                    program("images/0409/background/mouse-layout-Side.png")});
-  places.push_back({"the about panel's backdrop", kMonitor, program("images/0409/background/about-back.png")});
-  places.push_back({"the OK button's picture", kMonitor, program("images/0409/buttons/ok-1.png")});
+  const auto picture = [&places, &program](const char* what, const Program& p, const char* relative) {
+    places.push_back({what, p, program(relative), kWarningTitle, false, {}, true, true});
+  };
+  picture("a picture of the first view", kConfig, "images/0409/background/cfgMainback.png");
+  picture("a picture in the double-click test area", kConfig, "images/0409/background/DB-CLICK-TEST-AREA.png");
+  picture("a picture decoded after the first paint", kConfig, "images/0409/background/mouse-layout-Side.png");
+  picture("the about panel's backdrop", kMonitor, "images/0409/background/about-back.png");
+  picture("the OK button's picture", kMonitor, "images/0409/buttons/ok-1.png");
   return places;
 }
 
@@ -296,13 +302,19 @@ struct Told {
 
 // Starts `program` after `prepare` changed its folders, waits for its window and for what
 // it tells (with nothing to tell, that no report window comes), ends it, and starts it again.
-// `prepare` gives the path of what it planted.
+// `prepare` gives the path of what it planted; `whenDone` runs before the folders go.
 Outcome Start(const Program& what, const std::function<fs::path(const StartFolders&)>& prepare, bool otherUser,
-              const Told& told) {
+              const Told& told, const std::function<void()>& whenDone = {}) {
   const std::string& toldTitle = told.title;
   const bool toldFirst = told.first;
   Outcome outcome;
   StartFolders folders(what);
+  struct WhenDone {
+    const std::function<void()>& run;
+    ~WhenDone() {
+      if (run) run();
+    }
+  } done{whenDone};
   const fs::path planted = prepare(folders);
   const auto up = [&](ChildProcess& program) {
     return Within(kWindowWithin, [&] {
@@ -387,9 +399,10 @@ TEST_P(StalledStart, NothingInPlaceOfAFileTheProgramsReadStallsOrFloodsAStartAnd
       if (otherUser) f.GiveHomeToOtherUser(path);
       return path;
     };
-    const bool told = std::find(place.untold.begin(), place.untold.end(), kind) == place.untold.end();
-    jobs.push_back([&place, plant, otherUser, told] {
-      return Start(place.program, plant, otherUser, Told{told ? place.toldTitle : "", place.toldFirst, told && place.logged});
+    const bool told = !place.skipped && std::find(place.untold.begin(), place.untold.end(), kind) == place.untold.end();
+    const bool logged = place.logged && (told || place.skipped);
+    jobs.push_back([&place, plant, otherUser, told, logged] {
+      return Start(place.program, plant, otherUser, Told{told ? place.toldTitle : "", place.toldFirst, logged});
     });
   }
   const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), StartsAtOnce());
@@ -415,6 +428,79 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, StalledStart,
                            std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                            return name;
                          });
+
+// Swaps the file at `path` for a pipe and back, again and again, until it is stopped: each
+// swap a rename, so a reader finds the one or the other, never nothing.
+class Swapper {
+ public:
+  explicit Swapper(fs::path path) : path_(std::move(path)) {
+    fs::copy_file(path_, Kept());
+    thread_ = std::thread([this] {
+      const std::string picture = path_.string() + ".swap-in", pipe = path_.string() + ".swap-pipe";
+      while (!stop_) {
+        if (::link(Kept().c_str(), picture.c_str()) == 0) ::rename(picture.c_str(), path_.c_str());
+        std::this_thread::sleep_for(1ms);
+        if (::mkfifo(pipe.c_str(), 0666) == 0) ::rename(pipe.c_str(), path_.c_str());
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+  }
+  ~Swapper() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  fs::path Kept() const { return path_.string() + ".kept"; }
+  fs::path path_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class SwappedSheetPicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!xvfb_.Started()) GTEST_SKIP() << "no X server: " << xvfb_.Error();
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  }
+  test::XvfbServer xvfb_;
+};
+
+// A picture the style sheet names, swapped for a pipe and back while the programs start:
+// neither program opens it by path, so none waits on the pipe; whichever a start finds, its
+// window comes up within seconds and tells nothing, and the next start is not refused.
+TEST_F(SwappedSheetPicture, NoStartWaitsOnAPictureSwappedForAPipe) {
+  constexpr int kStartsEach = 20;
+  std::vector<std::function<Outcome()>> jobs;
+  for (int i = 0; i < kStartsEach; ++i) {
+    for (const Program& p : {kConfig, kMonitor}) {
+      jobs.push_back([p] {
+        std::unique_ptr<Swapper> swapper;
+        const auto prepare = [&swapper](const StartFolders& f) {
+          const fs::path sheet = f.ProgramFolder() / "images/ui.vgstyle";
+          const fs::path picture = f.ProgramFolder() / "images/sheet-picture.png";
+          fs::copy_file(f.ProgramFolder() / "images/0409/buttons/ok-1.png", picture);
+          test::WriteFileBytes(sheet, test::ReadFileBytes(sheet) + "\nQWidget { border-image: url(\"" +
+                                          picture.string() + "\") 0; }\n");
+          swapper = std::make_unique<Swapper>(picture);
+          return picture;
+        };
+        return Start(p, prepare, false, Told{}, [&swapper] {
+          if (swapper) swapper->Stop();
+        });
+      });
+    }
+  }
+  const std::vector<Outcome> outcomes = SideBySide(std::move(jobs), StartsAtOnce());
+  int hung = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(std::string(i % 2 == 0 ? "QUORV" : "QUORVMON") + ", start " + std::to_string(i / 2 + 1));
+    EXPECT_EQ(outcomes[i].failure, "");
+    hung += outcomes[i].failure.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(hung, 0);
+}
 
 class LanguageFileStart : public ::testing::Test {
  protected:

@@ -153,9 +153,9 @@ QString Details(TFrmDialog* dialog) {
   return details ? details->toPlainText() : QString();
 }
 
-// A skin file found unreadable at start is told with the start's notices; one found later
-// (a picture of a report window) in a report of its own, without a modal window; with
-// nothing new, nothing is shown.
+// A skin file found unreadable at start is told with the start's notices, as what it is,
+// not as damaged settings; one found later (the icon read again) in a report of its own,
+// without a modal window; with nothing new, nothing is shown.
 TEST(MonitorStart, FilesFoundUnreadableAreToldAtStartAndWhenFoundLater) {
   test::TestHome home;
   platform::ForgetUnreadableFilesForTesting();
@@ -168,20 +168,21 @@ TEST(MonitorStart, FilesFoundUnreadableAreToldAtStartAndWhenFoundLater) {
   ShowStoreNotices(dm, language);
   ASSERT_TRUE(test::WaitFor([] { return test::ShownReports().size() == 1; }, std::chrono::seconds(5)));
   TFrmDialog* first = test::ShownReports()[0];
-  EXPECT_EQ(first->LabelText->text(), language.Translate(QString::fromLatin1(DamagedDataText)));
+  EXPECT_EQ(first->LabelText->text(), language.Translate(QString::fromLatin1(UnreadableFilesText)));
   EXPECT_EQ(Details(first).toStdString(),
             "ui.vgstyle (" + sheet.string() + "): " + sheet.string() + " is not a regular file; the built-in look is used");
 
   ShowUnreadableFiles(language);
   test::PumpEvents(std::chrono::milliseconds(50));
   EXPECT_EQ(test::ShownReports().size(), 1u) << "nothing new, nothing shown";
-  const fs::path back = home.Root() / "images" / "0409" / "background" / "dlg-back.png";
-  platform::NoteUnreadableFile(back, back.string() + " is not a regular file", "the control keeps its built-in look");
+  const fs::path back = home.Root() / "images" / "0409" / "icons" / "logo.ico";
+  platform::NoteUnreadableFile(back, back.string() + " is not a regular file", "the built-in icon is used");
   ShowUnreadableFiles(language);
   ASSERT_TRUE(test::WaitFor([] { return test::ShownReports().size() == 2; }, std::chrono::seconds(5)));
   TFrmDialog* later = test::ShownReports()[0] == first ? test::ShownReports()[1] : test::ShownReports()[0];
   EXPECT_FALSE(later->isModal());
-  EXPECT_TRUE(Details(later).startsWith(QString::fromStdString("dlg-back.png (" + back.string() + ")")))
+  EXPECT_EQ(later->LabelText->text(), language.Translate(QString::fromLatin1(UnreadableFilesText)));
+  EXPECT_TRUE(Details(later).startsWith(QString::fromStdString("logo.ico (" + back.string() + ")")))
       << Details(later).toStdString();
   for (TFrmDialog* dialog : test::ShownReports()) dialog->close();
   EXPECT_EQ(none.Unanswered(), 0);

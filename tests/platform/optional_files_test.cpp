@@ -1,6 +1,7 @@
 // Files the programs can do without (the folder list, the skin's files): something in
 // place of one that cannot be read is never waited on nor read whole, counts as missing,
-// and is noted once for the program to tell; a file simply missing is not told.
+// and is noted once for the program to tell, or only logged once when nobody would miss
+// it; a file simply missing is neither.
 #include "platform/optional_files.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,18 @@ TEST_F(OptionalFiles, WhatCannotBeReadCountsAsMissingAndIsNotedOnceWithItsReason
     EXPECT_EQ(told[0].rfind(path.filename().string() + " (" + path.string() + "): ", 0), 0u) << told[0];
     EXPECT_NE(told[0].find(planted.told), std::string::npos) << told[0];
     EXPECT_NE(told[0].find("; the built-in look is used"), std::string::npos) << told[0];
+
+    const fs::path skipped = home_.Root() / ("skipped-" + std::to_string(n) + ".png");
+    planted.plant(skipped);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadSkippableFile(skipped, 4096, "the control keeps the picture it has"));
+    EXPECT_FALSE(ReadSkippableFile(skipped, 4096, "the control keeps the picture it has"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(TakeUnreadableFiles().empty()) << "only logged";
+    const std::string line = skipped.filename().string() + " (" + skipped.string() + "): ";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged once: " << log;
+    EXPECT_NE(log.find(planted.told), std::string::npos) << log;
   }
 }
 
@@ -89,6 +102,10 @@ TEST_F(OptionalFiles, AFileWithinItsCapIsReadWholeAndAMissingOneIsNotTold) {
   fs::create_symlink(file, home_.Root() / "linked.vgstyle");
   EXPECT_TRUE(ReadOptionalFile(home_.Root() / "linked.vgstyle", 4096, ""));
   EXPECT_FALSE(ReadOptionalFile(home_.Root() / "missing.vgstyle", 4096, ""));
+  EXPECT_TRUE(ReadSkippableFile(file, 4096, ""));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ReadSkippableFile(home_.Root() / "missing.png", 4096, ""));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "nothing there: nothing logged";
   EXPECT_TRUE(TakeUnreadableFiles().empty());
 }
 

@@ -1,6 +1,7 @@
 // The skin's files as the windows read them: what is in place of a picture, an icon or the
-// style sheet and cannot be read leaves the built-in look (or what was there before), is
-// never waited on, and is told once; real files are decoded as Qt would decode them itself.
+// style sheet and cannot be read leaves the built-in look (or what was there before) and is
+// never waited on; the icon and the style sheet are told once, a picture is only logged.
+// Real files are decoded as Qt would decode them itself.
 #include "ui/skin_files.h"
 
 #include <QBuffer>
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
+#include <QRegularExpression>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -88,10 +91,7 @@ TEST_F(SkinFiles, APictureThatCannotBeReadLeavesTheTargetWhetherAskedForOrDecode
       EXPECT_EQ(target.Image(), Filled(3, 3, Qt::green)) << way;
       EXPECT_TRUE(store.IMGDB().empty()) << way;
     }
-    const std::vector<std::string> told = platform::TakeUnreadableFiles();
-    ASSERT_EQ(told.size(), 1u) << "told once, however often it was asked for";
-    EXPECT_NE(told[0].find(PathIn("buttons/" + name).string()), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("the control keeps its built-in look"), std::string::npos) << told[0];
+    EXPECT_TRUE(platform::TakeUnreadableFiles().empty()) << "a picture is skipped without a word to the user";
     platform::ForgetUnreadableFilesForTesting();
     fs::remove(PathIn("buttons/" + name).string() + ".fifo");
   }
@@ -141,13 +141,16 @@ TEST_F(SkinFiles, AnIconOrStyleSheetThatCannotBeReadIsToldAndChangesNothing) {
   }
 }
 
-// A style sheet's url() is opened by Qt itself, not through the checked read: a name that is
-// not a picture the program may read is emptied before Qt sees the sheet, and told once,
-// unless nothing is there; pictures, resources and the rest of the sheet stay as they were.
-TEST_F(SkinFiles, AStyleSheetKeepsOnlyTheURLsOfPicturesThatCanBeRead) {
+// A style sheet's url() would be opened by Qt itself, by path: each picture it names is read
+// through the checked read instead, once, and named in memory; a name that is not a picture
+// the program may read is emptied and logged (nothing there is not logged), never told;
+// resources of the program and the rest of the sheet stay as they were.
+TEST_F(SkinFiles, AStyleSheetNamesOnlyPicturesHeldInMemory) {
   const fs::path dir = PathIn("sheet");
   fs::create_directory(dir);
-  test::WriteFileBytes(dir / "good.png", "a picture");
+  ASSERT_TRUE(Filled(2, 2, Qt::red).save(QString::fromStdString((dir / "good.png").string()), "PNG"));
+  ASSERT_TRUE(Filled(2, 2, Qt::blue).save(QString::fromStdString((dir / "other.png").string()), "PNG"));
+  test::WriteFileBytes(dir / "notes.png", "not a picture");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   ASSERT_EQ(::mkfifo((dir / "elsewhere.fifo").c_str(), 0600), 0);
   fs::create_symlink(dir / "elsewhere.fifo", dir / "link");
@@ -162,46 +165,72 @@ TEST_F(SkinFiles, AStyleSheetKeepsOnlyTheURLsOfPicturesThatCanBeRead) {
   struct Case {
     const char* what;
     const char* sheet;  // "@" stands for the folder of the files
-    const char* safe;
-    std::vector<std::string> told;
+    const char* safe;   // "#" stands for the folder in memory of this sheet's pictures
+    std::vector<std::string> logged;
   };
   const Case cases[] = {
-      {"regular file, bare", "QLabel { image: url(@/good.png); }", "QLabel { image: url(@/good.png); }", {}},
-      {"regular file, quoted", "QLabel { image: url( \"@/good.png\" ); }", "QLabel { image: url( \"@/good.png\" ); }", {}},
-      {"regular file, relative", "QLabel { image: url('good.png'); }", "QLabel { image: url('good.png'); }", {}},
+      {"picture, bare", "QLabel { image: url(@/good.png); }", "QLabel { image: url(#/0.png); }", {}},
+      {"picture, quoted", "QLabel { image: url( \"@/good.png\" ); }", "QLabel { image: url(#/0.png); }", {}},
+      {"picture, relative", "QLabel { image: url('good.png'); }", "QLabel { image: url(#/0.png); }", {}},
       {"resource", "QLabel { image: url(:/images/x.png); }", "QLabel { image: url(:/images/x.png); }", {}},
+      {"nothing", "QLabel { image: url(); }", "QLabel { image: url(); }", {}},
       {"pipe, bare", "QLabel { image: url(@/pipe); }", "QLabel { image: url(); }", {"pipe"}},
       {"pipe, relative and quoted", "QLabel { image: URL(\"pipe\") }", "QLabel { image: url() }", {"pipe"}},
       {"link to a pipe", "QLabel { image: url('@/link'); }", "QLabel { image: url(); }", {"link"}},
       {"folder", "QLabel { image: url(@/folder); }", "QLabel { image: url(); }", {"folder"}},
+      {"not a picture", "QLabel { image: url(@/notes.png); }", "QLabel { image: url(); }", {"notes.png"}},
       {"missing", "QLabel { image: url(@/missing.png); }", "QLabel { image: url(); }", {}},
       {"escape", "QLabel { image: url(\"@/go\\od.png\"); }", "QLabel { image: url(); }", {}},
+      {"escaped line break", "QLabel { image: url(\"@/go\\\nod.png\"); }", "QLabel { image: url(); }", {}},
+      {"a form not read here", "QLabel { image: url(@/good.png x); }", "QLabel { image: url()@/good.png x); }", {}},
       {"several in one rule",
        "QPushButton { border-image: url(@/pipe) 4; image: url(\"@/good.png\");\n background: url('@/folder') #000; "
-       "icon: url(@/pipe); }",
-       "QPushButton { border-image: url() 4; image: url(\"@/good.png\");\n background: url() #000; icon: url(); }",
+       "icon: url(@/other.png), url(good.png); }",
+       "QPushButton { border-image: url() 4; image: url(#/0.png);\n background: url() #000; icon: url(#/1.png), "
+       "url(#/0.png); }",
        {"pipe", "folder"}},
   };
   const auto in = [&dir](const char* text) {
     return QString::fromUtf8(text).replace(u'@', QString::fromStdString(dir.string()));
   };
+  static const QRegularExpression kMemory(QStringLiteral(":/quorv-memory-[0-9a-f]+/"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(WithoutUnreadablePictures(in(c.sheet)).toStdString(), in(c.safe).toStdString());
-    const std::vector<std::string> told = platform::TakeUnreadableFiles();
-    ASSERT_EQ(told.size(), c.told.size());
-    for (std::size_t i = 0; i < told.size(); ++i) {
-      EXPECT_EQ(told[i].rfind(c.told[i] + " (", 0), 0u) << told[i];
-      EXPECT_NE(told[i].find(kSkinPictureFallback), std::string::npos) << told[i];
+    ::testing::internal::CaptureStderr();
+    const QString safe = WithSheetPicturesInMemory(in(c.sheet));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(QString(safe).replace(kMemory, QStringLiteral("#/")).toStdString(), in(c.safe).toStdString());
+    EXPECT_TRUE(platform::TakeUnreadableFiles().empty()) << "a picture is never told";
+    for (const std::string& name : c.logged) EXPECT_NE(log.find(name + " ("), std::string::npos) << log;
+    if (c.logged.empty()) {
+      EXPECT_EQ(log, "");
     }
     platform::ForgetUnreadableFilesForTesting();
   }
+}
 
-  // The sheet read from its file comes without them.
-  test::WriteFileBytes(dir / "ui.vgstyle", in("QLabel { image: url(@/pipe); }").toStdString());
-  EXPECT_EQ(ReadSkinStyleSheetFile(QString::fromStdString((dir / "ui.vgstyle").string())),
-            QStringLiteral("QLabel { image: url(); }"));
-  EXPECT_EQ(platform::TakeUnreadableFiles().size(), 1u);
+// What the sheet names is read as the sheet is read: a picture swapped for a pipe afterwards
+// is not opened when a control is drawn, and the control shows the picture read.
+TEST_F(SkinFiles, AControlDrawsTheSheetsPictureFromMemoryWhateverIsOnDiskLater) {
+  const fs::path picture = PathIn("sheet-picture.png");
+  ASSERT_TRUE(Filled(4, 4, Qt::red).save(QString::fromStdString(picture.string()), "PNG"));
+  const fs::path sheetFile = PathIn("ui.vgstyle");
+  test::WriteFileBytes(sheetFile, "QWidget#probe { border-image: url(\"" + picture.string() + "\") 0; }");
+  const std::optional<QString> sheet = ReadSkinStyleSheetFile(QString::fromStdString(sheetFile.string()));
+  ASSERT_TRUE(sheet);
+  // Read again from the same files, the sheet is the same text: a window need not be restyled.
+  EXPECT_EQ(ReadSkinStyleSheetFile(QString::fromStdString(sheetFile.string())), sheet);
+  fs::remove(picture);
+  ASSERT_EQ(::mkfifo(picture.c_str(), 0600), 0);
+
+  QWidget probe;
+  probe.setObjectName(QStringLiteral("probe"));
+  probe.setAttribute(Qt::WA_StyledBackground);
+  probe.resize(20, 20);
+  probe.setStyleSheet(*sheet);
+  const QImage drawn = probe.grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(10, 10), QColor(Qt::red)) << sheet->toStdString();
+  EXPECT_TRUE(platform::TakeUnreadableFiles().empty());
 }
 
 }  // namespace
