@@ -21,8 +21,9 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  . tools/apt-get-waiting.sh
+  apt_get update -q
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
 BUILD_DIR="${1:-build}"

@@ -24,7 +24,9 @@ class BenchXvfb {
  public:
   BenchXvfb() {
     std::string number;
-    pid_ = StartReadyServer({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, number);
+    // -noreset: a server that resets as its last client leaves drops one connecting just then.
+    pid_ = StartReadyServer({"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                            number);
     if (number.empty()) {
       Stop();
       throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");

@@ -160,6 +160,10 @@ TEST(DialogsOnDesktop, EachDialogBelongsToItsOpenerAndKnowsWhereItIsShown) {
   for (const TDialogCase& dialogCase : DialogCases()) {
     for (int open = 1; open <= 5; ++open) {
       const std::string what = std::string(dialogCase.Name) + ", open " + std::to_string(open);
+      // The handlers run on a click in the main window, active then; a busy window manager
+      // gives it the focus back a moment after the last dialog closed, and a dialog opened
+      // before that has no active window to belong to.
+      ASSERT_TRUE(test::WaitFor([&] { return f.Window->isActiveWindow(); }, 5s)) << what;
       test::ModalAnswers answers;
       answers.Then([&](QWidget* dialog) {
         Settled(dialog);

@@ -70,4 +70,11 @@ std::string ReadTextFile(const std::string& path) {
   return text.str();
 }
 
+std::string LogTail(const std::string& path, std::size_t limit) {
+  std::string text = ReadTextFile(path);
+  if (text.size() > limit) text = "..." + text.substr(text.size() - limit);
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text.empty() ? "(it wrote nothing)" : text;
+}
+
 }  // namespace quorv::test

@@ -46,5 +46,7 @@ bool WaitFor(Condition condition, std::chrono::milliseconds timeout) {
 }
 
 std::string ReadTextFile(const std::string& path);
+// The end of a log a helper program wrote (at most `limit` bytes), for a failure message.
+std::string LogTail(const std::string& path, std::size_t limit = 600);
 
 }  // namespace quorv::test

@@ -15,6 +15,7 @@ class WindowManager {
   WindowManager& operator=(const WindowManager&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  // Why it did not start: the display, and at each try what openbox wrote.
   const std::string& Error() const { return error_; }
 
  private:

@@ -1,6 +1,7 @@
 #pragma once
-// A private X server for one test: starts Xvfb on a free display number, points DISPLAY at
-// it, and stops it again. Tests skip with a visible reason when Xvfb cannot start.
+// A private X server for one test: starts Xvfb on a free display number, makes sure it takes
+// clients, points DISPLAY at it, and stops it again. Tests skip with a visible reason when
+// Xvfb cannot start.
 #include <string>
 #include <sys/types.h>
 
@@ -15,6 +16,7 @@ class XvfbServer {
 
   bool Started() const { return pid_ > 0; }
   const std::string& Display() const { return display_; }
+  // Why no server started: what went wrong at each try, with what Xvfb wrote.
   const std::string& Error() const { return error_; }
 
  private:

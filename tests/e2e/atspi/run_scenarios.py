@@ -9,7 +9,6 @@ display or the accessibility bus cannot start here).
 """
 import ctypes
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -21,6 +20,7 @@ SKIP = 77
 # Every wait ends by then, so the whole run stays within about a minute.
 RUN_DEADLINE = time.monotonic() + 50
 PROGRAM_DIR = os.environ.get("QUORV_PROGRAM_DIR", "")
+TEST_PROGRAM_DIR = os.environ.get("QUORV_TEST_PROGRAM_DIR", "")
 BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
 
 
@@ -121,26 +121,24 @@ def private_environment(root):
 
 
 def start_display(processes):
-    read_end, write_end = os.pipe()
-    try:
-        processes.start("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp", "+extension", "RECORD", "+extension", "XTEST"],
-                        pass_fds=[write_end])
-    except OSError as error:
-        raise Skipped(f"Xvfb cannot start: {error}")
-    finally:
-        os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb", buffering=0) as pipe:
-        while select.select([pipe], [], [], 10)[0]:
-            byte = pipe.read(1)
-            if byte in (b"", b"\n"):
-                break
-            number += byte
-    if not number:
-        raise Skipped("Xvfb did not start a display: " + processes.log_of("Xvfb").strip()[-300:])
-    processes.env["DISPLAY"] = ":" + number.decode()
-    os.environ["DISPLAY"] = processes.env["DISPLAY"]
+    """The private X server, started and checked by the same helper the test binaries use:
+    it prints the display once that takes clients, and is ended with the other processes."""
+    helper = os.path.join(TEST_PROGRAM_DIR, "quorv_x_display")
+    if not os.access(helper, os.X_OK):
+        raise Failed(f"QUORV_TEST_PROGRAM_DIR ({TEST_PROGRAM_DIR!r}) holds no quorv_x_display")
+    server = processes.start("display", [helper])
+    # The helper tries a few times itself and bounds each try; this bounds the whole.
+    deadline = min(time.monotonic() + 40, RUN_DEADLINE)
+    while time.monotonic() < deadline:
+        display = next((line for line in processes.log_of("display").splitlines() if line.startswith(":")), None)
+        if display:
+            processes.env["DISPLAY"] = display
+            os.environ["DISPLAY"] = display
+            return
+        if server.poll() is not None:
+            break
+        time.sleep(0.05)
+    raise Skipped("no X display: " + processes.log_of("display").strip()[-600:])
 
 
 def start_accessibility_bus(processes):
