@@ -77,7 +77,8 @@ TFrmFire::TFrmFire(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize(4
     radio->SetGroupName(QStringLiteral("RadioType"));
     radio->SetStyleLookup(QStringLiteral("MyRadioRATENEW"));
     radio->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12, true));
-    // Keys typed while the dialog captures must not toggle the choice.
+    // Keys typed while the dialog captures must not toggle the choice; outside a capture
+    // Tab reaches it (SetTabStops).
     radio->setFocusPolicy(Qt::NoFocus);
     *radios[i] = radio;
   }
@@ -109,6 +110,10 @@ TFrmFire::TFrmFire(TImageDataBase& store, QWidget* parent) : TSkinDialog(QSize(4
   BTNCANCEL->setFocusPolicy(Qt::NoFocus);
   ShareTextSize(this, {BTNOK, BTNCANCEL});
   CloseButton()->setFocusPolicy(Qt::NoFocus);
+  // Outside a capture (a mouse button chosen) the dialog is used as any other: Tab goes
+  // through the choices, the counts and the buttons, Escape cancels and Return answers.
+  SetTabStops({RadioButton1, RadioButton2, RadioButton3, RadioButton4, NumBoxFire, NumboxDelay, BTNOK, BTNCANCEL});
+  SetKeyButtons(BTNOK, BTNCANCEL);
   LoadBackground(store, QStringLiteral("dlg-back.png"));
 
   connect(BTNOK, &QAbstractButton::clicked, this, &TFrmFire::BTNOKClick);
@@ -147,6 +152,8 @@ void TFrmFire::FormShow() {
 void TFrmFire::doFireTypeChanged(TSkinRadioButton* Sender) {
   // Runs for the choice that lost its selection first and for the new one last, so the
   // new choice decides.
+  // Released first: a key box losing the focus as it is disabled hands it on by Tab order.
+  SetKeysCaptured(false);
   TextSingle->setEnabled(false);
   uiHook1.StopRecordKeyboardSingleKey();
   if (Sender == RadioButton1) FAdvFireKeyInfo.KeyCode = kFireLeftButton;
@@ -161,6 +168,7 @@ void TFrmFire::doFireTypeChanged(TSkinRadioButton* Sender) {
     // Keys now go to the capture, not into a count box that had the focus.
     if (RadioButton4->isChecked()) TextSingle->setFocus(Qt::OtherFocusReason);
   }
+  SetKeysCaptured(RadioButton4->isChecked());
 }
 
 bool TFrmFire::CountBoxHasFocus() const {

@@ -98,6 +98,17 @@ void TFrmMacro::FormCreate(TImageDataBase& store) {
   BuildToolPanel(store);
   BuildBottomBar(store);
   BuildMouseEventMenu();
+  SetUpTabStops();
+}
+
+void TFrmMacro::SetUpTabStops() {
+  // Panel by panel as they are read; the title bar's buttons are the window's frame.
+  QList<QWidget*> order = {ListBoxMacroList, BSBTNNEWMACRO, BSBTNDELETEMACRO, ListBoxMacroKey, BtnMacroStart,
+                           BtnMacroStop,     BtnAutoDelay,  BtnCustomDelay,   NumBoxDelay,     BtnMacroLoop,
+                           BoxMacroLoop,     BTNLOOPRUN};
+  for (TSkinButton* tool : FToolButtons) order.append(tool);
+  order << bsbtnMouseEvent << BTNOK << BTNCANCEL;
+  SetTabStops(order);
 }
 
 namespace {
@@ -125,7 +136,7 @@ TSkinButton* AddStateButton(QWidget* parent, const QString& name, const QString&
   button->SetStyleLookup(style);
   button->setFont(SkinFont(QStringLiteral("Myriad Pro"), 13, true));
   // Keys typed while recording reach this window as well: a focused button would take
-  // Space or Enter as a click.
+  // Space or Enter as a click. Outside a recording Tab reaches it (SetTabStops).
   button->setFocusPolicy(Qt::NoFocus);
   return button;
 }
@@ -156,6 +167,8 @@ TSkinNumberBox* AddNumberBox(QWidget* parent, const QString& name, int minimum, 
   box->setFont(SkinFont(QStringLiteral("Myriad Pro"), 12, true));
   box->setAlignment(Qt::AlignCenter);
   box->setEnabled(false);
+  // Tab reaches it outside a recording only (SetTabStops).
+  box->setFocusPolicy(Qt::ClickFocus);
   return box;
 }
 
@@ -352,7 +365,7 @@ void TFrmMacro::BuildBottomBar(TImageDataBase& store) {
   BTNCANCEL = AddSkinButton(QStringLiteral("CANCEL"), 0, QRect(382, 526, 100, 34), store);
   BTNCANCEL->setObjectName(QStringLiteral("BTNCANCEL"));
   ShareTextSize(this, {BTNOK, BTNCANCEL});
-  // Escape asks as CANCEL does; while recording no key reaches them (keyPressEvent).
+  // Escape asks as CANCEL does; while recording no key reaches them (SetKeysCaptured).
   SetKeyButtons(BTNOK, BTNCANCEL);
   for (TSkinButton* button : {BTNOK, BTNCANCEL}) {
     button->SetStyleLookup(QStringLiteral("MyMainButton"));
@@ -766,16 +779,6 @@ void TFrmMacro::done(int result) {
   // However the window closes, the keyboard must not stay hooked for a closed window.
   if (FRecording) RunGuarded([this] { StopRecording(); });
   TSkinDialog::done(result);
-}
-
-void TFrmMacro::keyPressEvent(QKeyEvent* event) {
-  // While recording, the keys the user plays into the macro reach this window as well;
-  // none of them may act on it.
-  if (FRecording) {
-    event->accept();
-    return;
-  }
-  TSkinDialog::keyPressEvent(event);
 }
 
 // --- the launcher ---

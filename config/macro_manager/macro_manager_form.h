@@ -154,9 +154,6 @@ class TFrmMacro : public TSkinDialog {
 
   void done(int result) override;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   void FormCreate(TImageDataBase& store);
   void BuildTitleBar(TImageDataBase& store);
@@ -166,6 +163,7 @@ class TFrmMacro : public TSkinDialog {
   void BuildToolPanel(TImageDataBase& store);
   void BuildBottomBar(TImageDataBase& store);
   void BuildMouseEventMenu();
+  void SetUpTabStops();
   void ConnectHandlers();
 
   TuiMacroClass* MacroClass() const;

@@ -67,6 +67,7 @@ void TFrmMacro::StartRecording() {
   // Keys the user plays reach this window too; nothing here may hold the keyboard focus.
   if (QWidget* focused = focusWidget()) focused->clearFocus();
   SetEditingEnabled(false);
+  SetKeysCaptured(true);
   BtnMacroStart->SetIsPressed(true);
   BtnMacroStop->SetIsPressed(true);
   BtnMacroStop->setEnabled(true);
@@ -92,6 +93,7 @@ void TFrmMacro::FinishStop() {
   BtnMacroStart->SetIsPressed(false);
   FPreviewRow = 0;
   SetEditingEnabled(true);
+  SetKeysCaptured(false);
   FRecording = false;
   BtnMacroStop->SetIsPressed(false);
   BtnMacroStop->setEnabled(false);

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QAbstractButton>
 #include <cstring>
+#include <QDialog>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ui/controls/skin_edit.h"
@@ -19,6 +21,7 @@
 #include "tests/support/drawn_texts.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
+#include "tests/support/tab_walk.h"
 
 namespace quorv {
 namespace {
@@ -393,8 +396,9 @@ TEST_F(KeyCaptureTest, WithoutTheHookLibraryTheDialogsOpenAndCaptureNothing) {
   EXPECT_EQ(script.Errors()[0], "Error: libuiHook.so can not be found!");
 }
 
-TEST_F(KeyCaptureTest, ButtonsAndChoicesNeverTakeTheKeyboardFocus) {
+TEST_F(KeyCaptureTest, WhileCapturingButtonsAndChoicesTakeNoKeyboardFocus) {
   TFrmFire fire(ImageDataBase());
+  fire.RadioButton4->setChecked(true);  // "Keyboard Key:" captures
   TFrmSingleKey single(ImageDataBase());
   TFrmCombo combo(ImageDataBase());
   for (QWidget* dialog : {static_cast<QWidget*>(&fire), static_cast<QWidget*>(&single), static_cast<QWidget*>(&combo)}) {
@@ -402,6 +406,134 @@ TEST_F(KeyCaptureTest, ButtonsAndChoicesNeverTakeTheKeyboardFocus) {
       EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << button->objectName().toStdString();
     }
   }
+}
+
+// --- the fire dialog's keyboard outside a capture ---
+
+// Makes the shown dialog the active window, so that keys pressed on it reach its focus.
+void Activate(QWidget* dialog) {
+  dialog->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+}
+
+void Press(QWidget* dialog, Qt::Key key) {
+  QTest::keyClick(dialog->windowHandle(), key);
+  QCoreApplication::processEvents();
+}
+
+void TabTo(QWidget* dialog, const QString& name) {
+  for (int i = 0; i < 16 && test::FocusedName() != name; ++i) Press(dialog, Qt::Key_Tab);
+  ASSERT_EQ(test::FocusedName(), name);
+}
+
+TEST_F(KeyCaptureTest, WithAMouseButtonChosenTabReachesEveryControlInReadingOrder) {
+  auto record = Zeroed<TADVANCEDFIREKEYINFO>();
+  record.KeyCode = kFireRightButton;
+  std::vector<test::TabStopSeen> stops;
+  bool capturing = true;
+  ModalAnswers answers;
+  answers.Then(Inspect(
+      [&](QWidget* w) {
+        Activate(w);
+        stops = test::WalkTabChain(w, "RadioButton1");
+        capturing = CaptureRunning();
+      },
+      ClickButton("CANCEL")));
+  EXPECT_EQ(EditFireKey(record), 2);
+  EXPECT_EQ(test::Names(stops), QStringList({"RadioButton1", "RadioButton2", "RadioButton3", "RadioButton4",
+                                             "NumBoxFire", "NumboxDelay", "BTNOK", "BTNCANCEL"}));
+  for (const auto& stop : stops) EXPECT_TRUE(stop.MarkShown) << stop.Name.toStdString();
+  EXPECT_FALSE(capturing);
+}
+
+TEST_F(KeyCaptureTest, WithAMouseButtonChosenEscapeAndReturnAnswerAsInTheOtherDialogs) {
+  // A count is typed first, then the keys; the focus is moved by Tab only.
+  const struct {
+    const char* what;
+    std::uint16_t keyCode;
+    int tabs;  // from "L" to the control that has the focus when the key is pressed
+    Qt::Key key;
+    int result;
+    std::uint16_t loops;  // what the record holds afterwards
+  } cases[] = {
+      {"Escape on a choice", kFireLeftButton, 0, Qt::Key_Escape, 2, 9},
+      {"Escape on OK", kFireMiddleButton, 6, Qt::Key_Escape, 2, 9},
+      {"Return on a choice presses OK", kFireRightButton, 2, Qt::Key_Return, 1, 47},
+      {"Return on CANCEL presses it", kFireLeftButton, 7, Qt::Key_Return, 2, 9},
+      {"Return on OK", kFireMiddleButton, 6, Qt::Key_Return, 1, 47},
+  };
+  for (const auto& c : cases) {
+    auto record = Zeroed<TADVANCEDFIREKEYINFO>();
+    record.KeyCode = c.keyCode;
+    record.nLoopCount = 9;
+    record.DelyValue = 90;
+    bool typedStaysInTheBox = false, closedByTheKey = false;
+    ModalAnswers answers;
+    answers.Then(Inspect(
+        [&](QWidget* w) {
+      Activate(w);
+      ASSERT_EQ(test::WalkTabChain(w, "NumBoxFire").size(), 8u);  // back on the fire count
+      QTest::keyClick(w->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(QApplication::focusWidget(), "47");
+      // Return in the box takes the count and answers nothing.
+      Press(w, Qt::Key_Return);
+      typedStaysInTheBox = w->isVisible();
+      TabTo(w, "RadioButton1");
+      for (int i = 0; i < c.tabs; ++i) Press(w, Qt::Key_Tab);
+      Press(w, c.key);
+      closedByTheKey = !w->isVisible();
+        },
+        [](QWidget* w) {
+          if (w->isVisible()) static_cast<QDialog*>(w)->reject();  // never left hanging
+        }));
+    EXPECT_EQ(EditFireKey(record), c.result) << c.what;
+    EXPECT_TRUE(closedByTheKey) << c.what;
+    EXPECT_TRUE(typedStaysInTheBox) << c.what;
+    EXPECT_EQ(record.KeyCode, c.keyCode) << c.what;  // the choice is never toggled by the key
+    EXPECT_EQ(record.nLoopCount, c.loops) << c.what;
+    EXPECT_EQ(record.DelyValue, 90) << c.what;
+  }
+}
+
+TEST_F(KeyCaptureTest, WhileAKeyIsCapturedTabEscapeAndReturnAreKeysToCapture) {
+  auto record = Zeroed<TADVANCEDFIREKEYINFO>();
+  record.KeyCode = kFireLeftButton;
+  record.nLoopCount = 3;
+  record.DelyValue = 30;
+  constexpr std::uint32_t kVkTab = 9, kVkEscape = 27;
+  struct Step {
+    QString focus, shown;
+    bool open = false;
+  };
+  std::vector<Step> steps;
+  ModalAnswers answers;
+  answers.Then(Inspect(
+      [&](QWidget* w) {
+        auto& dialog = *static_cast<TFrmFire*>(w);
+        Activate(w);
+        // Chosen by the keyboard: Tab to "Keyboard Key:", Space.
+        TabTo(w, "RadioButton4");
+        Press(w, Qt::Key_Space);
+        ASSERT_TRUE(CaptureRunning());
+        // The hook and the window both see each key.
+        for (auto [vk, key] : {std::pair{kVkTab, Qt::Key_Tab}, std::pair{kVkEscape, Qt::Key_Escape},
+                               std::pair{kVkReturn, Qt::Key_Return}}) {
+          Tap(vk);
+          Press(w, key);
+          steps.push_back({test::FocusedName(), dialog.TextSingle->text(), w->isVisible()});
+        }
+      },
+      ClickButton("OK")));
+  EXPECT_EQ(EditFireKey(record), 1);
+  ASSERT_EQ(steps.size(), 3u);
+  const char* shown[] = {"TAB", "ESC", "ENTER"};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].focus, "TextSingle") << i;
+    EXPECT_EQ(steps[i].shown, shown[i]) << i;
+    EXPECT_TRUE(steps[i].open) << i;
+  }
+  EXPECT_EQ(record.KeyValue.nKeyValue1, kVkReturn);
+  EXPECT_EQ(record.nLoopCount, 3);
 }
 
 TEST(SkinExpander, HeaderClickFoldsAndOpensTheContent) {

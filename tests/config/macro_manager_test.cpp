@@ -29,6 +29,7 @@
 #include "tests/support/drawn_texts.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
+#include "tests/support/tab_walk.h"
 #include "tests/support/test_home.h"
 
 namespace quorv {
@@ -1130,6 +1131,112 @@ TEST_F(MacroManagerTest, TypedValuesCountBeforeAnyClickOfTheWindow) {
 }
 
 // --- the recorded items alone ---
+
+// --- the keyboard outside and during a recording ---
+
+void Activate(TFrmMacro& w) {
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+void Press(TFrmMacro& w, Qt::Key key) {
+  QTest::keyClick(w.windowHandle(), key);
+  QCoreApplication::processEvents();
+}
+
+void ClickWithMouse(QWidget* control) {
+  QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+  QCoreApplication::processEvents();
+}
+
+void TabTo(TFrmMacro& w, const QString& name) {
+  for (int i = 0; i < 64 && test::FocusedName() != name; ++i) Press(w, Qt::Key_Tab);
+  ASSERT_EQ(test::FocusedName(), name);
+}
+
+TEST_F(MacroManagerTest, TabReachesEveryControlInReadingOrderOutsideARecording) {
+  AddMacro("Macro1", {KeyAction('A', true), KeyAction('A', false)});
+  Macros().SetMacroLoopValue(0, false, 3);  // the loop count box is enabled
+  store.SaveBackCurrentMacroClassDataToCurrentMacroList();
+  TFrmMacro& w = Open();
+  Activate(w);
+  ClickWithMouse(w.BtnCustomDelay);  // and so is the default delay box
+  ASSERT_TRUE(w.NumBoxDelay->isEnabled());
+  const auto stops = test::WalkTabChain(&w, "ListBoxMacroList");
+  // STOP is disabled outside a recording; the title bar's buttons belong to the frame.
+  EXPECT_EQ(test::Names(stops),
+            QStringList({"ListBoxMacroList", "BSBTNNEWMACRO", "BSBTNDELETEMACRO", "ListBoxMacroKey", "BtnMacroStart",
+                         "BtnAutoDelay", "BtnCustomDelay", "NumBoxDelay", "BtnMacroLoop", "BoxMacroLoop", "BTNLOOPRUN",
+                         "BSBTNInsertAction", "bsbtnDeleteAction", "bsbtnMoveUpAction", "bsbtnMoveDownAction",
+                         "bsbtnCopyAction", "bsbtnCutAction", "BSBTNPasteaction", "bsbtnMouseEvent", "BTNOK",
+                         "BTNCANCEL"}));
+  for (const auto& stop : stops) EXPECT_TRUE(stop.MarkShown) << stop.Name.toStdString();
+}
+
+TEST_F(MacroManagerTest, OutsideARecordingReturnAndEscapeAnswerAsInTheOtherDialogs) {
+  AddMacro("Macro1", {KeyAction('A', true), Delay(40), KeyAction('A', false)});
+  TFrmMacro& w = Open();
+  Activate(w);
+
+  // Return on a focused tool presses it: the selected action is deleted.
+  w.ListBoxMacroKey->SetItemIndex(1);
+  TabTo(w, "bsbtnDeleteAction");
+  Press(w, Qt::Key_Return);
+  ExpectActions(Current(), {KeyAction('A', true), KeyAction('A', false)}, "deleted by Return");
+  EXPECT_TRUE(w.isVisible());
+
+  // Escape asks as CANCEL does; answered CANCEL, the window stays.
+  {
+    ModalAnswers answers;
+    answers.Then(ClickButton("CANCEL"));
+    Press(w, Qt::Key_Escape);
+    EXPECT_EQ(answers.Seen(), QStringList({"WARNING"}));
+  }
+  Activate(w);
+  EXPECT_TRUE(w.isVisible());
+
+  // Return on an option box is the window's: OK, which writes the file; the option stays.
+  const bool loopRun = w.BTNLOOPRUN->IsPressed();
+  TabTo(w, "BTNLOOPRUN");
+  Press(w, Qt::Key_Return);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.result(), TSkinDialog::kModalOk);
+  EXPECT_EQ(w.BTNLOOPRUN->IsPressed(), loopRun);
+  EXPECT_TRUE(std::filesystem::exists(dbFile));
+}
+
+TEST_F(MacroManagerTest, DuringARecordingTabEscapeAndReturnAreRecordedNotActedOn) {
+  AddMacro("Macro1");
+  TFrmMacro& w = Open();
+  Activate(w);
+  ClickWithMouse(w.BtnAutoDelay);  // no delays: the keys alone
+  // Started from the keyboard as well: Tab to RECORD, Space.
+  TabTo(w, "BtnMacroStart");
+  Press(w, Qt::Key_Space);
+  ASSERT_TRUE(w.FRecording);
+  constexpr std::uint32_t kVkTab = 9, kVkReturn = 13, kVkEscape = 27;
+  std::uint32_t at = 1000;
+  for (auto [vk, key] : {std::pair{kVkTab, Qt::Key_Tab}, std::pair{kVkEscape, Qt::Key_Escape},
+                         std::pair{kVkReturn, Qt::Key_Return}, std::pair{kVkTab, Qt::Key_Tab}}) {
+    // The hook and the window both see each key.
+    Key(vk, true, at += 100);
+    Press(w, key);
+    Key(vk, false, at += 100);
+    EXPECT_EQ(test::FocusedName(), "") << vk;
+    EXPECT_TRUE(w.isVisible()) << vk;
+    EXPECT_TRUE(w.FRecording) << vk;
+  }
+  ClickWithMouse(w.BtnMacroStop);
+  ASSERT_FALSE(w.FRecording);
+  ExpectActions(Current(),
+                {KeyAction(kVkTab, true), KeyAction(kVkTab, false), KeyAction(kVkEscape, true),
+                 KeyAction(kVkEscape, false), KeyAction(kVkReturn, true), KeyAction(kVkReturn, false),
+                 KeyAction(kVkTab, true), KeyAction(kVkTab, false)},
+                "recorded keys");
+  // Once stopped, Tab moves the focus again.
+  Press(w, Qt::Key_Tab);
+  EXPECT_NE(test::FocusedName(), "");
+}
 
 TEST(RecordedMacro, LimitsAndKeyRepeats) {
   TMacroKeyList items;

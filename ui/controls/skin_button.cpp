@@ -179,16 +179,21 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   } else {
     picture.DrawStretched(painter, rect());
   }
-  if (text().isEmpty()) return;
-  QRect textBox = TextRect();
-  if (isDown()) textBox.translate(0, 1);
-  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox, Qt::AlignCenter, GroupShrinks());
-  painter.setPen(palette().color(QPalette::ButtonText));
-  DrawFittedText(painter, textBox, Qt::AlignCenter, drawn);
+  if (!text().isEmpty()) {
+    QRect textBox = TextRect();
+    if (isDown()) textBox.translate(0, 1);
+    const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox, Qt::AlignCenter, GroupShrinks());
+    painter.setPen(palette().color(QPalette::ButtonText));
+    DrawFittedText(painter, textBox, Qt::AlignCenter, drawn);
+  }
   if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-    painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
+    // Inside the face of a button with text; round the edge of a small picture button (an
+    // option box, an icon), which an inner frame would hide in its picture.
+    const bool picture = text().isEmpty();
+    const qreal inset = picture ? 0.5 : 3.5;
+    painter.setPen(picture ? QPen(skin::kAccent, 1) : QPen(FAccentColor, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 2, 2);
   }
 }
 

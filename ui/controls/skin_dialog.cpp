@@ -92,7 +92,38 @@ void TSkinDialog::SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton*
   FCancelButton = cancelButton;
 }
 
+void TSkinDialog::SetTabStops(const QList<QWidget*>& order) {
+  FTabStops.clear();
+  for (QWidget* control : order) FTabStops.append({control, control->focusPolicy()});
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  SetKeysCaptured(FKeysCaptured);
+}
+
+void TSkinDialog::SetKeysCaptured(bool captured) {
+  FKeysCaptured = captured;
+  for (const TTabStop& stop : FTabStops) {
+    if (!stop.Control) continue;
+    // A control that takes a click keeps taking it; Tab reaches it only outside a capture.
+    const bool clicks = stop.Captured & Qt::ClickFocus;
+    const Qt::FocusPolicy free = clicks ? Qt::StrongFocus : Qt::TabFocus;
+    stop.Control->setFocusPolicy(captured ? stop.Captured : free);
+  }
+}
+
+bool TSkinDialog::focusNextPrevChild(bool next) {
+  // Every child passes Tab up to its window: during a capture it is a key to capture.
+  if (FKeysCaptured) return true;
+  return QDialog::focusNextPrevChild(next);
+}
+
 namespace {
+
+// Return presses a focused push button (one that stays pressed too, as RECORD); on a
+// choice or an option box it is the dialog's, as on the desktop's dialogs.
+bool IsPushButton(const QAbstractButton* button) {
+  if (const auto* skin = qobject_cast<const TSkinButton*>(button)) return !skin->ReadAsCheckBox();
+  return !button->isCheckable();
+}
 
 bool IsReturn(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
 
@@ -140,6 +171,11 @@ void TSkinDialog::PressKeyButton(QAbstractButton* button) {
 }
 
 void TSkinDialog::keyPressEvent(QKeyEvent* event) {
+  // The keys played into a capture reach this window as well; none of them may act on it.
+  if (FKeysCaptured) {
+    event->accept();
+    return;
+  }
   const bool keyButtons = FDefaultButton || FCancelButton;
   if (event->key() == Qt::Key_Escape || IsReturn(event)) {
     // Taken here in every case: QDialog's own handling would reject the dialog on Escape.
@@ -150,7 +186,8 @@ void TSkinDialog::keyPressEvent(QKeyEvent* event) {
     if (!keyButtons || event->isAutoRepeat() || typedIntoABox) return;
     if (event->key() == Qt::Key_Escape) return PressKeyButton(FCancelButton);
     auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
-    PressKeyButton(focused && isAncestorOf(focused) ? focused : FDefaultButton.data());
+    const bool pushButton = focused && isAncestorOf(focused) && IsPushButton(focused);
+    PressKeyButton(pushButton ? focused : FDefaultButton.data());
     return;
   }
   QDialog::keyPressEvent(event);

@@ -10,9 +10,16 @@
 //
 // A dialog that names its key buttons (SetKeyButtons) answers Return and Escape as the
 // desktop's dialogs do: Escape does what its cancelling button does, Return what the
-// focused button does or else its default button; Return typed into a box that edits text
-// or a number stays the box's (it commits what was typed). A dialog that names none, as
-// the dialogs that capture keys, takes Return and Escape as keys like any other.
+// focused push button does or else its default button (on a focused choice or option box
+// too); Return typed into a box that edits text or a number stays the box's (it commits
+// what was typed). A dialog that names none, as the dialogs that capture keys, takes
+// Return and Escape as keys like any other.
+//
+// A dialog whose controls take the focus only by a click, or not at all, because it may
+// capture the keyboard (a macro recording, a key capture), names them with SetTabStops:
+// outside a capture Tab then reaches each of them in that order; while SetKeysCaptured
+// holds, every key is the capture's: Tab moves no focus, Return and Escape press nothing,
+// and each control takes the focus only as it did before it was named.
 //
 // The background picture (ImageBack) fills the client area with a translucent margin of 5;
 // on a screen that cannot show translucency (X without a compositing manager) the window is
@@ -56,9 +63,14 @@ class TSkinDialog : public QDialog {
   void LoadBackground(TImageDataBase& store, const QString& name);
   // The buttons Return and Escape press (see above); a disabled or hidden one is not pressed.
   void SetKeyButtons(QAbstractButton* defaultButton, QAbstractButton* cancelButton);
+  // The controls Tab reaches outside a capture, in the order a person reads them.
+  void SetTabStops(const QList<QWidget*>& order);
+  void SetKeysCaptured(bool captured);
+  bool KeysCaptured() const { return FKeysCaptured; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -82,6 +94,12 @@ class TSkinDialog : public QDialog {
   QPointer<QWidget> FOpener;  // the opener may be gone by the time the dialog shows
   QPointer<QAbstractButton> FDefaultButton;
   QPointer<QAbstractButton> FCancelButton;
+  struct TTabStop {
+    QPointer<QWidget> Control;
+    Qt::FocusPolicy Captured;  // the policy it had when named: the one it keeps during a capture
+  };
+  QList<TTabStop> FTabStops;
+  bool FKeysCaptured = false;
   // The last Return or Enter typed into an editing box, known by the event and its time:
   // the box passes it on to the dialog once it has taken what was typed.
   const QKeyEvent* FBoxReturn = nullptr;
