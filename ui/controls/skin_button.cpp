@@ -179,17 +179,27 @@ void TSkinButton::paintEvent(QPaintEvent*) {
   } else {
     picture.DrawStretched(painter, rect());
   }
-  if (text().isEmpty()) return;
-  QRect textBox = TextRect();
-  if (isDown()) textBox.translate(0, 1);
-  const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox, Qt::AlignCenter, GroupShrinks());
-  painter.setPen(palette().color(QPalette::ButtonText));
-  DrawFittedText(painter, textBox, Qt::AlignCenter, drawn);
-  if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-    painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
+  if (!text().isEmpty()) {
+    QRect textBox = TextRect();
+    if (isDown()) textBox.translate(0, 1);
+    const TTextFit::TDrawn& drawn = FTextFit.For(font(), text(), textBox, Qt::AlignCenter, GroupShrinks());
+    painter.setPen(palette().color(QPalette::ButtonText));
+    DrawFittedText(painter, textBox, Qt::AlignCenter, drawn);
   }
+  if (hasFocus() && focusPolicy() != Qt::NoFocus) DrawFocusMark(painter);
+}
+
+void TSkinButton::DrawFocusMark(QPainter& painter) const {
+  painter.setBrush(Qt::NoBrush);
+  if (!text().isEmpty()) {
+    painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
+    return;
+  }
+  // A picture alone (the title bar's small signs) fills the middle of the button: the mark
+  // runs along its edge, solid, so that it stays clear of the sign and is seen at that size.
+  painter.setPen(QPen(FAccentColor.lighter(130), 1));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
 
 }  // namespace quorv
