@@ -71,24 +71,4 @@ void TSkinListBox::SetShowScrollBars(bool show) {
 
 void TSkinListBox::SetStyleLookup(const QString& styleName) { SetSkinStyleName(this, styleName); }
 
-void TSkinListBox::paintEvent(QPaintEvent* event) {
-  QListWidget::paintEvent(event);
-  if (!hasFocus()) return;
-  // The rows draw no focus frame of their own: the box shows that it has the keyboard.
-  QPainter painter(viewport());
-  painter.setPen(QPen(skin::kAccent, 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(viewport()->rect().adjusted(0, 0, -1, -1));
-}
-
-void TSkinListBox::focusInEvent(QFocusEvent* event) {
-  QListWidget::focusInEvent(event);
-  viewport()->update();
-}
-
-void TSkinListBox::focusOutEvent(QFocusEvent* event) {
-  QListWidget::focusOutEvent(event);
-  viewport()->update();
-}
-
 }  // namespace quorv

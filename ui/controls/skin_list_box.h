@@ -2,8 +2,7 @@
 // TSkinListBox: a list of text rows with one current row (ItemIndex, -1 for none), drawn
 // dark with the current row in red. Rows have a fixed height (the windows' row templates
 // are 19 or 23 pixels high); scroll bars may be switched off where the window scrolls with
-// buttons of its own; while it has the keyboard it is framed in the accent colour. A
-// QListWidget underneath, so the accessibility layer lists the rows.
+// buttons of its own. A QListWidget underneath, so the accessibility layer lists the rows.
 #include <QListWidget>
 
 namespace quorv {
@@ -22,11 +21,6 @@ class TSkinListBox : public QListWidget {
   void SetRowHeight(int height);
   void SetShowScrollBars(bool show);
   void SetStyleLookup(const QString& styleName);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   int FRowHeight = 23;
