@@ -245,6 +245,15 @@ void TQUORVCFGMAIN::CreateButtonAssignControls() {
     marker->setVisible(false);  // the wheel directions keep their stored functions
     FWheelConfigButtonSet[j] = marker;
   }
+  // Made after the title bar, the markers would follow it in the keyboard's order: they
+  // come right after the tabs, as the first controls of their page.
+  QWidget* before = BSBTNINFO;
+  for (auto* set : {&FConfigButtonSet, &FWheelConfigButtonSet}) {
+    for (TSkinButton* marker : *set) {
+      setTabOrder(before, marker);
+      before = marker;
+    }
+  }
   ConnectMarkerHandlers();
   ShowMouseView(0);
   // The pictures are loaded once, at the end of the initialisation, when the skin of the
@@ -417,6 +426,27 @@ bool TQUORVCFGMAIN::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBoxMouseTest->viewport() && event->type() == QEvent::Resize)
     RunGuarded([this] { PlaceTestImage(); });
   return QWidget::eventFilter(watched, event);
+}
+
+// Qt hands the keyboard of a control that is hidden or disabled while it has it to the next
+// control in the keyboard's order. From a profile button hidden with the GENERAL page (or
+// from APPLY or OK disabled while they work) that next one may be CLOSE, CANCEL or OK, and
+// the next Space would end the program: a control that loses the keyboard so gives it to
+// the tab of the page shown instead. A Tab typed comes from a control that can hold the
+// keyboard and goes on in the order as ever.
+bool TQUORVCFGMAIN::focusNextPrevChild(bool next) {
+  QWidget* focused = focusWidget();
+  if (focused && focused != this && !(focused->isVisible() && focused->isEnabled())) {
+    FocusShownPageTab();
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
+}
+
+void TQUORVCFGMAIN::FocusShownPageTab() {
+  TSkinButton* tab = TabControlMain->PageButton(TabControlMain->TabIndex());
+  if (tab && tab->isVisible() && tab->isEnabled()) tab->setFocus(Qt::OtherFocusReason);
+  else setFocus(Qt::OtherFocusReason);
 }
 
 // The window has no frame: it is dragged by any spot that is not a control.

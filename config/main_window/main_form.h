@@ -443,6 +443,7 @@ class TQUORVCFGMAIN : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // main_form_pages.cpp
@@ -460,6 +461,9 @@ class TQUORVCFGMAIN : public QWidget {
   void RegisterOnMessageBus();
   TSkinButton* NewMarker(int tag, int x, int y, const QString& badge);
   void PlaceTestImage();
+  // The keyboard to the tab of the page shown (to the window itself should that tab be
+  // unable to take it).
+  void FocusShownPageTab();
 
   void ConnectApplyHandlers();  // main_form_apply.cpp
   void CreateFunctionMenus();   // main_form_functions.cpp

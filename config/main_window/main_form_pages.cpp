@@ -260,6 +260,9 @@ void TQUORVCFGMAIN::BuildGeneralPage(QWidget* page) {
   ListBoxMouseTest->SetShowScrollBars(false);
   ListBoxMouseTest->setSelectionMode(QAbstractItemView::NoSelection);
   ListBoxMouseTest->setGeometry(600, 36, 150, 210);
+  // A test of the mouse's wheel and double click: the keyboard has nothing to do there, so
+  // Tab passes it by.
+  ListBoxMouseTest->setFocusPolicy(Qt::NoFocus);
   for (int i = 0; i < 41; ++i) ListBoxMouseTest->addItem(QString());
   ImageTest = new TSkinRotatingImage(ListBoxMouseTest->viewport());
   ImageTest->setObjectName(QStringLiteral("ImageTest"));

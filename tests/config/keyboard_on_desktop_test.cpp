@@ -1,10 +1,14 @@
 // The keyboard on a desktop with a window manager (openbox on a private X server), keys
-// typed on the X server's keyboard: the main window does not start on a button that ends
-// it, the dialogs that take no keys answer Return and Escape as a desktop's dialogs do, and
-// the key capture dialogs take Return and Escape as keys to capture.
+// typed on the X server's keyboard: the main window neither starts on nor falls onto a
+// button that ends it, its title bar shows the keyboard, the dialogs that take no keys
+// answer Return and Escape as a desktop's dialogs do, and the key capture dialogs take
+// Return and Escape as keys to capture.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -25,6 +29,8 @@
 #include "core/ui_macro_set_class.h"
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_number_box.h"
+#include "ui/controls/skin_radio.h"
+#include "ui/controls/skin_tab_control.h"
 #include "ui/dialogs/message_dialog.h"
 #include "tests/config/main_form_support.h"
 #include "tests/support/child_process.h"
@@ -77,6 +83,78 @@ TEST(KeyboardOnDesktop, TheFirstSpaceAtStartEndsNothing) {
   EXPECT_EQ(QApplication::focusWidget(), f.Window->BtnMainConfig)
       << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
   EXPECT_TRUE(f.Window->isVisible());
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+std::string FocusName() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus ? focus->objectName().toStdString() : "none";
+}
+
+// Tab typed until `target` has the keyboard; false when a round through the window misses it.
+bool TabTo(const QWidget* target) {
+  for (int step = 0; step < 60 && QApplication::focusWidget() != target; ++step) test::PressKeys("Tab");
+  return QApplication::focusWidget() == target;
+}
+
+// What the X server shows of `widget`.
+QImage ShownPixels(const QWidget* widget) {
+  const QPoint at = test::WindowSystemPosition(*widget->window()) + widget->mapTo(widget->window(), QPoint(0, 0));
+  return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), widget->width(), widget->height()).toImage();
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y);
+  return count;
+}
+
+// A profile button has the keyboard when a click on DPI hides it with its page: the
+// keyboard goes to the DPI tab, and the next Space neither closes the window nor asks.
+TEST(KeyboardOnDesktop, SpaceAfterTheFocusedProfileButtonIsHiddenKeepsTheWindowOpen) {
+  if (!test::RunOnDesktop()) return;
+  test::MainFormFixture f;
+  test::ShowActive(*f.Window);
+  TQUORVCFGMAIN& w = *f.Window;
+  // An edit made with the mouse, so that closing would ask whether to save.
+  test::ClickOn(w.Radio500->isChecked() ? w.Radio250 : w.Radio500);
+  ASSERT_TRUE(SettingsChanged);
+  test::ModalAnswers unexpected;  // a question that opens is counted and cancelled
+
+  ASSERT_TRUE(TabTo(w.BtnProfile[0])) << "the keyboard is on " << FocusName();
+  test::ClickOn(w.BtnCPI);
+  ASSERT_EQ(w.TabControlMain->TabIndex(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), w.BtnCPI) << "the keyboard is on " << FocusName();
+
+  test::PressKeys("space");
+  test::PumpEvents(300ms);
+  EXPECT_EQ(unexpected.Unanswered(), 0) << unexpected.Seen().join(", ").toStdString();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.TabControlMain->TabIndex(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), w.BtnCPI) << "the keyboard is on " << FocusName();
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// Tab reaches the title bar's CLOSE and MINIMIZE after the bottom row, and each shows on
+// the screen that it has the keyboard.
+TEST(KeyboardOnDesktop, TheTitleBarButtonsShowTheKeyboard) {
+  if (!test::RunOnDesktop()) return;
+  test::MainFormFixture f;
+  test::ShowActive(*f.Window);
+  TQUORVCFGMAIN& w = *f.Window;
+  test::ClickOn(w.BSBTNINFO);  // a page without controls of its own: the bottom row is next
+  for (TSkinButton* button : {w.BtnClose, w.BTNMIN}) {
+    const QImage unmarked = ShownPixels(button);
+    ASSERT_TRUE(TabTo(button)) << "the keyboard is on " << FocusName();
+    QImage marked;
+    test::WaitFor([&] { return DifferentPixels(marked = ShownPixels(button), unmarked) > 0; }, 2s);
+    // A mark seen at a glance: more than a stray pixel or two.
+    EXPECT_GT(DifferentPixels(marked, unmarked), 30) << button->objectName().toStdString();
+  }
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(test::Iconic(w));
   EXPECT_TRUE(f.Reports.empty());
 }
 

@@ -186,15 +186,21 @@ void TSkinButton::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::ButtonText));
     DrawFittedText(painter, textBox, Qt::AlignCenter, drawn);
   }
-  if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-    // Inside the face of a button with text; round the edge of a small picture button (an
-    // option box, an icon), which an inner frame would hide in its picture.
-    const bool picture = text().isEmpty();
-    const qreal inset = picture ? 0.5 : 3.5;
-    painter.setPen(picture ? QPen(skin::kAccent, 1) : QPen(FAccentColor, 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 2, 2);
+  if (hasFocus() && focusPolicy() != Qt::NoFocus) DrawFocusMark(painter);
+}
+
+void TSkinButton::DrawFocusMark(QPainter& painter) const {
+  painter.setBrush(Qt::NoBrush);
+  if (!text().isEmpty()) {
+    painter.setPen(QPen(FAccentColor, 1, Qt::DotLine));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5), 2, 2);
+    return;
   }
+  // A picture alone (the title bar's small signs, an option box, a tool) fills the middle of
+  // the button: the mark runs along its edge, solid, so that it stays clear of the picture and
+  // is seen at that size.
+  painter.setPen(QPen(FAccentColor.lighter(130), 1));
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
 }
 
 }  // namespace quorv

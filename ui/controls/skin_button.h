@@ -88,6 +88,8 @@ class TSkinButton : public QAbstractButton, public TTextFitMember {
   void CloseDialogWithModalResult();
   const TvgBitmap& PictureForState() const;
   void DrawBuiltInFace(QPainter& painter) const;
+  // The sign that the button has the keyboard.
+  void DrawFocusMark(QPainter& painter) const;
 
   TvgBitmap FBitmap, FBitmapHot, FBitmapDown;
   int FTag = 0;

@@ -20,6 +20,16 @@ void TSkinSwatch::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(FHot ? QColor(Qt::white) : QColor::fromRgba(0xFF908989u), 1));
   painter.setBrush(QColor::fromRgba(FFill));
   painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+  if (hasFocus()) {
+    // The keyboard: a ring dotted white on black in the middle, which stands out against
+    // every fill and is not the ring of the chosen colour.
+    painter.setBrush(Qt::NoBrush);
+    const QRectF ring = QRectF(rect()).adjusted(5.5, 5.5, -5.5, -5.5);
+    painter.setPen(QPen(QColor(0x10, 0x10, 0x12), 1));
+    painter.drawRect(ring);
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    painter.drawRect(ring);
+  }
   if (!isChecked()) return;
   // The chosen colour: a white ring at the edge with a dark one inside it, which stands out
   // against every fill, the yellow one too.

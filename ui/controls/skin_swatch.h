@@ -1,7 +1,8 @@
 #pragma once
 // TSkinSwatch: a small rounded rectangle filled with one colour that the user clicks to
 // choose it (the light colours). A QAbstractButton, so it is a named button to the
-// accessibility layer ("#FFFF0000") and clicked() works as for any button.
+// accessibility layer ("#FFFF0000") and clicked() works as for any button; Tab reaches it,
+// and it shows a dotted ring while it has the keyboard.
 #include <QAbstractButton>
 #include <cstdint>
 

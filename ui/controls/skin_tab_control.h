@@ -2,7 +2,8 @@
 // TSkinTabControl: pages shown one at a time, each chosen by a page button of the skin
 // (a TSkinButton that stays pressed, placed wherever the window wants it). Selecting a page
 // presses its button and releases the others; clicking a page button selects its page.
-// The button's Tag is set to its page index, so one handler can serve all of them.
+// The button's Tag is set to its page index, so one handler can serve all of them. A
+// control of the page left that had the keyboard hands it to the button of the page shown.
 #include <QList>
 #include <QStackedWidget>
 
