@@ -260,6 +260,8 @@ void TQUORVCFGMAIN::BuildGeneralPage(QWidget* page) {
   ListBoxMouseTest->SetShowScrollBars(false);
   ListBoxMouseTest->setSelectionMode(QAbstractItemView::NoSelection);
   ListBoxMouseTest->setGeometry(600, 36, 150, 210);
+  // Named by the caption above it: the keyboard reaches it, and a screen reader says what it is.
+  ListBoxMouseTest->setAccessibleName(QStringLiteral("TEST AREA"));
   for (int i = 0; i < 41; ++i) ListBoxMouseTest->addItem(QString());
   ImageTest = new TSkinRotatingImage(ListBoxMouseTest->viewport());
   ImageTest->setObjectName(QStringLiteral("ImageTest"));

@@ -15,6 +15,7 @@
 #include "config/main_window/main_form.h"
 #include "core/tdm.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_list_box.h"
 #include "ui/controls/skin_popup_box.h"
 #include "ui/language/ui_language.h"
 #include "ui/controls/skin_number_box.h"
@@ -46,7 +47,7 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
     EXPECT_EQ(Heard(c.control, QAccessible::Description), german(c.source)) << c.source;
   }
 
-  // Sliders by the caption above them, the CPI sliders by their level and axis.
+  // Sliders and the test area by the caption above them, the CPI sliders by their level and axis.
   const struct {
     QWidget* control;
     QString name;
@@ -57,6 +58,7 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
       {main.TrackMouseDBClick, german("DOUBLE CLICK SPEED")},
       {main.TrackCPIX[0], german("DPI1") + u' ' + german("X")},
       {main.TrackCPIY[4], german("DPI5") + u' ' + german("Y")},
+      {main.ListBoxMouseTest, german("TEST AREA")},
   };
   for (const auto& c : named) EXPECT_EQ(Heard(c.control), c.name) << c.control->objectName().toStdString();
 
