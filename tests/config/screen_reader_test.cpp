@@ -42,11 +42,12 @@ TEST(ScreenReaderTruth, TheTestAreaIsNamedAndFocusedOnlyWhileItHasTheKeyboard) {
   // Below the picture, a click puts the keyboard on the area and on the row clicked.
   QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(75, 190));
   ASSERT_TRUE(area->hasFocus());
-  ASSERT_GE(area->currentRow(), 0);
+  const int clicked = area->currentRow();
+  ASSERT_GE(clicked, 0);
   EXPECT_TRUE(list->state().focused);
-  EXPECT_EQ(focusedRows(), QList<int>{area->currentRow()});
-  EXPECT_EQ(list->focusChild(), list->child(area->currentRow()));
-  EXPECT_FALSE(list->child(area->currentRow())->state().invisible);
+  EXPECT_EQ(focusedRows(), QList<int>{clicked});
+  EXPECT_EQ(list->focusChild(), list->child(clicked));
+  EXPECT_FALSE(list->child(clicked)->state().invisible);
 
   QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
   QWidget* next = QApplication::focusWidget();
@@ -60,7 +61,7 @@ TEST(ScreenReaderTruth, TheTestAreaIsNamedAndFocusedOnlyWhileItHasTheKeyboard) {
   QTest::mouseClick(w.BtnCPI, Qt::LeftButton);
   ASSERT_FALSE(area->isVisible());
   EXPECT_TRUE(list->state().invisible);
-  EXPECT_TRUE(list->child(0)->state().invisible);
+  EXPECT_TRUE(list->child(clicked)->state().invisible);
 }
 
 // A marker tells its function's hint (the macro it runs, the key it sends) as soon as the
