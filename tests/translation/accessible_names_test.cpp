@@ -133,6 +133,30 @@ TEST(ScreenReader, TheMacroManagersNumberBoxesAreNamedByTheirOptionsInGerman) {
   EXPECT_NE(set.Translated(QStringLiteral("INSERT DEFAULT DELAY")), QStringLiteral("INSERT DEFAULT DELAY"));
 }
 
+// A key or button row of the macro manager says whether it presses or releases, in German.
+TEST(ScreenReader, MacroActionRowsSayDownOrUpInGerman) {
+  TWindowSet set(QStringLiteral("0407"));
+  TFrmMacro* macros = set.Find<TFrmMacro>();
+  ASSERT_NE(macros, nullptr);
+  const QString down = set.Translated(QStringLiteral("Down")), up = set.Translated(QStringLiteral("Up"));
+  ASSERT_NE(down, QStringLiteral("Down"));
+  const struct {
+    TActionRowTemplate kind;
+    const char* text;
+    QString heard;
+  } rows[] = {{TActionRowTemplate::ListItemKeyDown, " A", QStringLiteral("A ") + down},
+              {TActionRowTemplate::ListItemKeyUp, " A", QStringLiteral("A ") + up},
+              {TActionRowTemplate::ListItemMouseDown, " Mouse Click", QStringLiteral("Mouse Click ") + down},
+              {TActionRowTemplate::ListItemMouseUp, " Mouse Click", QStringLiteral("Mouse Click ") + up},
+              {TActionRowTemplate::ListItemDelay, "120", QStringLiteral("120")}};
+  macros->ListBoxMacroKey->clear();
+  for (const auto& r : rows) macros->ListBoxMacroKey->addItem(NewActionRow(r.kind, QString::fromLatin1(r.text)));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(macros->ListBoxMacroKey);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->child(i)->text(QAccessible::Name), rows[i].heard) << i;
+}
+
 // A CPI level button says "checked" while its level is in use, whatever its face.
 TEST(ScreenReader, ACpiLevelButtonIsCheckedExactlyWhenItsLevelIsInUse) {
   TWindowSet set(QStringLiteral("0407"));
