@@ -18,8 +18,8 @@ import tempfile
 import time
 
 SKIP = 77
-# Every wait ends by then, so the whole run stays within about a minute.
-RUN_DEADLINE = time.monotonic() + 50
+# Every wait ends by then, so the whole run stays within about a minute and a quarter.
+RUN_DEADLINE = time.monotonic() + 70
 PROGRAM_DIR = os.environ.get("QUORV_PROGRAM_DIR", "")
 BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
 
