@@ -7,6 +7,7 @@
 #include "ui/controls/skin_label.h"
 #include "ui/controls/vg_bitmap.h"
 #include "ui/image_data_base.h"
+#include "ui/language/translate.h"
 #include "ui/skin_style.h"
 
 namespace quorv {
@@ -66,10 +67,40 @@ QString DigitsOf(const TSkinNumberBox& box, const QString& input) {
   return text;
 }
 
+// The word the row's status picture stands for: a pressed or a released key or button;
+// a delay has none.
+const char* StatusWordOf(TActionRowTemplate kind) {
+  switch (kind) {
+    case TActionRowTemplate::ListItemKeyDown:
+    case TActionRowTemplate::ListItemMouseDown:
+      return "Down";
+    case TActionRowTemplate::ListItemKeyUp:
+    case TActionRowTemplate::ListItemMouseUp:
+      return "Up";
+    case TActionRowTemplate::ListItemDelay:
+      break;
+  }
+  return nullptr;
+}
+
+// An action row reads out what it draws: its text, then down or up as its picture shows,
+// in the language in force when it is read (the manager may outlive a change of language).
+class TActionRow : public QListWidgetItem {
+ public:
+  QVariant data(int role) const override {
+    if (role != Qt::AccessibleTextRole) return QListWidgetItem::data(role);
+    const QString text = QListWidgetItem::data(kRowTextRole).toString().trimmed();
+    const char* status = StatusWordOf(static_cast<TActionRowTemplate>(QListWidgetItem::data(kRowTemplateRole).toInt()));
+    if (!status) return text;
+    const QString word = Translate(QString::fromLatin1(status));
+    return text.isEmpty() ? word : text + u' ' + word;
+  }
+};
+
 }  // namespace
 
 QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text) {
-  auto* row = new QListWidgetItem;
+  auto* row = new TActionRow;
   row->setSizeHint(QSize(kActionRowWidth, kActionRowHeight));
   row->setData(kRowBindingRole, QString::fromLatin1(LookOf(kind).binding));
   row->setData(kRowTemplateRole, static_cast<int>(kind));
@@ -77,10 +108,7 @@ QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text) {
   return row;
 }
 
-void SetActionRowText(QListWidgetItem& row, const QString& text) {
-  row.setData(kRowTextRole, text);
-  row.setData(Qt::AccessibleTextRole, text.trimmed());
-}
+void SetActionRowText(QListWidgetItem& row, const QString& text) { row.setData(kRowTextRole, text); }
 
 QRect ActionRowTextRect(TActionRowTemplate kind) {
   const int left = LookOf(kind).textLeft;

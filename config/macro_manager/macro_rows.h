@@ -48,7 +48,8 @@ inline constexpr int kRowErrorIconRole = Qt::UserRole + 4;  // a macro row's "ER
 
 // A row of the action list made from `kind`, with `text` in its "TEXT" binding.
 QListWidgetItem* NewActionRow(TActionRowTemplate kind, const QString& text);
-// Changes the "TEXT" binding of an action row (and the name the row reads out by).
+// Changes the "TEXT" binding of an action row, which the row also reads out by, followed by
+// the down or up its picture shows.
 void SetActionRowText(QListWidgetItem& row, const QString& text);
 // Where a row of kind `kind` draws its "TEXT", relative to the row's top left corner.
 QRect ActionRowTextRect(TActionRowTemplate kind);

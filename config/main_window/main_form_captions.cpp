@@ -53,7 +53,11 @@ void TQUORVCFGMAIN::RefreshButtonCaption(int button, std::int32_t id) {
     caption = MacroNumberCaption(entry);
   }
   TSkinButton* marker = FConfigButtonSet[CheckedIndex(button, FConfigButtonSet.size(), "button")];
-  if (marker) marker->setText(caption);
+  if (!marker) return;
+  marker->setText(caption);
+  // The hint is what a screen reader tells of the marker besides its caption: it follows
+  // the function now, not only at the next time the pointer enters the marker.
+  SetButtonHint(button);
 }
 
 void TQUORVCFGMAIN::RefreshWheelCaption(int wheel, std::int32_t id) {

@@ -154,7 +154,7 @@ void TQUORVCFGMAIN::SetButtonHint(int button) {
   QString hint = ButtonHintOf(entry);
   // A caption cut to fit its marker is read whole in the hint.
   if (hint.isEmpty() && marker->TextElided()) hint = marker->text();
-  marker->setToolTip(hint);
+  if (marker->toolTip() != hint) marker->setToolTip(hint);  // a change is told to a screen reader
 }
 
 // ---- menu choices

@@ -261,8 +261,9 @@ void TQUORVCFGMAIN::BuildGeneralPage(QWidget* page) {
   ListBoxMouseTest->setSelectionMode(QAbstractItemView::NoSelection);
   ListBoxMouseTest->setGeometry(600, 36, 150, 210);
   // A test of the mouse's wheel and double click: the keyboard has nothing to do there, so
-  // Tab passes it by.
+  // Tab passes it by. Named by the caption above it, so a screen reader says what it is.
   ListBoxMouseTest->setFocusPolicy(Qt::NoFocus);
+  ListBoxMouseTest->setAccessibleName(QStringLiteral("TEST AREA"));
   for (int i = 0; i < 41; ++i) ListBoxMouseTest->addItem(QString());
   ImageTest = new TSkinRotatingImage(ListBoxMouseTest->viewport());
   ImageTest->setObjectName(QStringLiteral("ImageTest"));

@@ -370,7 +370,8 @@ TEST_F(MacroManagerTest, RowsDrawTheirTemplatesAndReadOutTheirTexts) {
   ASSERT_NE(list, nullptr);
   QStringList names;
   for (int i = 0; i < list->childCount(); ++i) names << list->child(i)->text(QAccessible::Name);
-  EXPECT_EQ(names, QStringList({"A", "120", "A", "Mouse Left Click", "Mouse Left Click"}));
+  // A key or button row says whether it presses or releases, as its picture shows.
+  EXPECT_EQ(names, QStringList({"A Down", "120", "A Up", "Mouse Left Click Down", "Mouse Left Click Up"}));
 }
 
 // A row draws its whole text however long the name of its key or button: the last lit

@@ -15,6 +15,7 @@
 #include "config/main_window/main_form.h"
 #include "core/tdm.h"
 #include "ui/controls/skin_button.h"
+#include "ui/controls/skin_list_box.h"
 #include "ui/controls/skin_popup_box.h"
 #include "ui/language/ui_language.h"
 #include "ui/controls/skin_number_box.h"
@@ -46,7 +47,7 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
     EXPECT_EQ(Heard(c.control, QAccessible::Description), german(c.source)) << c.source;
   }
 
-  // Sliders by the caption above them, the CPI sliders by their level and axis.
+  // Sliders and the test area by the caption above them, the CPI sliders by their level and axis.
   const struct {
     QWidget* control;
     QString name;
@@ -57,6 +58,7 @@ TEST(ScreenReader, TheMainWindowsControlsAreNamedAndHintedInGerman) {
       {main.TrackMouseDBClick, german("DOUBLE CLICK SPEED")},
       {main.TrackCPIX[0], german("DPI1") + u' ' + german("X")},
       {main.TrackCPIY[4], german("DPI5") + u' ' + german("Y")},
+      {main.ListBoxMouseTest, german("TEST AREA")},
   };
   for (const auto& c : named) EXPECT_EQ(Heard(c.control), c.name) << c.control->objectName().toStdString();
 
@@ -129,6 +131,30 @@ TEST(ScreenReader, TheMacroManagersNumberBoxesAreNamedByTheirOptionsInGerman) {
   EXPECT_EQ(Heard(macros->TextEditDelay), set.Translated(QStringLiteral("ELAPSED TIME (MS)")));
   EXPECT_EQ(Heard(macros->BtnMacroStart), set.Translated(QStringLiteral("START")));
   EXPECT_NE(set.Translated(QStringLiteral("INSERT DEFAULT DELAY")), QStringLiteral("INSERT DEFAULT DELAY"));
+}
+
+// A key or button row of the macro manager says whether it presses or releases, in German.
+TEST(ScreenReader, MacroActionRowsSayDownOrUpInGerman) {
+  TWindowSet set(QStringLiteral("0407"));
+  TFrmMacro* macros = set.Find<TFrmMacro>();
+  ASSERT_NE(macros, nullptr);
+  const QString down = set.Translated(QStringLiteral("Down")), up = set.Translated(QStringLiteral("Up"));
+  ASSERT_NE(down, QStringLiteral("Down"));
+  const struct {
+    TActionRowTemplate kind;
+    const char* text;
+    QString heard;
+  } rows[] = {{TActionRowTemplate::ListItemKeyDown, " A", QStringLiteral("A ") + down},
+              {TActionRowTemplate::ListItemKeyUp, " A", QStringLiteral("A ") + up},
+              {TActionRowTemplate::ListItemMouseDown, " Mouse Click", QStringLiteral("Mouse Click ") + down},
+              {TActionRowTemplate::ListItemMouseUp, " Mouse Click", QStringLiteral("Mouse Click ") + up},
+              {TActionRowTemplate::ListItemDelay, "120", QStringLiteral("120")}};
+  macros->ListBoxMacroKey->clear();
+  for (const auto& r : rows) macros->ListBoxMacroKey->addItem(NewActionRow(r.kind, QString::fromLatin1(r.text)));
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(macros->ListBoxMacroKey);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->child(i)->text(QAccessible::Name), rows[i].heard) << i;
 }
 
 // A CPI level button says "checked" while its level is in use, whatever its face.

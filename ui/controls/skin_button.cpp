@@ -132,6 +132,16 @@ QSize TSkinButton::sizeHint() const {
   return {metrics.horizontalAdvance(text()) + 28, metrics.height() + 14};
 }
 
+bool TSkinButton::event(QEvent* event) {
+  // A hint is the button's description for a screen reader unless it has one of its own; a
+  // changed hint is told, so that a reader holding the old one reads it again.
+  if (event->type() == QEvent::ToolTipChange && accessibleDescription().isEmpty()) {
+    QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+  }
+  return QAbstractButton::event(event);
+}
+
 void TSkinButton::enterEvent(QEnterEvent* event) {
   FHot = true;
   update();

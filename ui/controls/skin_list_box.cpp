@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "ui/controls/skin_list_box_accessible.h"
 #include "ui/skin_style.h"
 
 namespace quorv {
@@ -44,6 +45,7 @@ class TSkinRowDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TSkinListBox::TSkinListBox(QWidget* parent) : QListWidget(parent) {
+  InstallListBoxAccessible();
   setItemDelegate(new TSkinRowDelegate(this));
   setUniformItemSizes(true);
   setFrameShape(QFrame::NoFrame);

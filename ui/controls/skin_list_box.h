@@ -2,7 +2,8 @@
 // TSkinListBox: a list of text rows with one current row (ItemIndex, -1 for none), drawn
 // dark with the current row in red. Rows have a fixed height (the windows' row templates
 // are 19 or 23 pixels high); scroll bars may be switched off where the window scrolls with
-// buttons of its own. A QListWidget underneath, so the accessibility layer lists the rows.
+// buttons of its own. A QListWidget underneath; its rows are told to a screen reader by
+// skin_list_box_accessible.h.
 #include <QListWidget>
 
 namespace quorv {

@@ -17,8 +17,8 @@ import tempfile
 import time
 
 SKIP = 77
-# Every wait ends by then, so the whole run stays within about a minute.
-RUN_DEADLINE = time.monotonic() + 50
+# Every wait ends by then, so the whole run stays within about a minute and a quarter.
+RUN_DEADLINE = time.monotonic() + 70
 PROGRAM_DIR = os.environ.get("QUORV_PROGRAM_DIR", "")
 TEST_PROGRAM_DIR = os.environ.get("QUORV_TEST_PROGRAM_DIR", "")
 BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
@@ -386,9 +386,76 @@ def colours_and_the_current_level_are_told_apart(window, env):
         wait_for(f"{level} told as the current level", lambda: current() == [level], timeout=5)
 
 
+def find_named(application, name, roles):
+    import pyatspi
+
+    return pyatspi.findDescendant(application, lambda a: a is not None and a.name == name
+                                  and a.getRoleName() in roles)
+
+
+def is_offered(control):
+    import pyatspi
+
+    return has_state(control, pyatspi.STATE_VISIBLE) or has_state(control, pyatspi.STATE_SHOWING)
+
+
+def hidden_controls_are_not_offered_and_the_test_area_is_named(window, env):
+    """A control the window keeps hidden is not told as visible or showing; the test area is
+    a list named by its caption, shown with its rows on the GENERAL page only."""
+    import pyatspi
+
+    press(find_control(window, "GENERAL"))
+    area = wait_for('the list "TEST AREA"', lambda: find_named(window, "TEST AREA", ("list",)), timeout=5)
+    wait_for("the test area shown", lambda: has_state(area, pyatspi.STATE_SHOWING), timeout=3)
+    update = find_named(window, "Firmware Update", BUTTON_ROLES)
+    if update is not None and is_offered(update):
+        raise Failed('the hidden "Firmware Update" button is told as visible')
+    language = pyatspi.findDescendant(window, lambda a: a is not None and a.getRoleName() == "combo box")
+    if language is not None and is_offered(language):
+        raise Failed("the hidden language box is told as visible")
+    def shown_rows():
+        return [i for i in range(area.childCount) if has_state(area[i], pyatspi.STATE_SHOWING)]
+
+    if not shown_rows():
+        raise Failed("no row of the test area is told as shown")
+    press(find_control(window, "DPI"))
+    wait_for("the test area no longer shown on the DPI page", lambda: not is_offered(area), timeout=3)
+    if shown_rows():
+        raise Failed(f"rows {shown_rows()} of the hidden test area are told as shown")
+
+
+def a_markers_description_follows_its_function(window, env):
+    """Chosen through the menu with no pointer near it, a macro is told on the marker's
+    description at once, and the description goes with the macro."""
+    import pyatspi
+
+    press(find_control(window, "GENERAL"))
+    marker = find_control(window, "RIGHT CLICK")
+    wait_for("the GENERAL page shown", lambda: has_state(marker, pyatspi.STATE_SHOWING), timeout=3)
+
+    def choose(*rows):
+        press(marker)
+        for name in rows:
+            row = wait_for(f'the menu row "{name}"', lambda: (lambda r: r if r is not None and has_state(
+                r, pyatspi.STATE_SHOWING) else None)(find_menu_item(window, name)), timeout=5)
+            press(row)
+        wait_for("the menu closed", lambda: not has_state(row, pyatspi.STATE_SHOWING), timeout=5)
+
+    def told(name, description):
+        marker.clearCache()
+        return marker.name == name and marker.description == description
+
+    choose("MACRO", "MACRO #1 <Macro1>")
+    wait_for('the marker told as "MACRO #1 <Macro1>" with that description',
+             lambda: told("MACRO #1 <Macro1>", "MACRO #1 <Macro1>"), timeout=5)
+    choose("RIGHT CLICK")
+    wait_for('the marker told as "RIGHT CLICK" without a description', lambda: told("RIGHT CLICK", ""), timeout=5)
+
+
 SCENARIOS = (profile_button_switches_the_mouse, apply_on_the_dpi_page_reaches_mouse_and_driver,
              mouse_profile_switch_during_apply_wins, mouse_profile_key_presses_the_profile_button,
-             a_function_is_chosen_through_the_menu_alone, colours_and_the_current_level_are_told_apart)
+             a_function_is_chosen_through_the_menu_alone, colours_and_the_current_level_are_told_apart,
+             hidden_controls_are_not_offered_and_the_test_area_is_named, a_markers_description_follows_its_function)
 
 
 def run(processes):
