@@ -1,8 +1,9 @@
 #pragma once
 // Reports that the core raises without a window of its own (a missing hook library) are
 // shown as the platform's message box, with no owner window, in both programs: from the
-// event loop, never inside the making of the window whose part raised it. So is what
-// became of the runtime folder where the two programs meet.
+// event loop, never inside the making of the window whose part raised it, in the program's
+// language (ui/language/translate.h) as it stands when the box is shown. So is what became
+// of the runtime folder where the two programs meet.
 #include <QString>
 #include <functional>
 
