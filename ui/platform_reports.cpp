@@ -47,14 +47,17 @@ void InstallPlatformReports() {
   TuiHook::SetErrorReporter([](const std::string& text, const std::string& caption) {
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [text = QString::fromStdString(text), caption = QString::fromStdString(caption)] {
-                         // Translated when shown: by then the owner's language is in force.
-                         const TReportTranslate translate = [](const QString& source) { return Translate(source); };
-                         QMessageBox* box = MakeReportBox(QMessageBox::Critical, QStringLiteral("HookLibraryReport"),
-                                                          caption, translate(text), translate);
+                         QMessageBox* box = MakeHookReportBox(text, caption);
                          box->exec();
                          delete box;
                        });
   });
+}
+
+QMessageBox* MakeHookReportBox(const QString& text, const QString& caption) {
+  // Translated when made, from the event loop: by then the owner's language is in force.
+  const TReportTranslate translate = [](const QString& source) { return Translate(source); };
+  return MakeReportBox(QMessageBox::Critical, QStringLiteral("HookLibraryReport"), caption, translate(text), translate);
 }
 
 QString RuntimeFolderReportText(const platform::RuntimeFolderState& state, const TReportTranslate& translate) {

@@ -17,6 +17,9 @@ void InstallPlatformReports();
 
 using TReportTranslate = std::function<QString(const QString& text)>;
 
+// The box of a report of the hook component, in the program's language, not yet shown.
+QMessageBox* MakeHookReportBox(const QString& text, const QString& caption);
+
 // What the user is told about the runtime folder (see platform/runtime_folder.h): that an
 // untrusted folder was moved aside, and/or that it is refused, so that the two programs
 // cannot reach each other. Empty when there is nothing to tell.
