@@ -539,7 +539,7 @@ TEST_F(MonitorWindowTest, WhatItShowsBesideTheWindowSpeaksTheStoredLanguage) {
     EXPECT_EQ(text, QString::fromUtf8(c.text));
     EXPECT_EQ(button, QString::fromUtf8(c.button));
 
-    const std::filesystem::path icon = home_.Root() / "images" / "0409" / "icons" / "logo.ico";
+    const std::filesystem::path icon = home_.Root() / "images" / c.language / "icons" / "logo.ico";  // new each case
     platform::NoteUnreadableFile(icon, icon.string() + " is not a regular file", "the built-in icon is used");
     ShowUnreadableFiles(w->Language());
     ASSERT_TRUE(WaitFor([] { return !test::ShownReports().empty(); }, 5s));
