@@ -60,9 +60,9 @@ void* OpenHookLibrary(const std::string& path) {
 }
 
 void ReportMissingLibrary() {
-  const std::string text = std::string(kLibraryFileName) + " can not be found!";
+  const std::string text = TuiHook::MissingLibraryText();
   auto& lib = Library();
-  if (lib.reportError) lib.reportError(text, "Error");
+  if (lib.reportError) lib.reportError(text, TuiHook::MissingLibraryCaption());
   else std::fprintf(stderr, "Error: %s\n", text.c_str());
 }
 
@@ -174,6 +174,10 @@ std::string TuiHook::LibraryPath() {
   std::lock_guard guard(Library().lock);
   return Library().path.empty() ? (platform::ProgramFolder() / kLibraryFileName).string() : Library().path;
 }
+
+std::string TuiHook::MissingLibraryText() { return std::string(kLibraryFileName) + " can not be found!"; }
+
+std::string TuiHook::MissingLibraryCaption() { return "Error"; }
 
 void TuiHook::SetErrorReporter(std::function<void(const std::string&, const std::string&)> reporter) {
   std::lock_guard guard(Library().lock);

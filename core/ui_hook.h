@@ -211,6 +211,9 @@ class TuiHook {
   static void SetLibraryPath(const std::string& path);
   static std::string LibraryPath();
   static void SetErrorReporter(std::function<void(const std::string& text, const std::string& caption)> reporter);
+  // The text and caption of that report (the programs translate both before they show them).
+  static std::string MissingLibraryText();
+  static std::string MissingLibraryCaption();
 
  private:
   struct TQueuedRecord {

@@ -94,6 +94,9 @@ TQUORVMONMAIN::TQUORVMONMAIN(TDM& dm, TParts parts, QWidget* parent)
   std::string error;
   if (!uiLanguage1->LoadFromStream(TrayLanguageTable(), &error))
     qCWarning(lcMonitor) << "the tray's language table cannot be read:" << error.c_str();
+  // What the monitor shows beside this window (the report boxes and their buttons, the
+  // box of a missing hook library) speaks the window's language too.
+  uiLanguage1->InstallAsTranslateFunction();
 
   BuildMenu();
   TrayIcon1 = parts.Tray ? std::move(parts.Tray) : CreateTrayIcon();

@@ -7,20 +7,31 @@
 #include <QTimer>
 
 #include "core/ui_hook.h"
+#include "ui/language/translate.h"
 
 namespace quorv {
 namespace {
 
 QString Native(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// Every box of these reports is made here, so that its caption, its text and its button
+// all go through the translation the program uses: none is shown in English while the
+// program speaks another language.
+QMessageBox* MakeReportBox(QMessageBox::Icon icon, const QString& name, const QString& caption, const QString& text,
+                           const TReportTranslate& translate) {
+  auto* box = new QMessageBox(icon, translate(caption), text, QMessageBox::Ok);
+  box->setObjectName(name);
+  box->button(QMessageBox::Ok)->setText(translate(QStringLiteral("OK")));
+  box->setWindowModality(Qt::ApplicationModal);
+  return box;
+}
+
 QMessageBox* MakeRuntimeFolderBox(const QString& text, const TReportTranslate& translate) {
   qWarning("runtime folder: %s", qUtf8Printable(text));
-  auto* box = new QMessageBox(QMessageBox::Warning, translate(QStringLiteral("WARNING")), text, QMessageBox::Ok);
-  box->setObjectName(QStringLiteral("RuntimeFolderReport"));
-  box->button(QMessageBox::Ok)->setText(translate(QStringLiteral("OK")));
+  QMessageBox* box =
+      MakeReportBox(QMessageBox::Warning, QStringLiteral("RuntimeFolderReport"), QStringLiteral("WARNING"), text, translate);
   // Paths do not wrap: the text can be selected and copied to look the folder up.
   box->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  box->setWindowModality(Qt::ApplicationModal);
   return box;
 }
 
@@ -36,9 +47,17 @@ void InstallPlatformReports() {
   TuiHook::SetErrorReporter([](const std::string& text, const std::string& caption) {
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [text = QString::fromStdString(text), caption = QString::fromStdString(caption)] {
-                         QMessageBox::critical(nullptr, caption, text);
+                         QMessageBox* box = MakeHookReportBox(text, caption);
+                         box->exec();
+                         delete box;
                        });
   });
+}
+
+QMessageBox* MakeHookReportBox(const QString& text, const QString& caption) {
+  // Translated when made, from the event loop: by then the owner's language is in force.
+  const TReportTranslate translate = [](const QString& source) { return Translate(source); };
+  return MakeReportBox(QMessageBox::Critical, QStringLiteral("HookLibraryReport"), caption, translate(text), translate);
 }
 
 QString RuntimeFolderReportText(const platform::RuntimeFolderState& state, const TReportTranslate& translate) {

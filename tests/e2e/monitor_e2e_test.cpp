@@ -121,12 +121,31 @@ std::string SearchWindow(pid_t pid, const std::string& title, const std::string&
   return "timeout 10 xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '" + title + "' " + then;
 }
 
+// The stored language of the user's settings for as long as the object lives.
+class StoredLanguage {
+ public:
+  explicit StoredLanguage(std::uint8_t language) : before_(Stored()) { Store(language); }
+  ~StoredLanguage() { Store(before_); }
+
+ private:
+  static std::uint8_t Stored() { return TDM(std::filesystem::path(QUORV_PROGRAM_DIR)).FAllProfileSettingInfo.CurrentLanguage; }
+  static void Store(std::uint8_t language) {
+    TDM store(std::filesystem::path(QUORV_PROGRAM_DIR));
+    store.FAllProfileSettingInfo.CurrentLanguage = language;
+    EXPECT_TRUE(store.SaveBackAllProfileSettingInfo());
+  }
+  std::uint8_t before_;
+};
+
 TEST_F(MonitorProgramTest, WithoutTheHookLibraryItTellsSoAndServesTheMouseWhileTheMessageWaits) {
   test::XvfbServer xvfb;
   if (!xvfb.Started()) GTEST_SKIP() << "no X server: " << xvfb.Error();
   if (test::RunShell("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "xdotool is not installed";
-  // The program folder less libuiHook.so: the monitor and the driver's name in config.ini.
+  // The program folder less libuiHook.so: the monitor, the language file and the driver's
+  // name in config.ini; the user's language is German, and so is the box.
   test::TempProgramFolder folder(test::ReadFileBytes(Program("config.ini")));
+  std::filesystem::copy_file(Program("ui.local"), folder.Path() / "ui.local");
+  const StoredLanguage german(1);
   const auto monitor = folder.Path() / "QUORVMON";
   std::error_code ec;
   std::filesystem::create_hard_link(Program("QUORVMON"), monitor, ec);
@@ -134,7 +153,7 @@ TEST_F(MonitorProgramTest, WithoutTheHookLibraryItTellsSoAndServesTheMouseWhileT
   ASSERT_NO_FATAL_FAILURE(
       StartMonitor({"/usr/bin/env", "-u", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM=xcb", monitor.string()}));
   const pid_t pid = monitor_->Pid();
-  ASSERT_TRUE(WaitFor([&] { return test::RunShell(SearchWindow(pid, "^Error", ">/dev/null")) == 0; }, 10s))
+  ASSERT_TRUE(WaitFor([&] { return test::RunShell(SearchWindow(pid, "^Fehler", ">/dev/null")) == 0; }, 10s))
       << test::ReadTextFile(log_);
   const auto shown = std::chrono::steady_clock::now();
 
@@ -143,11 +162,11 @@ TEST_F(MonitorProgramTest, WithoutTheHookLibraryItTellsSoAndServesTheMouseWhileT
   EXPECT_TRUE(WaitFor([&] { return DriverHoldsTable(mouse_); }, 8s)) << mouse_.Driver();
   std::this_thread::sleep_until(shown + 4s);
   ASSERT_TRUE(monitor_->Running()) << test::ReadTextFile(log_);
-  EXPECT_EQ(test::RunShell(SearchWindow(pid, "^Error", ">/dev/null")), 0) << "the message went by itself";
+  EXPECT_EQ(test::RunShell(SearchWindow(pid, "^Fehler", ">/dev/null")), 0) << "the message went by itself";
 
   // Answered with Return, as a person does: the monitor runs on and keeps serving the mouse.
-  ASSERT_EQ(test::RunShell(SearchWindow(pid, "^Error", "windowfocus --sync %1") + " && xdotool key Return"), 0);
-  EXPECT_TRUE(WaitFor([&] { return test::RunShell(SearchWindow(pid, "^Error", ">/dev/null")) != 0; }, 5s));
+  ASSERT_EQ(test::RunShell(SearchWindow(pid, "^Fehler", "windowfocus --sync %1") + " && xdotool key Return"), 0);
+  EXPECT_TRUE(WaitFor([&] { return test::RunShell(SearchWindow(pid, "^Fehler", ">/dev/null")) != 0; }, 5s));
   mouse_.Event(2, 3);
   EXPECT_TRUE(WaitFor([&] { return CurrentCpiLine(mouse_) == "current-cpi 3"; }, 3s)) << mouse_.Driver();
   ASSERT_TRUE(monitor_->Running()) << test::ReadTextFile(log_);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <chrono>
@@ -30,6 +31,8 @@
 #include "core/tdm.h"
 #include "monitor/monitor_main_window.h"
 #include "monitor/monitor_start.h"
+#include "monitor/tray_language_table.h"
+#include "platform/optional_files.h"
 #include "platform/hid_backend.h"
 #include "platform/hid_backends_setup.h"
 #include "platform/folders.h"
@@ -37,8 +40,11 @@
 #include "platform/window_messages.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fake_hid_backend.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/test_home.h"
 #include "ui/dialogs/message_dialog.h"
+#include "ui/platform_reports.h"
+#include "core/ui_hook.h"
 #include "platform/registry.h"
 #include "tests/support/scripted_hook.h"
 #include "tests/support/virtual_mouse_process.h"
@@ -484,6 +490,67 @@ TEST_F(MonitorWindowTest, TheReportOfDamagedDataShowsItsDetailInTheDarkSkin) {
   delete shown.data();
   window.reset();
   QApplication::setPalette(before);
+}
+
+// Beside its window the monitor speaks the window's language: the box of a missing hook
+// library (its caption, text and button), shown once the window is whole and answered with
+// Return, and the buttons of its report windows.
+TEST_F(MonitorWindowTest, WhatItShowsBesideTheWindowSpeaksTheStoredLanguage) {
+  platform::SetProgramFolderForTesting(QUORV_PROGRAM_DIR);  // the shipped ui.local
+  platform::ForgetUnreadableFilesForTesting();
+  TuiLanguage order(nullptr);  // ui.local's languages, then the tray's own
+  ASSERT_TRUE(order.LoadFromStream(TrayLanguageTable()));
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* text;
+    const char* button;
+  };
+  const Case cases[] = {
+      {"0409", "Error", "libuiHook.so can not be found!", "OK"},
+      {"0407", "Fehler", "libuiHook.so wurde nicht gefunden!", "OK"},
+      {"0804", "错误", "找不到 libuiHook.so！", "确定"},
+      {"CH", "错误", "找不到 libuiHook.so！", "确定"},
+  };
+  InstallPlatformReports();
+  TuiHook::SetLibraryPath(QUORV_TEST_PROGRAM_DIR "/no-such-libuiHook.so");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    const int index = order.GetLanguageIndexByShortID(QString::fromLatin1(c.language));
+    ASSERT_GE(index, 0);
+    dm_->FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(index);
+    QString title, text, button;
+    test::ModalAnswers answers;
+    answers.Then(test::Inspect(
+        [&](QWidget* box) {
+          title = box->windowTitle();
+          auto* message = qobject_cast<QMessageBox*>(box);
+          ASSERT_TRUE(message);
+          text = message->text();
+          button = message->button(QMessageBox::Ok)->text();
+        },
+        test::PressKey(Qt::Key_Return)));
+    auto w = MakeWindow();
+    EXPECT_TRUE(answers.Seen().isEmpty()) << "no box while the window is being made";
+    ASSERT_TRUE(WaitFor([&] { return answers.AllUsed(); }, 5s));
+    EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 5s)) << "Return answers the box";
+    EXPECT_EQ(answers.Unanswered(), 0);
+    EXPECT_EQ(title, QString::fromUtf8(c.title));
+    EXPECT_EQ(text, QString::fromUtf8(c.text));
+    EXPECT_EQ(button, QString::fromUtf8(c.button));
+
+    const std::filesystem::path icon = home_.Root() / "images" / c.language / "icons" / "logo.ico";  // new each case
+    platform::NoteUnreadableFile(icon, icon.string() + " is not a regular file", "the built-in icon is used");
+    ShowUnreadableFiles(w->Language());
+    ASSERT_TRUE(WaitFor([] { return !test::ShownReports().empty(); }, 5s));
+    TFrmDialog* report = test::ShownReports().back();
+    EXPECT_TRUE(test::FindButton(report, QString::fromUtf8(c.button))) << "the report window's button";
+    delete report;
+  }
+  TuiHook::SetLibraryPath("");
+  TuiHook::SetErrorReporter({});
+  platform::ForgetUnreadableFilesForTesting();
+  platform::SetProgramFolderForTesting({});
 }
 
 class MonitorWithMouseTest : public MonitorWindowTest {

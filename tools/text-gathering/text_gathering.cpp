@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 #include "config/main_window/button_function_assignment.h"
@@ -19,6 +20,8 @@
 #include "ui/language/ui_language.h"
 #include "core/program_constants.h"
 #include "core/tdm.h"
+#include "core/ui_hook.h"
+#include "ui/platform_reports.h"
 #include "monitor/monitor_main_window.h"
 #include "monitor/tray_icon.h"
 #include "platform/folders.h"
@@ -122,6 +125,11 @@ TWindowSet::TWindowSet(const QString& languageShortId) : FLanguage(languageShort
   FDialogs.push_back(std::make_unique<TFrmDialog2>(store));
   FDialogs.push_back(std::make_unique<TFRMUPDATE>(store));
   FDialogs.push_back(std::make_unique<TFrmMacro>(store));
+  // The box either program shows when the hook library is missing, laid out as it shows.
+  QMessageBox* hookReport = MakeHookReportBox(QString::fromStdString(TuiHook::MissingLibraryText()),
+                                              QString::fromStdString(TuiHook::MissingLibraryCaption()));
+  hookReport->adjustSize();
+  FDialogs.emplace_back(hookReport);
 
   FMonitorDM = std::make_unique<TDM>(folder);
   prepare(*FMonitorDM);

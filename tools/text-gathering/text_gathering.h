@@ -4,8 +4,8 @@
 // A TWindowSet builds, in one language of "ui.local", every window of both programs: the
 // configuration window with its skinned popup menus, each of its dialogs (the key, combo
 // key, fire key and macro name dialogs, the message and confirmation dialogs, the firmware
-// update window, the macro manager with its menu) and the monitor's about panel with its
-// tray menu. Gather() runs the translation walk over them in collecting mode and adds the
+// update window, the macro manager with its menu, the box of a missing hook library) and
+// the monitor's about panel with its tray menu. Gather() runs the translation walk over them in collecting mode and adds the
 // rows of the menus, which translate themselves when they open, so that every caption,
 // title, tool tip, hint, placeholder and menu row is listed with the window it is on and
 // the source text the programs translate it from.
