@@ -125,6 +125,8 @@ struct TOutcome {
   int profileIndex = -1;
   bool settingsChanged = false;
   std::vector<std::string> mouse;  // what the mouse received, byte for byte
+  int dialogs = 0;                 // modal windows that opened (and were closed)
+  bool operator==(const TOutcome&) const = default;
 };
 
 std::vector<std::string> WhatTheMouseGot(test::VirtualMouseProcess& mouse) {
@@ -158,11 +160,13 @@ void ExpectSameOutcome(const TOutcome& clicked, const TOutcome& acted, const std
   EXPECT_EQ(acted.profileIndex, clicked.profileIndex) << what;
   EXPECT_EQ(acted.settingsChanged, clicked.settingsChanged) << what;
   EXPECT_EQ(acted.mouse, clicked.mouse) << what;
+  EXPECT_EQ(acted.dialogs, clicked.dialogs) << what;
 }
 
 // ---- the main window's controls
 
 struct TMainWindowCase {
+  const char* name;  // the test's name
   const char* what;
   const char* action;  // the name the control's first action has
   std::function<void(TQUORVCFGMAIN&)> reveal;  // by mouse, before the control is worked
@@ -204,15 +208,30 @@ TOutcome RunMainWindowCase(const TMainWindowCase& c, TWay way) {
     } else {
       out.action = WorkThroughAction(control);
     }
+    const std::string action = out.action;
+    const auto capture = [&] {
+      TOutcome now;
+      now.action = action;
+      now.screen = DescribeScreen();
+      // The header holds the profile's id, new in every fresh home; the settings follow it.
+      now.profile = BytesOf(f.DM->FCurrentProfileInfo);
+      now.profile.erase(now.profile.begin(), now.profile.begin() + sizeof(TProfileHeader));
+      now.profiles = BytesOf(f.DM->FAllProfileSettingInfo);
+      now.profileIndex = f.DM->ProfileIndex();
+      now.settingsChanged = SettingsChanged;
+      now.mouse = WhatTheMouseGot(mouse);
+      now.dialogs = unexpected.Unanswered();
+      return now;
+    };
+    // Taken once nothing changes any more: a busy machine may hold a write back.
     Settle();
-    out.screen = DescribeScreen();
-    // The header holds the profile's id, new in every fresh home; the settings follow it.
-    out.profile = BytesOf(f.DM->FCurrentProfileInfo);
-    out.profile.erase(out.profile.begin(), out.profile.begin() + sizeof(TProfileHeader));
-    out.profiles = BytesOf(f.DM->FAllProfileSettingInfo);
-    out.profileIndex = f.DM->ProfileIndex();
-    out.settingsChanged = SettingsChanged;
-    out.mouse = WhatTheMouseGot(mouse);
+    out = capture();
+    for (int round = 0; round < 20; ++round) {
+      test::WaitFor([] { return false; }, std::chrono::milliseconds(300));
+      TOutcome again = capture();
+      if (again == out) break;
+      out = std::move(again);
+    }
     EXPECT_TRUE(f.Reports.empty()) << c.what;
     if (w.UIMENUEX1->IsMenuOpen()) w.UIMENUEX1->Items().CloseWholeMenu();
   }
@@ -220,35 +239,45 @@ TOutcome RunMainWindowCase(const TMainWindowCase& c, TWay way) {
   return out;
 }
 
-TEST(AccessibleActions, EveryKindOfControlDoesWhatAMouseClickDoes) {
-  platform::InstallDefaultHidBackends();
+// One case per kind, each in a process of its own when run by CTest.
+const TMainWindowCase kCases[] = {
+    {"LightColourSwatch", "light colour swatch SKY BLUE", "Toggle", [](TQUORVCFGMAIN& w) { OpenPage(w, 2); },
+     [](TQUORVCFGMAIN& w) -> QWidget* { return w.LightSwatches[5]; },
+     [](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.LIGHTS[0] = {0xFF, 0x00, 0x00, 3, 3, 0}; }},
+    {"BrightnessRadio", "brightness radio LOW", "Press", [](TQUORVCFGMAIN& w) { OpenPage(w, 2); },
+     [](TQUORVCFGMAIN& w) -> QWidget* { return w.RadioLevelLow; }, {}},
+    {"ProfileButton", "profile button 2", "Toggle", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.BtnProfile[1]; }, {}},
+    {"PageTab", "page tab DPI", "Toggle", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.BtnCPI; }, {}},
+    {"CpiLevelButton", "CPI level button 2", "Toggle", [](TQUORVCFGMAIN& w) { OpenPage(w, 1); },
+     [](TQUORVCFGMAIN& w) -> QWidget* { return w.BtnCPILevel[1]; }, {}},
+    {"LinkXYCheckBox", "LINK XY check box", "Toggle", [](TQUORVCFGMAIN& w) { OpenPage(w, 1); },
+     [](TQUORVCFGMAIN& w) -> QWidget* { return w.CheckCPI[0]; }, [](TDM& dm) { dm.FOtherConfig.PASSWHQL = 1; }},
+    {"ButtonMarker", "button marker 3", "Press", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.FConfigButtonSet[2]; }, {}},
+    {"MenuRow", "menu row RIGHT CLICK", "Press", [](TQUORVCFGMAIN& w) { ClickWithMouse(w.FConfigButtonSet[2]); },
+     [](TQUORVCFGMAIN& w) -> QWidget* { return MenuRow(w, QStringLiteral("RIGHT CLICK")); }, {}},
+    {"Expander", "fire key dialog's expander", "Toggle", [](TQUORVCFGMAIN& w) { ShowActive(new TFrmFire(ImageDataBase(), &w)); },
+     [](TQUORVCFGMAIN& w) -> QWidget* { return w.findChild<TFrmFire*>()->Expander1; }, {}},
+};
+
+void PrintTo(const TMainWindowCase& c, std::ostream* os) { *os << c.what; }
+
+class AccessibleActions : public ::testing::TestWithParam<TMainWindowCase> {
+ protected:
+  AccessibleActions() { platform::InstallDefaultHidBackends(); }
   test::ScriptedHookLibrary script;
   test::PointerGuard pointer;
-  const TMainWindowCase cases[] = {
-      {"light colour swatch SKY BLUE", "Toggle", [](TQUORVCFGMAIN& w) { OpenPage(w, 2); },
-       [](TQUORVCFGMAIN& w) -> QWidget* { return w.LightSwatches[5]; },
-       [](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.LIGHTS[0] = {0xFF, 0x00, 0x00, 3, 3, 0}; }},
-      {"brightness radio LOW", "Press", [](TQUORVCFGMAIN& w) { OpenPage(w, 2); },
-       [](TQUORVCFGMAIN& w) -> QWidget* { return w.RadioLevelLow; }, {}},
-      {"profile button 2", "Toggle", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.BtnProfile[1]; }, {}},
-      {"page tab DPI", "Toggle", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.BtnCPI; }, {}},
-      {"CPI level button 2", "Toggle", [](TQUORVCFGMAIN& w) { OpenPage(w, 1); },
-       [](TQUORVCFGMAIN& w) -> QWidget* { return w.BtnCPILevel[1]; }, {}},
-      {"LINK XY check box", "Toggle", [](TQUORVCFGMAIN& w) { OpenPage(w, 1); },
-       [](TQUORVCFGMAIN& w) -> QWidget* { return w.CheckCPI[0]; }, [](TDM& dm) { dm.FOtherConfig.PASSWHQL = 1; }},
-      {"button marker 3", "Press", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.FConfigButtonSet[2]; }, {}},
-      {"menu row RIGHT CLICK", "Press", [](TQUORVCFGMAIN& w) { ClickWithMouse(w.FConfigButtonSet[2]); },
-       [](TQUORVCFGMAIN& w) -> QWidget* { return MenuRow(w, QStringLiteral("RIGHT CLICK")); }, {}},
-      {"fire key dialog's expander", "Toggle", [](TQUORVCFGMAIN& w) { ShowActive(new TFrmFire(ImageDataBase(), &w)); },
-       [](TQUORVCFGMAIN& w) -> QWidget* { return w.findChild<TFrmFire*>()->Expander1; }, {}},
-  };
-  for (const auto& c : cases) {
-    const TOutcome clicked = RunMainWindowCase(c, TWay::MouseClick);
-    const TOutcome acted = RunMainWindowCase(c, TWay::AccessibleAction);
-    EXPECT_EQ(acted.action, c.action) << c.what;
-    ExpectSameOutcome(clicked, acted, c.what);
-  }
+};
+
+TEST_P(AccessibleActions, DoWhatAMouseClickDoes) {
+  const TMainWindowCase& c = GetParam();
+  const TOutcome clicked = RunMainWindowCase(c, TWay::MouseClick);
+  const TOutcome acted = RunMainWindowCase(c, TWay::AccessibleAction);
+  EXPECT_EQ(acted.action, c.action) << c.what;
+  ExpectSameOutcome(clicked, acted, c.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfControl, AccessibleActions, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TMainWindowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorv
