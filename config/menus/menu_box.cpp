@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ui/controls/click_accessible.h"
 #include "ui/controls/skin_button.h"
 #include "ui/event_guard.h"
 #include "ui/image_data_base.h"
@@ -96,9 +97,9 @@ QObject* OpenMenuOf(const QWidget* opener) { return opener->property(kOpenMenuPr
 // was opened for, with a press that does what a click does. The keys stay as they are:
 // they move the highlight, which is told as the focused row.
 
-class TMenuRowAccessible : public QAccessibleWidget {
+class TMenuRowAccessible : public TClickAccessible {
  public:
-  explicit TMenuRowAccessible(TuiMenuBoxItem* row) : QAccessibleWidget(row, QAccessible::MenuItem) {}
+  explicit TMenuRowAccessible(TuiMenuBoxItem* row) : TClickAccessible(row, QAccessible::MenuItem) {}
   QString text(QAccessible::Text t) const override {
     return t == QAccessible::Name ? Row()->Text() : QAccessibleWidget::text(t);
   }
@@ -126,15 +127,11 @@ class TMenuRowAccessible : public QAccessibleWidget {
   int indexOfChild(const QAccessibleInterface* child) const override {
     return child && child->object() && child->object() == OpenMenuOf(Row()) ? 0 : -1;
   }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& action) override {
-    if (action != pressAction()) return;
-    // Deferred as a button's press is: what the choice does (a dialog) must not hold up
-    // the screen reader's call.
-    QPointer<TuiMenuBoxItem> row(Row());
-    QTimer::singleShot(0, row, Guarded([row] {
-                         if (TuiMenuBox* box = row ? row->MenuBox() : nullptr) box->ChooseRow(row);
-                       }));
+
+ protected:
+  // As a release on the row.
+  void Click() override {
+    if (TuiMenuBox* box = Row()->MenuBox()) box->ChooseRow(Row());
   }
 
  private:

@@ -2,15 +2,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ui/controls/skin_button.h"
 #include "ui/controls/skin_check_box.h"
 #include "ui/controls/skin_dialog.h"
+#include "ui/controls/skin_expander.h"
 #include "ui/controls/skin_list_box.h"
 #include "ui/controls/skin_number_box.h"
 #include "ui/controls/skin_progress_bar.h"
 #include "ui/controls/skin_radio.h"
+#include "ui/controls/skin_swatch.h"
 #include "ui/controls/skin_tab_control.h"
 #include "ui/controls/skin_track_bar.h"
 #include "ui/controls/text_fit.h"
@@ -78,6 +81,80 @@ TEST(SkinControls, AccessiblePressClicksButtonsThatStayPressedToo) {
     waited.restart();
     while (waited.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(clicks, 1);
+  }
+}
+
+// Press and toggle are both the control's click, whichever one a kind offers first, on
+// every kind; setFocus only focuses; a disabled or hidden control offers no click and takes
+// none.
+TEST(SkinControls, EveryKindTakesPressAndToggleAsItsClickAndNothingElse) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* stays = new TSkinButton(QStringLiteral("Profile 2"), &window);
+  stays->SetStaysPressed(true);
+  auto* expander = new TSkinExpander(QStringLiteral("Type"), &window);
+  expander->setGeometry(0, 100, 200, 80);
+  struct Kind {
+    QWidget* control;
+    QString firstAction;
+  };
+  const Kind kinds[] = {{new TSkinButton(QStringLiteral("APPLY"), &window), QAccessibleActionInterface::pressAction()},
+                        {stays, QAccessibleActionInterface::toggleAction()},
+                        {new TSkinRadioButton(QStringLiteral("500HZ"), &window), QAccessibleActionInterface::pressAction()},
+                        {new TSkinCheckBox(QStringLiteral("LINK"), &window), QAccessibleActionInterface::toggleAction()},
+                        {new TSkinSwatch(0xFF00ACFDu, &window), QAccessibleActionInterface::toggleAction()},
+                        {expander, QAccessibleActionInterface::toggleAction()}};
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const Kind& kind : kinds) {
+    const std::string what = kind.control->metaObject()->className();
+    int clicks = 0;
+    if (auto* button = qobject_cast<QAbstractButton*>(kind.control))
+      QObject::connect(button, &QAbstractButton::clicked, [&] { ++clicks; });
+    // An expander's click is seen as a fold or an opening.
+    bool expanded = expander->IsExpanded();
+    const auto count = [&] {
+      if (kind.control == expander && expander->IsExpanded() != expanded) {
+        expanded = expander->IsExpanded();
+        ++clicks;
+      }
+      return clicks;
+    };
+    // The click comes from the event loop; one that is not to come is given a little while.
+    const auto settle = [&](int wanted, int waitMs = 2000) {
+      QElapsedTimer waited;
+      waited.start();
+      while (count() < wanted && waited.elapsed() < waitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+      QCoreApplication::processEvents();
+      return count();
+    };
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(kind.control);
+    ASSERT_NE(iface, nullptr) << what;
+    ASSERT_NE(iface->actionInterface(), nullptr) << what;
+    const QStringList names = iface->actionInterface()->actionNames();
+    ASSERT_FALSE(names.isEmpty()) << what;
+    EXPECT_EQ(names.first(), kind.firstAction) << what;
+    int wanted = 0;
+    for (const QString& click : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+      iface->actionInterface()->doAction(click);
+      EXPECT_EQ(settle(++wanted), wanted) << what << " " << click.toStdString();
+    }
+    if (names.contains(QAccessibleActionInterface::setFocusAction())) {
+      iface->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+      EXPECT_EQ(settle(wanted + 1, 200), wanted) << what << ": setFocus clicked";
+      EXPECT_TRUE(kind.control->hasFocus()) << what;
+    }
+    kind.control->setEnabled(false);
+    EXPECT_FALSE(iface->actionInterface()->actionNames().contains(kind.firstAction)) << what;
+    iface->actionInterface()->doAction(kind.firstAction);
+    EXPECT_EQ(settle(wanted + 1, 200), wanted) << what << ": a disabled control was clicked";
+    // Nor does one its window keeps hidden, enabled or not (the firmware button, a hidden radio).
+    kind.control->setEnabled(true);
+    kind.control->hide();
+    EXPECT_FALSE(iface->actionInterface()->actionNames().contains(kind.firstAction)) << what;
+    iface->actionInterface()->doAction(kind.firstAction);
+    EXPECT_EQ(settle(wanted + 1, 200), wanted) << what << ": a hidden control was clicked";
   }
 }
 

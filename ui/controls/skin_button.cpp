@@ -1,25 +1,22 @@
 #include "ui/controls/skin_button.h"
 
-#include <QAccessibleWidget>
 #include <QDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 
+#include "ui/controls/click_accessible.h"
 #include "ui/controls/text_fit.h"
 #include "ui/skin_style.h"
 
 namespace quorv {
 namespace {
 
-// Qt's own interface for a button that stays pressed offers a toggle that flips the state
-// without a click, so a screen reader's press would show a profile or tab button pressed
-// while no click handler ran and nothing switched. Here press and toggle are both the
-// click a mouse or the space key gives; deferred as Qt's press is, so a handler that opens
-// a dialog does not hold up the screen reader's call.
-class TSkinButtonAccessible : public QAccessibleWidget {
+// Its action is the button's click (click_accessible.h), offered as toggle on a button that
+// stays pressed (profile, tab).
+class TSkinButtonAccessible : public TButtonClickAccessible {
  public:
-  explicit TSkinButtonAccessible(TSkinButton* button) : QAccessibleWidget(button, QAccessible::Button) {
+  explicit TSkinButtonAccessible(TSkinButton* button) : TButtonClickAccessible(button, QAccessible::Button) {
     addControllingSignal(QStringLiteral("clicked(bool)"));
   }
   QAccessible::Role role() const override {
@@ -37,16 +34,6 @@ class TSkinButtonAccessible : public QAccessibleWidget {
     s.pressed = Button()->isDown();
     return s;
   }
-  QStringList actionNames() const override {
-    QStringList names;
-    if (widget()->isEnabled()) names << (Button()->StaysPressed() ? toggleAction() : pressAction());
-    return names + QAccessibleWidget::actionNames();
-  }
-  void doAction(const QString& action) override {
-    if (!widget()->isEnabled()) return;
-    if (action == pressAction() || action == toggleAction()) Button()->animateClick();
-    else QAccessibleWidget::doAction(action);
-  }
   // The menu opened from the button, after its own children, while it is open.
   int childCount() const override { return QAccessibleWidget::childCount() + (OpenMenu() ? 1 : 0); }
   QAccessibleInterface* child(int index) const override {
@@ -59,6 +46,9 @@ class TSkinButtonAccessible : public QAccessibleWidget {
     if (child && child->object() && child->object() == OpenMenu()) return QAccessibleWidget::childCount();
     return QAccessibleWidget::indexOfChild(child);
   }
+
+ protected:
+  QString ClickActionName() const override { return Button()->StaysPressed() ? toggleAction() : pressAction(); }
 
  private:
   QObject* OpenMenu() const { return widget()->property(kOpenMenuProperty).value<QObject*>(); }

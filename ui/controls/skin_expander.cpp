@@ -4,11 +4,46 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/controls/click_accessible.h"
 #include "ui/skin_style.h"
 
 namespace quorv {
+namespace {
+
+// A grouping named by its caption, told folded or open; its toggle is the header's click.
+class TSkinExpanderAccessible : public TClickAccessible {
+ public:
+  explicit TSkinExpanderAccessible(TSkinExpander* expander) : TClickAccessible(expander, QAccessible::Grouping) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = Expander()->IsExpanded();
+    s.collapsed = !Expander()->IsExpanded();
+    return s;
+  }
+
+ protected:
+  QString ClickActionName() const override { return toggleAction(); }
+  void Click() override { Expander()->ClickHeader(); }
+
+ private:
+  TSkinExpander* Expander() const { return static_cast<TSkinExpander*>(widget()); }
+};
+
+QAccessibleInterface* ExpanderAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("quorv::TSkinExpander") && object && object->isWidgetType())
+    return new TSkinExpanderAccessible(static_cast<TSkinExpander*>(object));
+  return nullptr;
+}
+
+}  // namespace
 
 TSkinExpander::TSkinExpander(const QString& text, QWidget* parent) : QWidget(parent) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(ExpanderAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleInstalled;
   FAccentColor = skin::kAccent;
   FBorderColor = skin::kBorder;
   FContent = new QWidget(this);
@@ -47,9 +82,11 @@ void TSkinExpander::PlaceContent() {
   FContent->setGeometry(1, kHeaderHeight, width() - 2, qMax(0, FExpandedHeight - kHeaderHeight - 1));
 }
 
+void TSkinExpander::ClickHeader() { SetIsExpanded(!FExpanded); }
+
 void TSkinExpander::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && event->position().y() < kHeaderHeight) {
-    SetIsExpanded(!FExpanded);
+    ClickHeader();
     event->accept();
     return;
   }

@@ -2,7 +2,7 @@
 // TSkinExpander: a framed panel with a caption in its header ("Type", "Options"). Clicking
 // the header folds the panel up to the header or opens it again; the controls placed on
 // Content() fold with it. Presented to the accessibility layer as a grouping named by its
-// caption.
+// caption, told folded or open, whose toggle is the header's click.
 #include <QColor>
 #include <QWidget>
 
@@ -24,6 +24,8 @@ class TSkinExpander : public QWidget {
   QWidget* Content() const { return FContent; }
   bool IsExpanded() const { return FExpanded; }
   void SetIsExpanded(bool expanded);
+  // What a left click on the header does: folds the panel, or opens it again.
+  void ClickHeader();
   void SetStyleLookup(const QString& styleName);
 
  protected:

@@ -2,12 +2,44 @@
 
 #include <QPainter>
 
+#include "ui/controls/click_accessible.h"
 #include "ui/controls/text_fit.h"
 #include "ui/skin_style.h"
 
 namespace quorv {
+namespace {
+
+// A check box to a screen reader (the radio button tells itself as one of its own kind,
+// skin_radio.cpp). Its toggle is the click, so what a click on it runs runs (Qt's own
+// toggle would only flip the box and emit no clicked()).
+class TSkinIndicatorAccessible : public TButtonClickAccessible {
+ public:
+  explicit TSkinIndicatorAccessible(QAbstractButton* button) : TButtonClickAccessible(button, QAccessible::CheckBox) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = Button()->isChecked();
+    return s;
+  }
+
+ protected:
+  QString ClickActionName() const override { return toggleAction(); }
+};
+
+QAccessibleInterface* IndicatorAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("quorv::TSkinIndicatorButton") && object && object->isWidgetType())
+    return new TSkinIndicatorAccessible(static_cast<QAbstractButton*>(object));
+  return nullptr;
+}
+
+}  // namespace
 
 TSkinIndicatorButton::TSkinIndicatorButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(IndicatorAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleInstalled;
   FAccentColor = skin::kAccent;
   FBorderColor = skin::kBorder.lighter(130);
   setText(text);

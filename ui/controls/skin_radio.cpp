@@ -1,18 +1,19 @@
 #include "ui/controls/skin_radio.h"
 
-#include <QAccessibleWidget>
 #include <QPainter>
 
+#include "ui/controls/click_accessible.h"
 #include "ui/skin_style.h"
 
 namespace quorv {
 namespace {
 
 // Qt presents a checkable QAbstractButton as a check box unless it is auto-exclusive;
-// our groups span parents, so the radio role is given here.
-class TSkinRadioAccessible : public QAccessibleWidget {
+// our groups span parents, so the radio role is given here. Its press is the radio's click
+// (click_accessible.h).
+class TSkinRadioAccessible : public TButtonClickAccessible {
  public:
-  explicit TSkinRadioAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::RadioButton) {
+  explicit TSkinRadioAccessible(QAbstractButton* widget) : TButtonClickAccessible(widget, QAccessible::RadioButton) {
     addControllingSignal(QStringLiteral("toggled(bool)"));
   }
   QString text(QAccessible::Text t) const override {
@@ -28,15 +29,11 @@ class TSkinRadioAccessible : public QAccessibleWidget {
     s.checked = static_cast<QAbstractButton*>(widget())->isChecked();
     return s;
   }
-  QStringList actionNames() const override { return {pressAction()}; }
-  void doAction(const QString& action) override {
-    if (action == pressAction()) static_cast<QAbstractButton*>(widget())->click();
-  }
 };
 
 QAccessibleInterface* RadioAccessibleFactory(const QString& className, QObject* object) {
   if (className == QLatin1String("quorv::TSkinRadioButton") && object && object->isWidgetType()) {
-    return new TSkinRadioAccessible(static_cast<QWidget*>(object));
+    return new TSkinRadioAccessible(static_cast<QAbstractButton*>(object));
   }
   return nullptr;
 }

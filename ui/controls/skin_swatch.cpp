@@ -2,11 +2,43 @@
 
 #include <QPainter>
 
+#include "ui/controls/click_accessible.h"
 #include "ui/controls/skin_color_quad.h"
 
 namespace quorv {
+namespace {
+
+// A check box to a screen reader, checked on the marked swatch. Its toggle is the swatch's
+// click, which chooses the colour; the page then marks it (Qt's own toggle would only mark
+// it, beside the one marked already, and choose nothing).
+class TSkinSwatchAccessible : public TButtonClickAccessible {
+ public:
+  explicit TSkinSwatchAccessible(TSkinSwatch* swatch) : TButtonClickAccessible(swatch, QAccessible::CheckBox) {}
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.checkable = true;
+    s.checked = static_cast<TSkinSwatch*>(widget())->Marked();
+    return s;
+  }
+
+ protected:
+  QString ClickActionName() const override { return toggleAction(); }
+};
+
+QAccessibleInterface* SwatchAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("quorv::TSkinSwatch") && object && object->isWidgetType())
+    return new TSkinSwatchAccessible(static_cast<TSkinSwatch*>(object));
+  return nullptr;
+}
+
+}  // namespace
 
 TSkinSwatch::TSkinSwatch(std::uint32_t fill, QWidget* parent) : QAbstractButton(parent), FFill(fill) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(SwatchAccessibleFactory);
+    return true;
+  }();
+  (void)accessibleInstalled;
   setText(ColorToText(fill));
   setCursor(Qt::PointingHandCursor);
   setCheckable(true);

@@ -1,8 +1,9 @@
 #pragma once
 // TSkinSwatch: a small rounded rectangle filled with one colour that the user clicks to
-// choose it (the light colours). A QAbstractButton, so it is a named button to the
-// accessibility layer ("#FFFF0000") and clicked() works as for any button; Tab reaches it,
-// and it shows a dotted ring while it has the keyboard.
+// choose it (the light colours). A QAbstractButton, so clicked() works as for any button;
+// a check box to the accessibility layer, named by its text ("#FFFF0000") unless given a
+// name, whose toggle is the click (skin_swatch.cpp). Tab reaches it, and it shows a dotted
+// ring while it has the keyboard.
 #include <QAbstractButton>
 #include <cstdint>
 

@@ -16,4 +16,4 @@ command -v dbus-run-session >/dev/null 2>&1 || skip "dbus-run-session is not ins
 dbus-run-session -- true >/dev/null 2>&1 || skip "dbus-run-session cannot start a session bus"
 
 # The script bounds every wait; this bounds the whole run should the session itself hang.
-exec timeout -k 5 85 dbus-run-session -- "$python" "$here/run_scenarios.py"
+exec timeout -k 5 105 dbus-run-session -- "$python" "$here/run_scenarios.py"

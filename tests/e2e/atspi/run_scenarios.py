@@ -17,8 +17,8 @@ import tempfile
 import time
 
 SKIP = 77
-# Every wait ends by then, so the whole run stays within about a minute and a quarter.
-RUN_DEADLINE = time.monotonic() + 70
+# Every wait ends by then, so the whole run stays within about a minute and a half.
+RUN_DEADLINE = time.monotonic() + 90
 PROGRAM_DIR = os.environ.get("QUORV_PROGRAM_DIR", "")
 TEST_PROGRAM_DIR = os.environ.get("QUORV_TEST_PROGRAM_DIR", "")
 BUS_LAUNCHERS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
@@ -452,10 +452,80 @@ def a_markers_description_follows_its_function(window, env):
     wait_for('the marker told as "RIGHT CLICK" without a description', lambda: told("RIGHT CLICK", ""), timeout=5)
 
 
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def pixels_of_colour(extents, rgb):
+    """How many pixels of the screen within extents (x, y, width, height) show rgb exactly,
+    read back from the X server as drawn."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype, x11.XOpenDisplay.argtypes = ctypes.c_void_p, [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype, x11.XDefaultRootWindow.argtypes = ctypes.c_ulong, [ctypes.c_void_p]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(os.environ["DISPLAY"].encode())
+    if not display:
+        raise Failed("the X display cannot be opened to read the screen")
+    try:
+        x, y, width, height = extents
+        image = x11.XGetImage(display, x11.XDefaultRootWindow(display), x, y, width, height, 0xFFFFFFFF, 2)
+        if not image or image.contents.bits_per_pixel != 32:
+            raise Failed("the screen cannot be read as 32-bit pixels")
+        shown = image.contents
+        data = ctypes.string_at(shown.data, shown.bytes_per_line * shown.height)
+        x11.XDestroyImage(image)
+    finally:
+        x11.XCloseDisplay(display)
+    wanted = bytes((rgb & 0xFF, rgb >> 8 & 0xFF, rgb >> 16 & 0xFF))  # blue, green, red in memory
+    return sum(1 for row in range(height) for column in range(width)
+               if data[row * shown.bytes_per_line + column * 4:row * shown.bytes_per_line + column * 4 + 3] == wanted)
+
+
+def a_light_colour_is_chosen_through_the_bus(window, env):
+    """The swatch SKY BLUE toggled as a screen reader toggles it chooses the colour as a click
+    does: it alone reads checked, the mouse gets the colour, the picture shows it."""
+    import pyatspi
+
+    colours = ("RED", "ORANGE", "YELLOW", "GREEN", "INDIGO", "SKY BLUE", "PURPLE")
+    press(find_control(window, "LIGHT"))
+    swatches = {colour: find_control(window, colour, ("check box",)) for colour in colours}
+    sky = swatches["SKY BLUE"]
+    wait_for('the swatch "SKY BLUE" shown', lambda: has_state(sky, pyatspi.STATE_SHOWING), timeout=3)
+    if is_pressed(sky):
+        raise Failed('"SKY BLUE" reads checked before it was chosen')
+    frame = sky
+    while frame.parent is not None and frame.parent.getRoleName() != "application":
+        frame = frame.parent
+    extents = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    area = (extents.x, extents.y, extents.width, extents.height)
+    sky_blue = 0x00ACFD
+    before = pixels_of_colour(area, sky_blue)
+    virtual_mouse(env, "log", "--clear")
+    press(sky)
+
+    def checked():
+        return [colour for colour, swatch in swatches.items() if is_pressed(swatch)]
+
+    wait_for('"SKY BLUE" the only checked swatch', lambda: checked() == ["SKY BLUE"], timeout=5)
+    wait_for("the colour 00 AC FD at the mouse", lambda: any(
+        step == "7@1104" and payload[:3] == b"\x00\xac\xfd" for step, payload in received(env)), timeout=5)
+    # The swatch itself was sky blue before; the picture's light now is too.
+    wait_for("the picture shown in sky blue",
+             lambda: pixels_of_colour(area, sky_blue) > before + 400, timeout=3)
+
+
 SCENARIOS = (profile_button_switches_the_mouse, apply_on_the_dpi_page_reaches_mouse_and_driver,
              mouse_profile_switch_during_apply_wins, mouse_profile_key_presses_the_profile_button,
              a_function_is_chosen_through_the_menu_alone, colours_and_the_current_level_are_told_apart,
-             hidden_controls_are_not_offered_and_the_test_area_is_named, a_markers_description_follows_its_function)
+             hidden_controls_are_not_offered_and_the_test_area_is_named, a_markers_description_follows_its_function,
+             a_light_colour_is_chosen_through_the_bus)
 
 
 def run(processes):
