@@ -12,7 +12,10 @@ namespace {
 // A control a click can reach: enabled, and not kept hidden on its window (the firmware
 // button, a page not shown). Asked of its window, not of the screen, so a window not shown yet
 // still takes a screen reader's press on what it will show.
-bool Clickable(const QWidget* control) { return control->isEnabled() && control->isVisibleTo(control->window()); }
+bool Clickable(const QWidget* control) {
+  const QWidget* window = control->window();
+  return control->isEnabled() && (control == window || control->isVisibleTo(window));
+}
 
 }  // namespace
 
