@@ -88,7 +88,8 @@ bool Choose(TSkinRadioButton* radio, TWay way) {
       QCoreApplication::processEvents();
       return true;
     case TWay::Accessibility: {
-      if (!radio->isEnabled()) return false;
+      // A screen reader is offered no press on a radio its window keeps hidden.
+      if (!radio->isVisible() || !radio->isEnabled()) return false;
       QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(radio);
       iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
       QCoreApplication::processEvents();

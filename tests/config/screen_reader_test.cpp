@@ -16,9 +16,10 @@ namespace {
 
 using test::MainFormFixture;
 
-// The test area is named by its caption. One of its rows is told as
-// focused only while the area has the keyboard: after Tab moves on, the control that has
-// the keyboard is the only one told focused; on another page its rows are not shown.
+// The test area is named by its caption and takes no keyboard: a click in it leaves the
+// keyboard, and what is told as focused, where they were; on another page its rows are not
+// shown. A list that does take the keyboard tells its current row as focused only while it
+// has the keyboard.
 TEST(ScreenReaderTruth, TheTestAreaIsNamedAndFocusedOnlyWhileItHasTheKeyboard) {
   MainFormFixture f;
   test::PointerGuard pointer;
@@ -31,37 +32,55 @@ TEST(ScreenReaderTruth, TheTestAreaIsNamedAndFocusedOnlyWhileItHasTheKeyboard) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("TEST AREA"));
   EXPECT_EQ(list->role(), QAccessible::List);
-  const auto focusedRows = [&] {
+  const auto focusedRows = [](QAccessibleInterface* of) {
     QList<int> rows;
-    for (int i = 0; i < list->childCount(); ++i) {
-      if (list->child(i)->state().focused) rows << i;
+    for (int i = 0; i < of->childCount(); ++i) {
+      if (of->child(i)->state().focused) rows << i;
     }
     return rows;
   };
 
-  // Below the picture, a click puts the keyboard on the area and on the row clicked.
-  QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(75, 190));
-  ASSERT_TRUE(area->hasFocus());
-  const int clicked = area->currentRow();
-  ASSERT_GE(clicked, 0);
-  EXPECT_TRUE(list->state().focused);
-  EXPECT_EQ(focusedRows(), QList<int>{clicked});
-  EXPECT_EQ(list->focusChild(), list->child(clicked));
-  EXPECT_FALSE(list->child(clicked)->state().invisible);
-
   QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
-  QWidget* next = QApplication::focusWidget();
-  ASSERT_NE(next, nullptr);
-  ASSERT_NE(next, area);
-  EXPECT_TRUE(QAccessible::queryAccessibleInterface(next)->state().focused);
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  ASSERT_NE(focused, area);
+  QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(75, 190));
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(focused)->state().focused);
   EXPECT_FALSE(list->state().focused);
-  EXPECT_EQ(focusedRows(), QList<int>{});
+  EXPECT_EQ(focusedRows(list), QList<int>{});
   EXPECT_EQ(list->focusChild(), nullptr);
+  const int shown = area->indexAt(QPoint(75, 190)).row();  // a row in view
+  ASSERT_GE(shown, 0);
+  EXPECT_FALSE(list->child(shown)->state().invisible);
 
   QTest::mouseClick(w.BtnCPI, Qt::LeftButton);
   ASSERT_FALSE(area->isVisible());
   EXPECT_TRUE(list->state().invisible);
-  EXPECT_TRUE(list->child(clicked)->state().invisible);
+  EXPECT_TRUE(list->child(shown)->state().invisible);
+
+  // A list that takes the keyboard: its current row is focused while it has it, and only then.
+  QWidget window;
+  auto* keyed = new TSkinListBox(&window);
+  keyed->setGeometry(0, 0, 150, 100);
+  for (const char* item : {"one", "two", "three"}) keyed->addItem(QString::fromLatin1(item));
+  auto* other = new TSkinListBox(&window);
+  other->setGeometry(0, 110, 150, 60);
+  window.resize(160, 180);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(keyed->viewport(), Qt::LeftButton, {}, keyed->visualItemRect(keyed->item(1)).center());
+  ASSERT_TRUE(keyed->hasFocus());
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(keyed);
+  EXPECT_TRUE(rows->state().focused);
+  EXPECT_EQ(focusedRows(rows), QList<int>{1});
+  EXPECT_EQ(rows->focusChild(), rows->child(1));
+  QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(other->hasFocus());
+  EXPECT_FALSE(rows->state().focused);
+  EXPECT_EQ(focusedRows(rows), QList<int>{});
+  EXPECT_EQ(rows->focusChild(), nullptr);
 }
 
 // A marker tells its function's hint (the macro it runs, the key it sends) as soon as the
