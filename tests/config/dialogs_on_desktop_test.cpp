@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "config/dialogs/combo_key_dialog.h"
 #include "config/dialogs/fire_key_dialog.h"
@@ -34,6 +36,7 @@
 #include "tests/support/desktop_on_x.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
+#include "tests/support/xvfb_server.h"
 
 namespace quorv {
 namespace {
@@ -85,6 +88,8 @@ void OpenMacroManager(TQUORVCFGMAIN& window) {
 // What Qt believes of the dialog's place and of its controls' against what the X server
 // shows: the controls' places are what a screen reader is told and where menus open.
 void ExpectKnowsWhereItIs(QWidget* dialog, const std::string& what) {
+  // Qt hears of a move from the window manager in its own time.
+  test::WaitFor([&] { return dialog->geometry().topLeft() == test::WindowSystemPosition(*dialog); }, 15s);
   const QPoint shown = test::WindowSystemPosition(*dialog);
   EXPECT_EQ(dialog->mapToGlobal(QPoint(0, 0)), shown) << what;
   EXPECT_EQ(dialog->geometry().topLeft(), shown) << what;
@@ -232,13 +237,12 @@ TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepThePr
     ASSERT_NE(manager, nullptr);
     Settled(manager);
     test::ClickOn(manager->BTNMIN);
-    EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*f.Window) && test::Iconic(*manager); }, 5s))
-        << "main window iconic " << test::Iconic(*f.Window) << ", manager iconic " << test::Iconic(*manager);
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, true));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, true));
 
     test::ActivateFromOutside(*f.Window);
-    EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*f.Window) && !test::Iconic(*manager); }, 5s))
-        << "main window iconic " << test::Iconic(*f.Window) << ", manager iconic " << test::Iconic(*manager);
-    EXPECT_TRUE(test::WaitFor([&] { return !f.Window->isMinimized() && !manager->isMinimized(); }, 3s));
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, false));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, false));
     // The modal manager is the window that takes the input, and it knows where it is again.
     EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, 3s));
     test::PumpEvents(150ms);
@@ -251,6 +255,55 @@ TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepThePr
   // The main window takes clicks again.
   test::ClickOn(f.Window->BtnProfile[1]);
   EXPECT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 1; }, 5s));
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// A restore the window manager makes while the program is busy (it has not yet looked at
+// the minimize either) still leaves both windows restored, and the manager's minimize
+// button minimizes them again.
+TEST(DialogsOnDesktop, WindowsRestoredWhileTheProgramIsBusyMinimizeAgain) {
+  if (!test::RunOnDesktop()) return;
+  TShownMainWindow shown([](TDM& dm) { dm.SwitchToProfile(0); });
+  auto& [hook, f] = shown;
+  test::ModalAnswers answers;
+  answers.Then([&](QWidget* dialog) {
+    auto* manager = qobject_cast<TFrmMacro*>(dialog);
+    ASSERT_NE(manager, nullptr);
+    Settled(manager);
+    // Right after the button's own work the program stays busy, running none of its events,
+    // until the window manager has minimized both windows and a taskbar has restored them.
+    bool busy = true;
+    QObject::connect(manager->BTNMIN, &QAbstractButton::clicked, manager, [&] {
+      if (!busy) return;
+      busy = false;
+      const auto both = [&](bool iconic) {
+        for (int i = 0; i < 1500; ++i) {
+          if (test::Iconic(*f.Window) == iconic && test::Iconic(*manager) == iconic) return true;
+          std::this_thread::sleep_for(10ms);
+        }
+        return false;
+      };
+      EXPECT_TRUE(both(true)) << "the window manager did not minimize the windows";
+      EXPECT_EQ(test::RunShell("xdotool windowactivate " +
+                               std::to_string(static_cast<unsigned long>(f.Window->winId()))),
+                0);
+      EXPECT_TRUE(both(false)) << "the window manager did not restore the windows";
+    });
+    test::ClickOn(manager->BTNMIN);
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, false));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, false));
+    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, 10s));
+
+    test::ClickOn(manager->BTNMIN);
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, true));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, true));
+    test::ActivateFromOutside(*f.Window);
+    EXPECT_TRUE(test::BothShowMinimized(*manager, false));
+    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, 10s));
+    test::CloseByClick(manager, manager->BTNCLOSE);
+  });
+  OpenMacroManager(*f.Window);
+  ASSERT_TRUE(AllAnsweredAndClosed(answers));
   EXPECT_TRUE(f.Reports.empty());
 }
 

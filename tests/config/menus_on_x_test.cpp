@@ -224,7 +224,8 @@ TEST(MainWindowOnX, AClickOnAProfileWhileAFunctionMenuIsOpenSwitchesTheProfile) 
   EXPECT_FALSE(f.Window->UIMENUEX1->IsMenuOpen());
   EXPECT_TRUE(f.Window->BtnProfile[1]->IsPressed());
   EXPECT_FALSE(f.Window->BtnProfile[0]->IsPressed());
-  EXPECT_TRUE(f.Window->isActiveWindow());
+  // The window system hands the activation back once the menu's popup is gone.
+  EXPECT_TRUE(test::WaitFor([&] { return f.Window->isActiveWindow(); }, 10s));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 //   }
 #include <QPoint>
 #include <QWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <ostream>
 #include <string>
 
@@ -53,6 +56,11 @@ bool Iconic(const QWidget& window);
 // taskbar does.
 void MinimizeFromOutside(const QWidget& window);
 void ActivateFromOutside(const QWidget& window);
+// Runs Qt's events until the window manager (WM_STATE) and Qt (the window's state) both
+// show `window` minimized, or both show it not minimized; the window system reports either
+// in its own time, however busy the machine. A failure says what each of them showed.
+::testing::AssertionResult BothShowMinimized(const QWidget& window, bool minimized,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 }  // namespace quorv::test
 
