@@ -101,7 +101,8 @@ TInputSync* InputSync() {
 void Settle(std::chrono::milliseconds pump) {
   if (TInputSync* sync = InputSync(); sync && XDisplay()) {
     Display* display = XDisplay();
-    EXPECT_TRUE(sync->Sync(display, 15s)) << "Qt did not get the X server's events within 15 s";
+    EXPECT_TRUE(sync->Sync(display, kWindowSystemWait))
+        << "Qt did not get the X server's events within " << kWindowSystemWait.count() << " s";
   }
   PumpEvents(pump);
 }
@@ -133,8 +134,8 @@ bool RunOnDesktop(WindowManagement management) {
 void ShowActive(QWidget& window) {
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }, 5s));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWindowSystemWaitMs));
+  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }, kWindowSystemWait));
   PumpEvents(100ms);
 }
 
@@ -163,7 +164,7 @@ void ClickOn(const QWidget* widget) {
 
 void CloseByClick(QWidget* dialog, const QWidget* button) {
   ClickOn(button);
-  if (WaitFor([&] { return !dialog->isVisible(); }, 3s)) return;
+  if (WaitFor([&] { return !dialog->isVisible(); }, kWindowSystemWait)) return;
   ADD_FAILURE() << "a click on " << (button ? button->objectName().toStdString() : "no button")
                 << " did not close " << dialog->objectName().toStdString();
   if (auto* modal = qobject_cast<QDialog*>(dialog)) modal->reject();

@@ -17,6 +17,12 @@
 
 namespace quorv::test {
 
+// How long a test waits for what the X server, the window manager or Qt report in their own
+// time (a window shown, activated, minimized, an input arrived): a wait that ends as soon as
+// the condition holds, with room for a machine whose cores are all busy.
+inline constexpr std::chrono::seconds kWindowSystemWait{20};
+inline constexpr int kWindowSystemWaitMs = 20000;
+
 // Whether the desktop has a window manager: a test of what Qt and the X server do alone (a
 // popup's pointer grab, windows placed where the program puts them) runs without one.
 enum class WindowManagement { kOpenbox, kNone };
@@ -60,7 +66,7 @@ void ActivateFromOutside(const QWidget& window);
 // show `window` minimized, or both show it not minimized; the window system reports either
 // in its own time, however busy the machine. A failure says what each of them showed.
 ::testing::AssertionResult BothShowMinimized(const QWidget& window, bool minimized,
-                                             std::chrono::milliseconds timeout = std::chrono::seconds(15));
+                                             std::chrono::milliseconds timeout = kWindowSystemWait);
 
 }  // namespace quorv::test
 
