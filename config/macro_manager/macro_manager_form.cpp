@@ -21,6 +21,7 @@
 #include "config/menus/ui_menu_ex.h"
 #include "ui/skin_style.h"
 #include "ui/language/translate.h"
+#include "ui/restore_follower.h"
 #include "core/key_tables.h"
 #include "core/macro_names.h"
 #include "core/ui_actions_class.h"
@@ -75,6 +76,8 @@ TFrmMacro::TFrmMacro(TImageDataBase& store, QWidget* parent)
     : TSkinDialog(kWindowSize, parent), FMainWindow(DialogOpener(parent)) {
   setObjectName(QStringLiteral("FrmMacro"));
   setWindowTitle(Translate(QStringLiteral("MACRO MANAGER")));
+  // BTNMIN minimizes the manager itself, so its state must follow a restore.
+  FollowRestores(*this);
   FormCreate(store);
   ConnectHandlers();
 }

@@ -26,6 +26,7 @@
 #include "ui/event_guard.h"
 #include "ui/image_data_base.h"
 #include "ui/platform_reports.h"
+#include "ui/restore_follower.h"
 #include "config/menus/ui_menu_ex.h"
 #include "ui/skin_style.h"
 #include "ui/language/qt_translations.h"
@@ -74,6 +75,8 @@ TQUORVCFGMAIN::TQUORVCFGMAIN(TDM& dm, TStartMacroSet macros, QWidget* parent) : 
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainFormWidth, kMainFormHeight);
   setWindowTitle(QString::fromLatin1(ConfigTitle));
+  // The minimize button minimizes the window itself, so its state must follow a restore.
+  FollowRestores(*this);
   StartMonitorProgram = [](std::string_view exeName) { return platform::StartPeerProgram(exeName); };
   ScreenLeftEdges = QtScreenLeftEdges;
 

@@ -72,8 +72,8 @@ int CountSteps(const std::vector<std::string>& log, const std::string& step) {
 void ShowWithTheMouse(TQUORVCFGMAIN& window) {
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  ASSERT_TRUE(test::WaitFor([&] { return window.BtnApply->isEnabled(); }, 10s));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWindowSystemWaitMs));
+  ASSERT_TRUE(test::WaitFor([&] { return window.BtnApply->isEnabled(); }, test::kWindowSystemWait));
   test::PumpEvents(300ms);
 }
 
@@ -131,9 +131,9 @@ TEST_F(ApplyClicksOnX, WhatIsClickedDuringAnApplyIsCarriedOutOnceItEnds) {
   TQUORVCFGMAIN& window = *f.Window;
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window, test::kWindowSystemWaitMs));
   // APPLY comes on when the arrival component reports the mouse, shortly after the start.
-  ASSERT_TRUE(test::WaitFor([&] { return window.BtnApply->isEnabled(); }, 10s));
+  ASSERT_TRUE(test::WaitFor([&] { return window.BtnApply->isEnabled(); }, test::kWindowSystemWait));
   test::PumpEvents(300ms);
   PressWatch watch(window);
   for (TSkinButton* b : window.BtnProfile) b->installEventFilter(&watch);
@@ -154,9 +154,9 @@ TEST_F(ApplyClicksOnX, WhatIsClickedDuringAnApplyIsCarriedOutOnceItEnds) {
     const std::string name = "round " + std::to_string(round++);
     watch.pressedDuringApply.clear();
     ClickThenClickLater(window.BtnApply, window.BtnProfile[profile]);
-    ASSERT_TRUE(test::WaitFor([&] { return watch.pressedDuringApply.size() == 1; }, 10s)) << name;
+    ASSERT_TRUE(test::WaitFor([&] { return watch.pressedDuringApply.size() == 1; }, test::kWindowSystemWait)) << name;
     EXPECT_TRUE(watch.pressedDuringApply[0]) << name << ": the click came while the apply ran";
-    ASSERT_TRUE(test::WaitFor(applyEnded, 10s)) << name;
+    ASSERT_TRUE(test::WaitFor(applyEnded, test::kWindowSystemWait)) << name;
     test::PumpEvents(200ms);
     expectOn(profile, name);
   }
@@ -177,8 +177,8 @@ TEST_F(ApplyClicksOnX, WhatIsClickedDuringAnApplyIsCarriedOutOnceItEnds) {
   }));
   watch.pressedDuringApply.clear();
   ClickThenClickLater(window.BtnApply, window.BtnRestor);
-  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed(); }, 10s));
-  ASSERT_TRUE(test::WaitFor([&] { return applyEnded() && QApplication::activeModalWidget() == nullptr; }, 10s));
+  ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed(); }, test::kWindowSystemWait));
+  ASSERT_TRUE(test::WaitFor([&] { return applyEnded() && QApplication::activeModalWidget() == nullptr; }, test::kWindowSystemWait));
   test::PumpEvents(200ms);
   EXPECT_EQ(watch.pressedDuringApply, std::vector<bool>{true});
   EXPECT_FALSE(askedDuringApply);
@@ -197,8 +197,8 @@ TEST_F(ApplyClicksOnX, WhatIsClickedDuringAnApplyIsCarriedOutOnceItEnds) {
   }
   watch.pressedDuringApply.clear();
   ClickThenClickLater(window.BtnApply, window.BtnLoad);
-  ASSERT_TRUE(test::WaitFor([&] { return watch.pressedDuringApply.size() == 1; }, 10s));
-  ASSERT_TRUE(test::WaitFor(applyEnded, 10s));
+  ASSERT_TRUE(test::WaitFor([&] { return watch.pressedDuringApply.size() == 1; }, test::kWindowSystemWait));
+  ASSERT_TRUE(test::WaitFor(applyEnded, test::kWindowSystemWait));
   test::PumpEvents(200ms);
   QFile::remove(chooser_->answer);
   EXPECT_EQ(watch.pressedDuringApply, std::vector<bool>{true});
@@ -226,7 +226,7 @@ TEST_F(ApplyClicksOnX, OkClickedDuringAnApplyClosesTheWindowAfterIt) {
   PressWatch watch(window);
   window.BtnOK->installEventFilter(&watch);
   ClickThenClickLater(window.BtnApply, window.BtnOK);
-  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 15s)) << "OK closes the window";
+  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, test::kWindowSystemWait)) << "OK closes the window";
   EXPECT_EQ(watch.pressedDuringApply, std::vector<bool>{true}) << "OK came while the apply ran";
 
   const std::vector<std::string> log = mouse.Log();
@@ -256,10 +256,10 @@ TEST_F(ApplyClicksOnX, AnEditWhileOkClosesKeepsTheWindowOpenWithIt) {
 
   ASSERT_EQ(test::RunShell(ClickCommand(window.BtnOK)), 0);
   // The apply runs inside the click's handler: once it has returned, the closing waits.
-  ASSERT_TRUE(test::WaitFor([&] { return window.Timer2->isActive() && !window.IsApplying(); }, 15s));
+  ASSERT_TRUE(test::WaitFor([&] { return window.Timer2->isActive() && !window.IsApplying(); }, test::kWindowSystemWait));
   ASSERT_FALSE(window.ProgressBarTime->isHidden()) << "the bar is still running out";
   ASSERT_EQ(test::RunShell(ClickCommand(window.Radio1000)), 0);
-  ASSERT_TRUE(test::WaitFor([&] { return window.ProgressBarTime->isHidden() && !window.Timer2->isActive(); }, 15s));
+  ASSERT_TRUE(test::WaitFor([&] { return window.ProgressBarTime->isHidden() && !window.Timer2->isActive(); }, test::kWindowSystemWait));
   test::PumpEvents(700ms);  // more than one tick of the closing timer
 
   EXPECT_TRUE(window.isVisible());
@@ -272,7 +272,7 @@ TEST_F(ApplyClicksOnX, AnEditWhileOkClosesKeepsTheWindowOpenWithIt) {
 
   mouse.Log(true);
   ASSERT_EQ(test::RunShell(ClickCommand(window.BtnOK)), 0);
-  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, 15s));
+  ASSERT_TRUE(test::WaitFor([&] { return !window.isVisible(); }, test::kWindowSystemWait));
   ASSERT_TRUE(TDM(QUORV_PROGRAM_DIR).ReadProfileInfo(stored, profile));
   EXPECT_EQ(stored.ConfigInfo.ReportRate, 1000);
   EXPECT_EQ(mouse.Memory(ReportRateAddress(profile), 1),

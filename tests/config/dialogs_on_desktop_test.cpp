@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "config/dialogs/combo_key_dialog.h"
 #include "config/dialogs/fire_key_dialog.h"
@@ -34,6 +36,7 @@
 #include "tests/support/desktop_on_x.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/scripted_hook.h"
+#include "tests/support/xvfb_server.h"
 
 namespace quorv {
 namespace {
@@ -55,12 +58,12 @@ struct TShownMainWindow {
 
 // Every answer given and the dialogs closed, the main window taking input again.
 bool AllAnsweredAndClosed(const test::ModalAnswers& answers) {
-  return test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, 10s);
+  return test::WaitFor([&] { return answers.AllUsed() && !QApplication::activeModalWidget(); }, test::kWindowSystemWait);
 }
 
 // A dialog just opened: mapped, and the window manager done with placing it.
 void Settled(QWidget* dialog) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, test::kWindowSystemWaitMs));
   test::PumpEvents(150ms);
 }
 
@@ -69,22 +72,24 @@ TuiMenuBoxItem* Row(TuiMenuItemsEx& level, int i) { return level.Rows().at(stati
 // Opens the function menu of the marker and clicks its row, as a person does.
 void ChooseFunction(TQUORVCFGMAIN& window, int row) {
   test::ClickOn(window.FConfigButtonSet[kMarker]);
-  ASSERT_TRUE(test::WaitFor([&] { return window.UIMENUEX1->IsMenuOpen(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return window.UIMENUEX1->IsMenuOpen(); }, test::kWindowSystemWait));
   test::ClickOn(Row(window.UIMENUEX1->Items(), row));
 }
 
 void OpenMacroManager(TQUORVCFGMAIN& window) {
   test::ClickOn(window.FConfigButtonSet[kMarker]);
-  ASSERT_TRUE(test::WaitFor([&] { return window.UIMENUEX1->IsMenuOpen(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return window.UIMENUEX1->IsMenuOpen(); }, test::kWindowSystemWait));
   TuiMenuItemsEx& macros = window.UIMENUEX1->Items().GetItem(kMacroFolderRow).SubItems();
   test::PointerTo(test::ShownCentreOf(Row(window.UIMENUEX1->Items(), kMacroFolderRow)));
-  ASSERT_TRUE(test::WaitFor([&] { return macros.GetIsMenuOpened(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return macros.GetIsMenuOpened(); }, test::kWindowSystemWait));
   test::ClickOn(Row(macros, 0));  // "MACRO MANAGER"
 }
 
 // What Qt believes of the dialog's place and of its controls' against what the X server
 // shows: the controls' places are what a screen reader is told and where menus open.
 void ExpectKnowsWhereItIs(QWidget* dialog, const std::string& what) {
+  // Qt hears of a move from the window manager in its own time.
+  test::WaitFor([&] { return dialog->geometry().topLeft() == test::WindowSystemPosition(*dialog); }, test::kWindowSystemWait);
   const QPoint shown = test::WindowSystemPosition(*dialog);
   EXPECT_EQ(dialog->mapToGlobal(QPoint(0, 0)), shown) << what;
   EXPECT_EQ(dialog->geometry().topLeft(), shown) << what;
@@ -163,7 +168,7 @@ TEST(DialogsOnDesktop, EachDialogBelongsToItsOpenerAndKnowsWhereItIsShown) {
       // The handlers run on a click in the main window, active then; a busy window manager
       // gives it the focus back a moment after the last dialog closed, and a dialog opened
       // before that has no active window to belong to.
-      ASSERT_TRUE(test::WaitFor([&] { return f.Window->isActiveWindow(); }, 5s)) << what;
+      ASSERT_TRUE(test::WaitFor([&] { return f.Window->isActiveWindow(); }, test::kWindowSystemWait)) << what;
       test::ModalAnswers answers;
       answers.Then([&](QWidget* dialog) {
         Settled(dialog);
@@ -195,14 +200,14 @@ TEST(DialogsOnDesktop, TheMacroManagersQuestionAndMenuAppearWhereTheManagerIs) {
 
       test::ClickOn(manager->bsbtnMouseEvent);
       TuiMenuItemsEx& menu = manager->uiMenuExMouseEvent->Items();
-      ASSERT_TRUE(test::WaitFor([&] { return menu.GetIsMenuOpened() && menu.Popup()->isVisible(); }, 3s));
+      ASSERT_TRUE(test::WaitFor([&] { return menu.GetIsMenuOpened() && menu.Popup()->isVisible(); }, test::kWindowSystemWait));
       test::PumpEvents(100ms);
       const QPoint anchor = test::WindowSystemPosition(*manager) + manager->LayoutMMBOTTOM->mapTo(manager, QPoint(0, 0));
       EXPECT_EQ(test::WindowSystemPosition(*menu.Popup()),
                 anchor + QPoint(manager->LayoutMMBOTTOM->width(), 0))
           << "open " << open;
       test::ClickOn(manager->LabelTitle);  // a click beside the menu closes it
-      ASSERT_TRUE(test::WaitFor([&] { return !menu.GetIsMenuOpened(); }, 3s));
+      ASSERT_TRUE(test::WaitFor([&] { return !menu.GetIsMenuOpened(); }, test::kWindowSystemWait));
 
       test::ModalAnswers question;
       question.Then([&](QWidget* asked) {
@@ -232,15 +237,14 @@ TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepThePr
     ASSERT_NE(manager, nullptr);
     Settled(manager);
     test::ClickOn(manager->BTNMIN);
-    EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*f.Window) && test::Iconic(*manager); }, 5s))
-        << "main window iconic " << test::Iconic(*f.Window) << ", manager iconic " << test::Iconic(*manager);
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, true));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, true));
 
     test::ActivateFromOutside(*f.Window);
-    EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*f.Window) && !test::Iconic(*manager); }, 5s))
-        << "main window iconic " << test::Iconic(*f.Window) << ", manager iconic " << test::Iconic(*manager);
-    EXPECT_TRUE(test::WaitFor([&] { return !f.Window->isMinimized() && !manager->isMinimized(); }, 3s));
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, false));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, false));
     // The modal manager is the window that takes the input, and it knows where it is again.
-    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, 3s));
+    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, test::kWindowSystemWait));
     test::PumpEvents(150ms);
     ExpectKnowsWhereItIs(manager, "restored manager");
     test::CloseByClick(manager, manager->BTNCLOSE);
@@ -250,7 +254,56 @@ TEST(DialogsOnDesktop, TheMacroManagersMinimizeAndTheMainWindowsRestoreKeepThePr
 
   // The main window takes clicks again.
   test::ClickOn(f.Window->BtnProfile[1]);
-  EXPECT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 1; }, 5s));
+  EXPECT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 1; }, test::kWindowSystemWait));
+  EXPECT_TRUE(f.Reports.empty());
+}
+
+// A restore the window manager makes while the program is busy (it has not yet looked at
+// the minimize either) still leaves both windows restored, and the manager's minimize
+// button minimizes them again.
+TEST(DialogsOnDesktop, WindowsRestoredWhileTheProgramIsBusyMinimizeAgain) {
+  if (!test::RunOnDesktop()) return;
+  TShownMainWindow shown([](TDM& dm) { dm.SwitchToProfile(0); });
+  auto& [hook, f] = shown;
+  test::ModalAnswers answers;
+  answers.Then([&](QWidget* dialog) {
+    auto* manager = qobject_cast<TFrmMacro*>(dialog);
+    ASSERT_NE(manager, nullptr);
+    Settled(manager);
+    // Right after the button's own work the program stays busy, running none of its events,
+    // until the window manager has minimized both windows and a taskbar has restored them.
+    bool busy = true;
+    QObject::connect(manager->BTNMIN, &QAbstractButton::clicked, manager, [&] {
+      if (!busy) return;
+      busy = false;
+      const auto both = [&](bool iconic) {
+        for (int i = 0; i < 1500; ++i) {
+          if (test::Iconic(*f.Window) == iconic && test::Iconic(*manager) == iconic) return true;
+          std::this_thread::sleep_for(10ms);
+        }
+        return false;
+      };
+      EXPECT_TRUE(both(true)) << "the window manager did not minimize the windows";
+      EXPECT_EQ(test::RunShell("xdotool windowactivate " +
+                               std::to_string(static_cast<unsigned long>(f.Window->winId()))),
+                0);
+      EXPECT_TRUE(both(false)) << "the window manager did not restore the windows";
+    });
+    test::ClickOn(manager->BTNMIN);
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, false));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, false));
+    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, test::kWindowSystemWait));
+
+    test::ClickOn(manager->BTNMIN);
+    EXPECT_TRUE(test::BothShowMinimized(*f.Window, true));
+    EXPECT_TRUE(test::BothShowMinimized(*manager, true));
+    test::ActivateFromOutside(*f.Window);
+    EXPECT_TRUE(test::BothShowMinimized(*manager, false));
+    EXPECT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, test::kWindowSystemWait));
+    test::CloseByClick(manager, manager->BTNCLOSE);
+  });
+  OpenMacroManager(*f.Window);
+  ASSERT_TRUE(AllAnsweredAndClosed(answers));
   EXPECT_TRUE(f.Reports.empty());
 }
 
@@ -273,9 +326,9 @@ TEST(DialogsOnDesktop, ACountTypedInTheFireDialogSurvivesAMinimize) {
     const int captures = hook.EnableCalls();
 
     test::MinimizeFromOutside(*fire);
-    EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*fire); }, 5s));
+    EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*fire); }, test::kWindowSystemWait));
     test::ActivateFromOutside(*f.Window);
-    EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*fire) && fire->isActiveWindow(); }, 5s));
+    EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*fire) && fire->isActiveWindow(); }, test::kWindowSystemWait));
     test::PumpEvents(150ms);
     EXPECT_EQ(fire->NumBoxFire->text().toStdString(), "10");
     EXPECT_EQ(hook.EnableCalls(), captures) << "the capture started again";
@@ -301,9 +354,9 @@ TEST(DialogsOnDesktop, KeyCaptureIsNotRestartedByARestore) {
       ASSERT_TRUE(hook.KeyboardHooked()) << "row " << row;
       const int captures = hook.EnableCalls();
       test::MinimizeFromOutside(*dialog);
-      EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*dialog); }, 5s)) << "row " << row;
+      EXPECT_TRUE(test::WaitFor([&] { return test::Iconic(*dialog); }, test::kWindowSystemWait)) << "row " << row;
       test::ActivateFromOutside(*f.Window);
-      EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*dialog) && dialog->isActiveWindow(); }, 5s))
+      EXPECT_TRUE(test::WaitFor([&] { return !test::Iconic(*dialog) && dialog->isActiveWindow(); }, test::kWindowSystemWait))
           << "row " << row;
       test::PumpEvents(150ms);
       EXPECT_EQ(hook.EnableCalls(), captures) << "row " << row;

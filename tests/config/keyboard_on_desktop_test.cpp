@@ -49,9 +49,9 @@ constexpr std::uint16_t kVkEscape = 0x1B;
 // so a fault fails the test instead of leaving it waiting on an open dialog.
 test::ModalAction Closing(std::function<void(QWidget*)> body, std::string what) {
   return [body = std::move(body), what = std::move(what)](QWidget* dialog) {
-    if (QTest::qWaitForWindowExposed(dialog)) body(dialog);
+    if (QTest::qWaitForWindowExposed(dialog, test::kWindowSystemWaitMs)) body(dialog);
     else ADD_FAILURE() << what << ": the dialog was not shown";
-    if (test::WaitFor([&] { return !dialog->isVisible(); }, 3s)) return;
+    if (test::WaitFor([&] { return !dialog->isVisible(); }, test::kWindowSystemWait)) return;
     ADD_FAILURE() << what << ": the dialog is still open";
     qobject_cast<QDialog*>(dialog)->reject();
   };
@@ -208,7 +208,7 @@ TEST(KeyboardOnDesktop, ReturnAndEscapeAnswerTheDialogsThatTakeNoKeys) {
     const std::string what = std::string(c.Dialog) + " with " + c.Keys;
     test::ModalAnswers answers;
     answers.Then(Closing([&](QWidget* dialog) {
-      ASSERT_TRUE(test::WaitFor([&] { return dialog->isActiveWindow(); }, 5s)) << what;
+      ASSERT_TRUE(test::WaitFor([&] { return dialog->isActiveWindow(); }, test::kWindowSystemWait)) << what;
       test::PumpEvents(150ms);
       if (*c.Text) test::TypeOnKeyboard(c.Text);
       // The question opens inside the keys' press: its answer is queued first.
@@ -216,7 +216,7 @@ TEST(KeyboardOnDesktop, ReturnAndEscapeAnswerTheDialogsThatTakeNoKeys) {
       if (c.Question) {
         question.emplace();
         question->Then(Closing([&](QWidget* asked) {
-          ASSERT_TRUE(test::WaitFor([&] { return asked->isActiveWindow(); }, 5s)) << what;
+          ASSERT_TRUE(test::WaitFor([&] { return asked->isActiveWindow(); }, test::kWindowSystemWait)) << what;
           test::PumpEvents(100ms);
           test::PressKeys(c.Question);
         }, what + ", the question"));
@@ -244,17 +244,17 @@ TEST(KeyboardOnDesktop, ReturnInAnEditingBoxAndEscapeOnTheQuestionKeepTheMacroMa
   answers.Then(Closing([&](QWidget* dialog) {
     auto* manager = qobject_cast<TFrmMacro*>(dialog);
     ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, 5s));
+    ASSERT_TRUE(test::WaitFor([&] { return manager->isActiveWindow(); }, test::kWindowSystemWait));
     test::PumpEvents(150ms);
 
     test::ModalAnswers question;
     question.Then([](QWidget* asked) {
-      ASSERT_TRUE(test::WaitFor([&] { return asked->isActiveWindow(); }, 5s));
+      ASSERT_TRUE(test::WaitFor([&] { return asked->isActiveWindow(); }, test::kWindowSystemWait));
       test::PumpEvents(100ms);
       test::PressKeys("Escape");
     });
     test::PressKeys("Escape");
-    ASSERT_TRUE(test::WaitFor([&] { return question.AllUsed() && manager->isActiveWindow(); }, 5s));
+    ASSERT_TRUE(test::WaitFor([&] { return question.AllUsed() && manager->isActiveWindow(); }, test::kWindowSystemWait));
     test::PumpEvents(200ms);
     EXPECT_TRUE(manager->isVisible()) << "Escape on the question left the manager";
 
@@ -287,7 +287,7 @@ TEST(KeyboardOnDesktop, TheProfileFileDialogTakesEscapeAndReturn) {
   for (const bool choose : {false, true}) {
     test::ModalAnswers answers;
     answers.Then(Closing([&](QWidget* dialog) {
-      ASSERT_TRUE(test::WaitFor([&] { return dialog->isActiveWindow(); }, 5s));
+      ASSERT_TRUE(test::WaitFor([&] { return dialog->isActiveWindow(); }, test::kWindowSystemWait));
       test::PumpEvents(200ms);
       if (choose) test::TypeOnKeyboard("Mine.pfd");
       test::PressKeys(choose ? "Return" : "Escape");
@@ -332,7 +332,7 @@ TEST(KeyboardOnDesktop, TheKeyCaptureDialogsTakeReturnAndEscapeAsKeys) {
   for (const TCapture& capture : captures) {
     test::ModalAnswers answers;
     answers.Then(Closing([&](QWidget* dialog) {
-      ASSERT_TRUE(test::WaitFor([&] { return dialog->isActiveWindow(); }, 5s)) << capture.Name;
+      ASSERT_TRUE(test::WaitFor([&] { return dialog->isActiveWindow(); }, test::kWindowSystemWait)) << capture.Name;
       test::PumpEvents(200ms);
       test::PressKeys("Return Escape");
       test::PumpEvents(300ms);

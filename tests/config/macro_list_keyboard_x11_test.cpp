@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/desktop_on_x.h"
 #include "tests/support/window_manager.h"
 #include "tests/support/xvfb_server.h"
 
@@ -23,7 +24,7 @@ class ProgramLog {
  public:
   explicit ProgramLog(std::string path) : path_(std::move(path)) {}
 
-  bool Next(const std::string& line, std::chrono::milliseconds timeout = 10s) {
+  bool Next(const std::string& line, std::chrono::milliseconds timeout = test::kWindowSystemWait) {
     return test::WaitFor(
         [&] {
           const std::string text = test::ReadTextFile(path_);
@@ -69,7 +70,7 @@ TEST(MacroListKeyboardX11, UpAndDownChooseMacrosAsTheManagerOpensAndAfterANewMac
 
   // Opened on Macro2 with the keyboard on the macro list, as a screen reader learns too.
   ASSERT_TRUE(log.Next("keyboard ListBoxMacroList 1 1")) << log.Text();
-  ASSERT_TRUE(test::WaitFor([&] { return !log.Button("OK").empty(); }, 10s)) << log.Text();
+  ASSERT_TRUE(test::WaitFor([&] { return !log.Button("OK").empty(); }, test::kWindowSystemWait)) << log.Text();
   ASSERT_EQ(Xdotool("key Down"), 0);
   EXPECT_TRUE(log.Next("keyboard ListBoxMacroList 2 1")) << log.Text();
   ASSERT_EQ(Xdotool("key --delay 50 Up Up"), 0);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/desktop_on_x.h"
 #include "tests/support/xvfb_server.h"
 
 namespace quorv {
@@ -44,9 +45,9 @@ TEST(MacroNameDialogX11, ActivationClicksIntoTheNameBox) {
   test::ChildProcess dialog({QUORV_TEST_PROGRAM_DIR "/quorv_macro_name_dialog"}, log);
 
   int boxX = 0, boxY = 0, pressX = 0, pressY = 0;
-  ASSERT_TRUE(test::WaitFor([&] { return Point(test::ReadTextFile(log), "press", pressX, pressY); }, 15s))
+  ASSERT_TRUE(test::WaitFor([&] { return Point(test::ReadTextFile(log), "press", pressX, pressY); }, test::kWindowSystemWait))
       << "no click reached the name box: " << test::ReadTextFile(log);
-  ASSERT_TRUE(test::WaitFor([&] { return Point(test::ReadTextFile(log), "box", boxX, boxY); }, 5s))
+  ASSERT_TRUE(test::WaitFor([&] { return Point(test::ReadTextFile(log), "box", boxX, boxY); }, test::kWindowSystemWait))
       << test::ReadTextFile(log);
   EXPECT_EQ(pressX, boxX);
   EXPECT_EQ(pressY, boxY);
@@ -57,7 +58,7 @@ TEST(MacroNameDialogX11, ActivationClicksIntoTheNameBox) {
 
   // Typed at once, the name lands in the box; Enter takes it.
   ASSERT_EQ(test::RunShell("xdotool type --delay 20 Burst && xdotool key Return"), 0);
-  ASSERT_TRUE(test::WaitFor([&] { return test::ReadTextFile(log).find("result ") != std::string::npos; }, 10s))
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadTextFile(log).find("result ") != std::string::npos; }, test::kWindowSystemWait))
       << test::ReadTextFile(log);
   EXPECT_NE(test::ReadTextFile(log).find("result 1 Burst"), std::string::npos) << test::ReadTextFile(log);
   EXPECT_EQ(dialog.Wait(5s), 0);

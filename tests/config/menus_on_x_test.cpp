@@ -79,9 +79,9 @@ class MenuOnX : public ::testing::Test {
   TuiMenuItemsEx& Basic() { return Menu.Items().GetItem(2).SubItems(); }
   void OpenBasic() {
     ClickAt(Marker);
-    ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, test::kWindowSystemWait));
     PointerTo(Row(Top(), 2));
-    ASSERT_TRUE(test::WaitFor([&] { return Basic().GetIsMenuOpened(); }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return Basic().GetIsMenuOpened(); }, test::kWindowSystemWait));
   }
 
   QWidget Window;
@@ -98,7 +98,7 @@ TEST_F(MenuOnX, AClickOnARowOfTheNextLevelChoosesIt) {
   OpenBasic();
   EXPECT_EQ(Basic().Popup()->x(), Row(Top(), 2)->mapToGlobal(QPoint(0, 0)).x() + Row(Top(), 2)->width());
   ClickAt(Row(Basic(), 1));
-  ASSERT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, test::kWindowSystemWait));
   EXPECT_EQ(Chosen, std::vector<std::uint32_t>{302});
   EXPECT_FALSE(Menu.IsMenuOpen());
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -112,11 +112,11 @@ TEST_F(MenuOnX, AClickOutsideClosesTheMenuAndReachesWhatWasClicked) {
       OpenBasic();
     } else {
       ClickAt(Marker);
-      ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, 3s));
+      ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, test::kWindowSystemWait));
     }
     const int before = OtherClicks;
     ClickAt(Other);
-    EXPECT_TRUE(test::WaitFor([&] { return OtherClicks == before + 1; }, 3s)) << "deeper " << deeper;
+    EXPECT_TRUE(test::WaitFor([&] { return OtherClicks == before + 1; }, test::kWindowSystemWait)) << "deeper " << deeper;
     EXPECT_FALSE(Menu.IsMenuOpen()) << "deeper " << deeper;
     EXPECT_FALSE(Basic().GetIsMenuOpened()) << "deeper " << deeper;
   }
@@ -129,23 +129,23 @@ TEST_F(MenuOnX, AClickOutsideTwoOpenMenusClosesBoth) {
   if (!RunOnX()) return;
   const auto openBoth = [&] {
     ClickAt(Marker);
-    ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, test::kWindowSystemWait));
     Second.ShowMainMenu(-1, Anchor, TvgPlacement::vgPlacementBottom);
-    ASSERT_TRUE(test::WaitFor([&] { return Second.IsMenuOpen(); }, 3s));
+    ASSERT_TRUE(test::WaitFor([&] { return Second.IsMenuOpen(); }, test::kWindowSystemWait));
     test::PumpEvents(100ms);
     ASSERT_TRUE(Menu.IsMenuOpen());
     ASSERT_FALSE(Second.Items().Popup()->frameGeometry().intersects(Top().Popup()->frameGeometry()));
   };
   openBoth();
   ClickAt(Other);
-  EXPECT_TRUE(test::WaitFor([&] { return OtherClicks == 1; }, 3s));
+  EXPECT_TRUE(test::WaitFor([&] { return OtherClicks == 1; }, test::kWindowSystemWait));
   EXPECT_FALSE(Menu.IsMenuOpen());
   EXPECT_FALSE(Second.IsMenuOpen());
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
   openBoth();
   ClickAt(Row(Top(), 0));
-  EXPECT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, 3s));
+  EXPECT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, test::kWindowSystemWait));
   EXPECT_EQ(Chosen, std::vector<std::uint32_t>{1});
   EXPECT_FALSE(Menu.IsMenuOpen());
   EXPECT_FALSE(Second.IsMenuOpen());
@@ -177,7 +177,7 @@ TEST_F(MenuOnX, APressOnOneLevelReleasedOverAnotherChangesNothing) {
   EXPECT_TRUE(Chosen.empty());
   // And the menu still works afterwards.
   ClickAt(Row(Basic(), 2));
-  ASSERT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return !Chosen.empty(); }, test::kWindowSystemWait));
   EXPECT_EQ(Chosen, std::vector<std::uint32_t>{303});
 }
 
@@ -196,17 +196,17 @@ TEST_F(MenuOnX, ReleasesAndKeysThatChooseNothing) {
   PointerTo(Row(Basic(), 0));
   Button("mousedown");
   ASSERT_EQ(test::RunShell("xdotool key Escape"), 0);
-  EXPECT_TRUE(test::WaitFor([&] { return !Basic().GetIsMenuOpened(); }, 3s));
+  EXPECT_TRUE(test::WaitFor([&] { return !Basic().GetIsMenuOpened(); }, test::kWindowSystemWait));
   Button("mouseup");
   test::PumpEvents(150ms);
   EXPECT_TRUE(Menu.IsMenuOpen());
   ASSERT_EQ(test::RunShell("xdotool key Escape"), 0);
-  EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, 3s));
+  EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, test::kWindowSystemWait));
 
   ClickAt(Marker);
-  ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return Menu.IsMenuOpen(); }, test::kWindowSystemWait));
   ClickAt(Row(Top(), 0), 3);
-  EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, 3s));
+  EXPECT_TRUE(test::WaitFor([&] { return !Menu.IsMenuOpen(); }, test::kWindowSystemWait));
   test::PumpEvents(200ms);
   EXPECT_TRUE(Chosen.empty());
 }
@@ -218,13 +218,14 @@ TEST(MainWindowOnX, AClickOnAProfileWhileAFunctionMenuIsOpenSwitchesTheProfile) 
   test::ShowActive(*f.Window);
   ASSERT_EQ(f.DM->ProfileIndex(), 0);
   ClickAt(f.Window->FConfigButtonSet[3]);
-  ASSERT_TRUE(test::WaitFor([&] { return f.Window->UIMENUEX1->IsMenuOpen(); }, 3s));
+  ASSERT_TRUE(test::WaitFor([&] { return f.Window->UIMENUEX1->IsMenuOpen(); }, test::kWindowSystemWait));
   ClickAt(f.Window->BtnProfile[1]);
-  EXPECT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 1; }, 5s));
+  EXPECT_TRUE(test::WaitFor([&] { return f.DM->ProfileIndex() == 1; }, test::kWindowSystemWait));
   EXPECT_FALSE(f.Window->UIMENUEX1->IsMenuOpen());
   EXPECT_TRUE(f.Window->BtnProfile[1]->IsPressed());
   EXPECT_FALSE(f.Window->BtnProfile[0]->IsPressed());
-  EXPECT_TRUE(f.Window->isActiveWindow());
+  // The window system hands the activation back once the menu's popup is gone.
+  EXPECT_TRUE(test::WaitFor([&] { return f.Window->isActiveWindow(); }, test::kWindowSystemWait));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "tests/support/desktop_on_x.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +19,7 @@
 #include "tests/support/xvfb_server.h"
 
 // Last: Xlib's macros (None, Status...) must not reach the headers above.
+#include <xcb/xcb.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,6 +39,72 @@ std::string WindowId(const QWidget& window) { return std::to_string(static_cast<
 Display* XDisplay() {
   static Display* display = XOpenDisplay(nullptr);
   return display;
+}
+
+// Qt reads the X server's events on a thread of its own and handles them when its event loop
+// runs, so a key or click xdotool made may reach the window well after xdotool ended, however
+// long a test waits by the clock. The X server sends a client its events in the order it
+// made them: a property changed on a window of Qt's after the input comes back to Qt after
+// that input, and once Qt has handled it, it has the input too.
+class TInputSync : public QAbstractNativeEventFilter {
+ public:
+  TInputSync() {
+    FWindow.create();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~TInputSync() override {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->window == FWindow.winId() && change->atom == FAtom) FSeen = true;
+    return false;
+  }
+
+  // Whether Qt handled everything the X server made before this call, within `timeout`.
+  bool Sync(Display* display, std::chrono::milliseconds timeout) {
+    if (!FAtom) FAtom = XInternAtom(display, "_QUORV_TEST_INPUT_SYNC", False);
+    FSeen = false;
+    const unsigned char value = 1;
+    XChangeProperty(display, static_cast<Window>(FWindow.winId()), FAtom, XA_CARDINAL, 8, PropModeReplace, &value, 1);
+    XSync(display, False);
+    if (!WaitFor([&] { return FSeen; }, timeout)) return false;
+    // The input Qt took from the X server reaches the widgets on the next turn of its loop.
+    QCoreApplication::processEvents();
+    return true;
+  }
+
+ private:
+  QWindow FWindow;  // never shown: Qt takes property changes of every window it creates
+  Atom FAtom = 0;
+  bool FSeen = false;
+};
+
+TInputSync* InputSync() {
+  static TInputSync* sync = nullptr;
+  if (!sync && QGuiApplication::platformName() == QLatin1String("xcb")) {
+    sync = new TInputSync;
+    // Its window goes while Qt's connection to the X server is still there.
+    qAddPostRoutine([] {
+      delete sync;
+      sync = nullptr;
+    });
+  }
+  return sync;
+}
+
+// After xdotool: until Qt has the input, then its events for a little while.
+void Settle(std::chrono::milliseconds pump) {
+  if (TInputSync* sync = InputSync(); sync && XDisplay()) {
+    Display* display = XDisplay();
+    EXPECT_TRUE(sync->Sync(display, kWindowSystemWait))
+        << "Qt did not get the X server's events within " << kWindowSystemWait.count() << " s";
+  }
+  PumpEvents(pump);
 }
 
 }  // namespace
@@ -63,13 +134,14 @@ bool RunOnDesktop(WindowManagement management) {
 void ShowActive(QWidget& window) {
   window.show();
   window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }, 5s));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWindowSystemWaitMs));
+  ASSERT_TRUE(WaitFor([&] { return window.isActiveWindow(); }, kWindowSystemWait));
   PumpEvents(100ms);
 }
 
 void PointerTo(QPoint global) {
   Xdotool("mousemove " + std::to_string(global.x()) + " " + std::to_string(global.y()));
+  Settle(0ms);
   WaitFor([&] { return QCursor::pos() == global; }, 2s);
   PumpEvents(60ms);
 }
@@ -77,7 +149,7 @@ void PointerTo(QPoint global) {
 void ClickAt(QPoint global) {
   PointerTo(global);
   Xdotool("click 1");
-  PumpEvents(80ms);
+  Settle(80ms);
 }
 
 QPoint ShownCentreOf(const QWidget* widget) {
@@ -92,7 +164,7 @@ void ClickOn(const QWidget* widget) {
 
 void CloseByClick(QWidget* dialog, const QWidget* button) {
   ClickOn(button);
-  if (WaitFor([&] { return !dialog->isVisible(); }, 3s)) return;
+  if (WaitFor([&] { return !dialog->isVisible(); }, kWindowSystemWait)) return;
   ADD_FAILURE() << "a click on " << (button ? button->objectName().toStdString() : "no button")
                 << " did not close " << dialog->objectName().toStdString();
   if (auto* modal = qobject_cast<QDialog*>(dialog)) modal->reject();
@@ -101,12 +173,12 @@ void CloseByClick(QWidget* dialog, const QWidget* button) {
 
 void PressKeys(const std::string& keys) {
   Xdotool("key --delay 30 " + keys);
-  PumpEvents(80ms);
+  Settle(80ms);
 }
 
 void TypeOnKeyboard(const std::string& text) {
   Xdotool("type --delay 30 '" + text + "'");
-  PumpEvents(80ms);
+  Settle(80ms);
 }
 
 QPoint WindowSystemPosition(const QWidget& window) {
@@ -151,6 +223,16 @@ void MinimizeFromOutside(const QWidget& window) {
 void ActivateFromOutside(const QWidget& window) {
   Xdotool("windowactivate " + WindowId(window));
   PumpEvents(80ms);
+}
+
+::testing::AssertionResult BothShowMinimized(const QWidget& window, bool minimized,
+                                             std::chrono::milliseconds timeout) {
+  const auto agree = [&] { return Iconic(window) == minimized && window.isMinimized() == minimized; };
+  if (WaitFor(agree, timeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << window.objectName().toStdString() << " not shown "
+                                       << (minimized ? "minimized" : "restored") << " within " << timeout.count()
+                                       << " ms: the window manager has it " << (Iconic(window) ? "iconic" : "normal")
+                                       << ", Qt has it " << (window.isMinimized() ? "minimized" : "not minimized");
 }
 
 }  // namespace quorv::test

@@ -9,10 +9,19 @@
 //   }
 #include <QPoint>
 #include <QWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <ostream>
 #include <string>
 
 namespace quorv::test {
+
+// How long a test waits for what the X server, the window manager or Qt report in their own
+// time (a window shown, activated, minimized, an input arrived): a wait that ends as soon as
+// the condition holds, with room for a machine whose cores are all busy.
+inline constexpr std::chrono::seconds kWindowSystemWait{20};
+inline constexpr int kWindowSystemWaitMs = 20000;
 
 // Whether the desktop has a window manager: a test of what Qt and the X server do alone (a
 // popup's pointer grab, windows placed where the program puts them) runs without one.
@@ -53,6 +62,11 @@ bool Iconic(const QWidget& window);
 // taskbar does.
 void MinimizeFromOutside(const QWidget& window);
 void ActivateFromOutside(const QWidget& window);
+// Runs Qt's events until the window manager (WM_STATE) and Qt (the window's state) both
+// show `window` minimized, or both show it not minimized; the window system reports either
+// in its own time, however busy the machine. A failure says what each of them showed.
+::testing::AssertionResult BothShowMinimized(const QWidget& window, bool minimized,
+                                             std::chrono::milliseconds timeout = kWindowSystemWait);
 
 }  // namespace quorv::test
 
