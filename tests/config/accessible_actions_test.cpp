@@ -39,13 +39,6 @@ using test::MainFormFixture;
 
 enum class TWay { MouseClick, AccessibleAction };
 
-void ShowActive(QWidget* window) {
-  window->show();
-  QApplication::setActiveWindow(window);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
-
 // A left click at the control's middle. A menu row takes no mouse input itself: the click
 // goes to the popup it is shown in, which holds the pointer while it is open.
 void ClickWithMouse(QWidget* control, QPoint at = {}) {
@@ -190,7 +183,7 @@ TOutcome RunMainWindowCase(const TMainWindowCase& c, TWay way) {
   {
     MainFormFixture f(c.prepare);
     TQUORVCFGMAIN& w = *f.Window;
-    ShowActive(&w);
+    test::ShowActiveOffscreen(&w);
     if (c.reveal) c.reveal(w);
     Settle();
     mouse.Log(true);
@@ -254,7 +247,7 @@ const TMainWindowCase kCases[] = {
     {"ButtonMarker", "button marker 3", "Press", {}, [](TQUORVCFGMAIN& w) -> QWidget* { return w.FConfigButtonSet[2]; }, {}},
     {"MenuRow", "menu row RIGHT CLICK", "Press", [](TQUORVCFGMAIN& w) { ClickWithMouse(w.FConfigButtonSet[2]); },
      [](TQUORVCFGMAIN& w) -> QWidget* { return MenuRow(w, QStringLiteral("RIGHT CLICK")); }, {}},
-    {"Expander", "fire key dialog's expander", "Toggle", [](TQUORVCFGMAIN& w) { ShowActive(new TFrmFire(ImageDataBase(), &w)); },
+    {"Expander", "fire key dialog's expander", "Toggle", [](TQUORVCFGMAIN& w) { test::ShowActiveOffscreen(new TFrmFire(ImageDataBase(), &w)); },
      [](TQUORVCFGMAIN& w) -> QWidget* { return w.findChild<TFrmFire*>()->Expander1; }, {}},
 };
 

@@ -2,9 +2,7 @@
 // box's caption, its text and its button, from the event loop once the window is whole.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 
 #include "core/ui_hook.h"
 #include "tests/config/main_form_support.h"
@@ -32,17 +30,9 @@ TEST(HookLibraryReport, TheBoxSpeaksTheStoredLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     test::TestHome home;
-    QString title, text, button;
+    test::TShownMessage shown;
     test::ModalAnswers answers;
-    answers.Then(test::Inspect(
-        [&](QWidget* box) {
-          title = box->windowTitle();
-          auto* message = qobject_cast<QMessageBox*>(box);
-          ASSERT_TRUE(message);
-          text = message->text();
-          button = message->button(QMessageBox::Ok)->text();
-        },
-        test::PressKey(Qt::Key_Return)));
+    answers.Then(test::RecordMessage(shown, test::PressKey(Qt::Key_Return)));
     test::MainFormFixture f([&](TDM& dm) { dm.FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(c.language); });
     f.Window->show();
     {
@@ -53,9 +43,9 @@ TEST(HookLibraryReport, TheBoxSpeaksTheStoredLanguage) {
     ASSERT_TRUE(test::WaitFor([&] { return answers.AllUsed() && answers.Answered() == 1; }));
     EXPECT_TRUE(test::WaitFor([] { return !QApplication::activeModalWidget(); })) << "Return answers the box";
     EXPECT_EQ(answers.Unanswered(), 0);
-    EXPECT_EQ(title, QString::fromUtf8(c.title));
-    EXPECT_EQ(text, QString::fromUtf8(c.text));
-    EXPECT_EQ(button, QString::fromUtf8(c.button));
+    EXPECT_EQ(shown.Title, QString::fromUtf8(c.title));
+    EXPECT_EQ(shown.Text, QString::fromUtf8(c.text));
+    EXPECT_EQ(shown.Button, QString::fromUtf8(c.button));
   }
   TuiHook::SetLibraryPath("");
   TuiHook::SetErrorReporter({});

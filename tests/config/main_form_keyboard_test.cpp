@@ -25,13 +25,6 @@ namespace {
 
 using test::MainFormFixture;
 
-void ShowActive(QWidget* window) {
-  window->show();
-  QApplication::setActiveWindow(window);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
-
 void MouseClick(QWidget* widget) {
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
   QCoreApplication::processEvents();
@@ -58,7 +51,7 @@ bool TabTo(QWidget* window, const QWidget* target) {
 TEST(MainFormKeyboard, EveryControlTabReachesShowsThatItHasTheKeyboard) {
   MainFormFixture f;
   TQUORVCFGMAIN& w = *f.Window;
-  ShowActive(&w);
+  test::ShowActiveOffscreen(&w);
   std::set<const QWidget*> reached;
   for (int page = 0; page < w.TabControlMain->count(); ++page) {
     TSkinButton* tab = w.TabControlMain->PageButton(page);
@@ -95,7 +88,7 @@ TEST(MainFormKeyboard, EveryControlTabReachesShowsThatItHasTheKeyboard) {
 TEST(MainFormKeyboard, AControlThatLosesTheKeyboardHandsItToTheTabOfThePageShown) {
   MainFormFixture f;
   TQUORVCFGMAIN& w = *f.Window;
-  ShowActive(&w);
+  test::ShowActiveOffscreen(&w);
   struct TCase {
     const char* What;
     int Page;                          // shown first

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -30,6 +32,16 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+// Shows a window of an in-process test and makes it the active one, as a click on it would
+// (the offscreen platform has no window manager to do it). Desktop tests have their own, which
+// waits for the window manager instead (tests/support/desktop_on_x.h).
+inline void ShowActiveOffscreen(QWidget* window) {
+  window->show();
+  QApplication::setActiveWindow(window);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 // What a main window changes for the whole program as it starts and as its language is

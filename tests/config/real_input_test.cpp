@@ -35,13 +35,6 @@ namespace {
 
 using test::MainFormFixture;
 
-void ShowActive(QWidget* window) {
-  window->show();
-  QApplication::setActiveWindow(window);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
-
 void MouseClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
   QTest::mouseClick(widget, button, Qt::NoModifier, widget->rect().center());
   QCoreApplication::processEvents();
@@ -147,7 +140,7 @@ TEST(RealInput, EveryRadioGroupOfEveryWindowKeepsOneChoice) {
   {
     test::ModalAnswers unexpected;  // any window that opens is closed, and counted
     MainFormFixture f;
-    ShowActive(f.Window.get());
+    test::ShowActiveOffscreen(f.Window.get());
     TSkinTabControl* tabs = f.Window->TabControlMain;
     ExpectEveryRadioGroupKeepsOneChoice(
         f.Window.get(),
@@ -162,7 +155,7 @@ TEST(RealInput, EveryRadioGroupOfEveryWindowKeepsOneChoice) {
   }
   {
     TFrmFire fire(ImageDataBase());
-    ShowActive(&fire);
+    test::ShowActiveOffscreen(&fire);
     ExpectEveryRadioGroupKeepsOneChoice(&fire, {}, "fire key dialog");
   }
 }
@@ -192,7 +185,7 @@ TEST(RealInput, FireKeyDialogStoresTheTypeChosenByMouse) {
     test::ModalAnswers answers;
     answers.Then(test::Inspect(
         [&](QWidget* w) {
-          ShowActive(w);
+          test::ShowActiveOffscreen(w);
           MouseClick(w->findChild<TSkinRadioButton*>(c.first));
           MouseClick(w->findChild<TSkinRadioButton*>(c.second));
           for (auto* radio : w->findChildren<TSkinRadioButton*>())
@@ -216,7 +209,7 @@ TEST(RealInput, MacroLoopOptionsExcludeEachOtherByMouse) {
   TFrmMacro form(ImageDataBase());
   form.FMacroSetClass = &store;
   form.RefreshMacroList();
-  ShowActive(&form);
+  test::ShowActiveOffscreen(&form);
   for (TSkinButton* chosen : {form.BtnMacroLoop, form.BTNLOOPRUN, form.BtnMacroLoop}) {
     MouseClick(chosen);
     EXPECT_TRUE(chosen->IsPressed()) << chosen->objectName().toStdString();
@@ -243,7 +236,7 @@ TEST(RealInput, TypedNumbersBeyondABoxClampToItsRange) {
   test::TestHome home;
   test::ScriptedHookLibrary script;
   TFrmFire fire(ImageDataBase());
-  ShowActive(&fire);
+  test::ShowActiveOffscreen(&fire);
   TuiMacroSetClass store;
   store.LoadMacrosetDB(home.Root() / "MacroSet.MSDB");
   ASSERT_TRUE(store.CreateNewMacroSet("DefaultMacroSet"));
@@ -251,7 +244,7 @@ TEST(RealInput, TypedNumbersBeyondABoxClampToItsRange) {
   TFrmMacro macro(ImageDataBase());
   macro.FMacroSetClass = &store;
   macro.RefreshMacroList();
-  ShowActive(&macro);
+  test::ShowActiveOffscreen(&macro);
   MouseClick(macro.BtnMacroLoop);  // the loop count box is enabled with its option
   MouseClick(macro.BtnCustomDelay);
   ASSERT_TRUE(macro.BoxMacroLoop->isEnabled());
@@ -277,7 +270,7 @@ TEST(RealInput, TypedNumbersBeyondABoxClampToItsRange) {
       {&fire, fire.NumboxDelay, "x7", Qt::Key_Return, 7},  // letters are not taken
   };
   for (const auto& c : cases) {
-    ShowActive(c.window);
+    test::ShowActiveOffscreen(c.window);
     TypeInto(c.box, QString::fromLatin1(c.typed), c.commit);
     EXPECT_EQ(c.box->Value(), c.value) << c.box->objectName().toStdString() << " " << c.typed;
     EXPECT_EQ(c.box->text(), QString::number(c.value)) << c.box->objectName().toStdString() << " " << c.typed;
@@ -290,7 +283,7 @@ TEST(RealInput, TypedNumbersBeyondABoxClampToItsRange) {
 
 TEST(RealInput, PageTabsSwitchOnAnyMouseButton) {
   MainFormFixture f;
-  ShowActive(f.Window.get());
+  test::ShowActiveOffscreen(f.Window.get());
   const struct {
     TSkinButton* tab;
     Qt::MouseButton button;
@@ -332,7 +325,7 @@ bool IsRed(QRgb p) { return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90; }
 
 TEST(RealInput, ChosenLightColourShowsThroughTheMousePicture) {
   MainFormFixture f([](TDM& dm) { dm.FCurrentProfileInfo.ConfigInfo.LIGHTS[0] = {0xFF, 0x00, 0x00, 3, 3, 0}; });
-  ShowActive(f.Window.get());
+  test::ShowActiveOffscreen(f.Window.get());
   MouseClick(f.Window->BtnColor);
   ASSERT_EQ(f.Window->TabControlMain->currentIndex(), 2);
   TSkinSwatch* green = f.Window->findChild<TSkinSwatch*>(QStringLiteral("Rectangle40"));
@@ -386,7 +379,7 @@ TEST(RealInput, CpiLevelButtonsShowCurrentInUseAndOffApartAndFollowTheMouse) {
     for (int i = 0; i < 5; ++i) config.CPIState[i].Enabled = i < 3 ? 1 : 0;
     config.CurrentCPIIndex = 1;
   });
-  ShowActive(f.Window.get());
+  test::ShowActiveOffscreen(f.Window.get());
   MouseClick(f.Window->BtnCPI);
   ASSERT_EQ(f.Window->TabControlMain->currentIndex(), 1);
   auto looks = [&] {
@@ -448,7 +441,7 @@ QStringList MenuCaptions(TuiMenuItemsEx& items) {
 TEST(RealInput, MarkerCaptionsFitBesideTheirBadge) {
   test::PointerGuard pointer;
   MainFormFixture f;
-  ShowActive(f.Window.get());
+  test::ShowActiveOffscreen(f.Window.get());
   TSkinButton* marker = f.Window->FConfigButtonSet[2];
   const TSkinBadge* badge = marker->findChild<TSkinBadge*>();
   ASSERT_NE(badge, nullptr);

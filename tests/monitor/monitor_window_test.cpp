@@ -519,25 +519,17 @@ TEST_F(MonitorWindowTest, WhatItShowsBesideTheWindowSpeaksTheStoredLanguage) {
     const int index = order.GetLanguageIndexByShortID(QString::fromLatin1(c.language));
     ASSERT_GE(index, 0);
     dm_->FAllProfileSettingInfo.CurrentLanguage = static_cast<std::uint8_t>(index);
-    QString title, text, button;
+    test::TShownMessage shown;
     test::ModalAnswers answers;
-    answers.Then(test::Inspect(
-        [&](QWidget* box) {
-          title = box->windowTitle();
-          auto* message = qobject_cast<QMessageBox*>(box);
-          ASSERT_TRUE(message);
-          text = message->text();
-          button = message->button(QMessageBox::Ok)->text();
-        },
-        test::PressKey(Qt::Key_Return)));
+    answers.Then(test::RecordMessage(shown, test::PressKey(Qt::Key_Return)));
     auto w = MakeWindow();
     EXPECT_TRUE(answers.Seen().isEmpty()) << "no box while the window is being made";
     ASSERT_TRUE(WaitFor([&] { return answers.AllUsed(); }, 5s));
     EXPECT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 5s)) << "Return answers the box";
     EXPECT_EQ(answers.Unanswered(), 0);
-    EXPECT_EQ(title, QString::fromUtf8(c.title));
-    EXPECT_EQ(text, QString::fromUtf8(c.text));
-    EXPECT_EQ(button, QString::fromUtf8(c.button));
+    EXPECT_EQ(shown.Title, QString::fromUtf8(c.title));
+    EXPECT_EQ(shown.Text, QString::fromUtf8(c.text));
+    EXPECT_EQ(shown.Button, QString::fromUtf8(c.button));
 
     const std::filesystem::path icon = home_.Root() / "images" / c.language / "icons" / "logo.ico";  // new each case
     platform::NoteUnreadableFile(icon, icon.string() + " is not a regular file", "the built-in icon is used");

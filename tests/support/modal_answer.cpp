@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -134,6 +135,20 @@ ModalAction Inspect(std::function<void(QWidget*)> inspect, ModalAction then) {
     inspect(dialog);
     if (then) then(dialog);
   };
+}
+
+ModalAction RecordMessage(TShownMessage& shown, ModalAction then) {
+  return Inspect(
+      [&shown](QWidget* box) {
+        shown.Title = box->windowTitle();
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_TRUE(message) << "not a message box: " << box->metaObject()->className();
+        shown.Text = message->text();
+        QAbstractButton* ok = message->button(QMessageBox::Ok);
+        ASSERT_TRUE(ok) << "the message box has no OK button";
+        shown.Button = ok->text();
+      },
+      std::move(then));
 }
 
 }  // namespace quorv::test

@@ -66,6 +66,14 @@ ModalAction Screenshot(const QString& path, ModalAction then = {});
 // Runs `inspect` on the window, then `then`.
 ModalAction Inspect(std::function<void(QWidget*)> inspect, ModalAction then = {});
 
+// What a message box showed: its caption, its text and its OK button's text.
+struct TShownMessage {
+  QString Title, Text, Button;
+};
+// Keeps what the window, a message box, shows in `shown` (a window of another kind fails the
+// test), then runs `then`.
+ModalAction RecordMessage(TShownMessage& shown, ModalAction then = {});
+
 }  // namespace quorv::test
 
 namespace quorv::test {
