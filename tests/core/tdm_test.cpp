@@ -319,7 +319,9 @@ TEST_F(TDMTest, DamagedRecordsAreKeptAsideToldOnceAndReplaced) {
     EXPECT_TRUE(dm->SaveBackAllProfileSettingInfo());
     EXPECT_TRUE(dm->SaveProfileGroupSettingInfoToRegistry());
     EXPECT_EQ(fs::file_size(file), c.record);
-    if (c.damagedSize <= 2 * c.record) EXPECT_EQ(test::ReadFileBytes(aside[0]), damaged);
+    if (c.damagedSize <= 2 * c.record) {
+      EXPECT_EQ(test::ReadFileBytes(aside[0]), damaged);
+    }
     EXPECT_TRUE(Create()->TakeDamageNotices().empty());
   }
   struct rusage usage {};

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <chrono>
