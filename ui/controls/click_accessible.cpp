@@ -47,4 +47,11 @@ QString TButtonClickAccessible::text(QAccessible::Text t) const {
   return name.isEmpty() ? Button()->text() : name;
 }
 
+QAccessible::State TCheckBoxClickAccessible::state() const {
+  QAccessible::State s = QAccessibleWidget::state();
+  s.checkable = true;
+  s.checked = Checked();
+  return s;
+}
+
 }  // namespace quorv

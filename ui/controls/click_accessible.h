@@ -43,4 +43,16 @@ class TButtonClickAccessible : public TClickAccessible {
   QAbstractButton* Button() const { return static_cast<QAbstractButton*>(widget()); }
 };
 
+// A skinned button told as a check box: checkable, checked as it shows, its toggle the click.
+class TCheckBoxClickAccessible : public TButtonClickAccessible {
+ public:
+  explicit TCheckBoxClickAccessible(QAbstractButton* button) : TButtonClickAccessible(button, QAccessible::CheckBox) {}
+  QAccessible::State state() const override;
+
+ protected:
+  QString ClickActionName() const override { return toggleAction(); }
+  // What the control shows as checked.
+  virtual bool Checked() const { return Button()->isChecked(); }
+};
+
 }  // namespace quorv

@@ -12,23 +12,9 @@ namespace {
 // A check box to a screen reader (the radio button tells itself as one of its own kind,
 // skin_radio.cpp). Its toggle is the click, so what a click on it runs runs (Qt's own
 // toggle would only flip the box and emit no clicked()).
-class TSkinIndicatorAccessible : public TButtonClickAccessible {
- public:
-  explicit TSkinIndicatorAccessible(QAbstractButton* button) : TButtonClickAccessible(button, QAccessible::CheckBox) {}
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.checkable = true;
-    s.checked = Button()->isChecked();
-    return s;
-  }
-
- protected:
-  QString ClickActionName() const override { return toggleAction(); }
-};
-
 QAccessibleInterface* IndicatorAccessibleFactory(const QString& className, QObject* object) {
   if (className == QLatin1String("quorv::TSkinIndicatorButton") && object && object->isWidgetType())
-    return new TSkinIndicatorAccessible(static_cast<QAbstractButton*>(object));
+    return new TCheckBoxClickAccessible(static_cast<QAbstractButton*>(object));
   return nullptr;
 }
 

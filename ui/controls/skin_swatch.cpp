@@ -11,18 +11,12 @@ namespace {
 // A check box to a screen reader, checked on the marked swatch. Its toggle is the swatch's
 // click, which chooses the colour; the page then marks it (Qt's own toggle would only mark
 // it, beside the one marked already, and choose nothing).
-class TSkinSwatchAccessible : public TButtonClickAccessible {
+class TSkinSwatchAccessible : public TCheckBoxClickAccessible {
  public:
-  explicit TSkinSwatchAccessible(TSkinSwatch* swatch) : TButtonClickAccessible(swatch, QAccessible::CheckBox) {}
-  QAccessible::State state() const override {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.checkable = true;
-    s.checked = static_cast<TSkinSwatch*>(widget())->Marked();
-    return s;
-  }
+  explicit TSkinSwatchAccessible(TSkinSwatch* swatch) : TCheckBoxClickAccessible(swatch) {}
 
  protected:
-  QString ClickActionName() const override { return toggleAction(); }
+  bool Checked() const override { return static_cast<TSkinSwatch*>(widget())->Marked(); }
 };
 
 QAccessibleInterface* SwatchAccessibleFactory(const QString& className, QObject* object) {
